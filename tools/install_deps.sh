@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs every package the game, the ranking service, the tools and the tests need.
+# Idempotent: packages already present are left alone, so a second run is quick.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake pkg-config ninja-build
+  # engine
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
+  libbox2d-dev libsqlite3-dev sqlite3 libcurl4-openssl-dev nlohmann-json3-dev
+  libfontconfig-dev xdg-utils
+  # fonts the language files name (Latin, Cyrillic and CJK scripts)
+  fonts-dejavu-core fonts-wqy-microhei
+  # asset tools: SVG rasterising and Ogg Vorbis encoding
+  librsvg2-dev libcairo2-dev libvorbis-dev libogg-dev libpng-dev
+  # ranking service
+  libhiredis-dev redis-server
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth wrk
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install_deps: everything is installed"
+  exit 0
+fi
+
+sudo_cmd=()
+[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -q
+"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
