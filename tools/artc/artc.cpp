@@ -1,0 +1,152 @@
+// artc: renders one SVG source at 1x, 2x and 4x into "name.png", "name@2x.png" and
+// "name@4x.png" (or ".jpg"). The SVG's own width and height are its size in content
+// units, so the 1x image is exactly the size the screens draw it at.
+//
+//   artc <source.svg> <output path without extension> <png|jpg>
+
+#include <cairo.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <librsvg/rsvg.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+constexpr int kScales[] = {1, 2, 4};
+
+struct Fail {
+  std::string message;
+};
+
+std::string suffixFor(int scale) { return scale == 1 ? "" : "@" + std::to_string(scale) + "x"; }
+
+cairo_surface_t* render(RsvgHandle* handle, double width, double height, int scale, bool opaque) {
+  const int w = static_cast<int>(std::lround(width * scale));
+  const int h = static_cast<int>(std::lround(height * scale));
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(surface);
+  if (opaque) {
+    // JPEG has no alpha: flatten onto white, the colour of the screens behind it.
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+  }
+  RsvgRectangle viewport{0, 0, static_cast<double>(w), static_cast<double>(h)};
+  GError* error = nullptr;
+  const bool ok = rsvg_handle_render_document(handle, cr, &viewport, &error);
+  cairo_destroy(cr);
+  if (!ok) {
+    std::string message = error ? error->message : "unknown error";
+    g_clear_error(&error);
+    cairo_surface_destroy(surface);
+    throw Fail{"cannot render: " + message};
+  }
+  cairo_surface_flush(surface);
+  return surface;
+}
+
+void writeJpeg(cairo_surface_t* surface, const std::string& path) {
+  const int w = cairo_image_surface_get_width(surface);
+  const int h = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* src = cairo_image_surface_get_data(surface);
+  // Cairo keeps premultiplied native-endian ARGB; the surface is opaque, so only reorder.
+  std::vector<guchar> rgb(static_cast<size_t>(w) * h * 3);
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(src + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = row[x];
+      guchar* out = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+      out[0] = (p >> 16) & 0xff;
+      out[1] = (p >> 8) & 0xff;
+      out[2] = p & 0xff;
+    }
+  }
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(rgb.data(), GDK_COLORSPACE_RGB, FALSE, 8, w, h, w * 3,
+                                               nullptr, nullptr);
+  GError* error = nullptr;
+  const bool ok = gdk_pixbuf_save(pixbuf, path.c_str(), "jpeg", &error, "quality", "92", nullptr);
+  g_object_unref(pixbuf);
+  if (!ok) {
+    std::string message = error ? error->message : "unknown error";
+    g_clear_error(&error);
+    throw Fail{"cannot write " + path + ": " + message};
+  }
+}
+
+void writeImage(cairo_surface_t* surface, const std::string& path, bool jpeg) {
+  if (jpeg) {
+    writeJpeg(surface, path);
+    return;
+  }
+  if (cairo_surface_write_to_png(surface, path.c_str()) != CAIRO_STATUS_SUCCESS) {
+    throw Fail{"cannot write " + path};
+  }
+}
+
+void convert(const std::string& source, const std::string& base, const std::string& format) {
+  const bool jpeg = format == "jpg";
+  if (!jpeg && format != "png") {
+    throw Fail{"unknown format '" + format + "' (png or jpg)"};
+  }
+  GError* error = nullptr;
+  RsvgHandle* handle = rsvg_handle_new_from_file(source.c_str(), &error);
+  if (!handle) {
+    std::string message = error ? error->message : "unknown error";
+    g_clear_error(&error);
+    throw Fail{"cannot read " + source + ": " + message};
+  }
+  double width = 0;
+  double height = 0;
+  if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height) || width < 1 || height < 1) {
+    g_object_unref(handle);
+    throw Fail{source + ": the svg element needs a width and a height in pixels"};
+  }
+
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(base).parent_path(), ec);
+  const std::string ext = jpeg ? ".jpg" : ".png";
+  try {
+    for (int scale : kScales) {
+      cairo_surface_t* surface = render(handle, width, height, scale, jpeg);
+      // Write beside the target and rename, so a failed run never leaves a half image.
+      const std::string path = base + suffixFor(scale) + ext;
+      const std::string temp = base + suffixFor(scale) + ".tmp" + ext;
+      try {
+        writeImage(surface, temp, jpeg);
+      } catch (...) {
+        cairo_surface_destroy(surface);
+        throw;
+      }
+      cairo_surface_destroy(surface);
+      std::filesystem::rename(temp, path, ec);
+      if (ec) {
+        throw Fail{"cannot move " + temp + " to " + path + ": " + ec.message()};
+      }
+    }
+  } catch (...) {
+    g_object_unref(handle);
+    throw;
+  }
+  g_object_unref(handle);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: artc <source.svg> <output path without extension> <png|jpg>\n");
+    return 2;
+  }
+  try {
+    convert(argv[1], argv[2], argv[3]);
+  } catch (const Fail& fail) {
+    std::fprintf(stderr, "artc: %s\n", fail.message.c_str());
+    return 1;
+  }
+  return 0;
+}
