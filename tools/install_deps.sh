@@ -11,7 +11,7 @@ packages=(
   libbox2d-dev libsqlite3-dev sqlite3 libcurl4-openssl-dev nlohmann-json3-dev
   libfontconfig-dev xdg-utils
   # fonts the language files name (Latin, Cyrillic and CJK scripts)
-  fonts-dejavu-core fonts-wqy-microhei
+  fonts-dejavu-core fonts-wqy-microhei fonts-comfortaa
   # asset tools: SVG rasterising and Ogg Vorbis encoding
   librsvg2-dev libcairo2-dev libvorbis-dev libogg-dev libpng-dev
   # ranking service
