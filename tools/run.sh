@@ -15,4 +15,4 @@ port=${QUOBS_RANKD_PORT:-8765}
 rankd=$!
 trap 'kill "$rankd" 2>/dev/null || true; wait "$rankd" 2>/dev/null || true' EXIT
 
-"$build/bin/quobs" --service-url "http://127.0.0.1:$port/quobs" --listing-url "http://127.0.0.1:$port/quobs/records" "$@"
+"$build/bin/quobs" --service-url "http://127.0.0.1:$port" --listing-url "http://127.0.0.1:$port" "$@"
