@@ -1,0 +1,19 @@
+#pragma once
+
+namespace engine {
+
+/// An easing maps normalised time t in [0, 1] to progress (0 at t = 0, 1 at t = 1; may overshoot).
+using Easing = double (*)(double t);
+
+namespace easing {
+/// f(t) = t.
+double linear(double t);
+/// Cubic ease-out: 1 - (1 - t)^3.
+double outCubic(double t);
+/// Bounce ease-out (Penner's four arcs).
+double outBounce(double t);
+/// Elastic ease-out: f(t) = 1 - 2^(-10t) * sin((t - 0.075) * 2 pi / 0.3); exactly 0 at t = 0 and 1 at t = 1.
+double outElastic(double t);
+}  // namespace easing
+
+}  // namespace engine

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/options.h"
+#include "engine/core/clock.h"
+#include "engine/core/content_area.h"
+#include "engine/core/random.h"
+#include "engine/scene/scene_manager.h"
+
+namespace engine {
+
+class Assets;
+class Automation;
+class DisplayObject;
+class FrameListeners;
+class KeyboardFocus;
+class KeyListeners;
+class Stage;
+class TimerManager;
+class TouchDispatcher;
+class TweenManager;
+class Backend;
+
+/// The running program: owns the backend (window or headless), the game clock, the stage, the scene
+/// manager, tweens, timers, input and the seeded generator. A game registers its scenes, passes a
+/// start-up callback to run() and keeps its rules to itself.
+class App {
+ public:
+  /// An app for options; nothing opens until run() or start().
+  explicit App(AppOptions options);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  const AppOptions& options() const { return options_; }
+  /// Content area fixed from the pixel size at start.
+  ContentSize content() const { return content_; }
+  /// Pixels per content unit of the display at start (chooses image variants).
+  double displayScale() const { return scale_; }
+
+  Stage& stage();
+  SceneManager& scenes();
+  TweenManager& tweens();
+  TimerManager& timers();
+  TouchDispatcher& touches();
+  FrameListeners& frames();
+  KeyListeners& keys();
+  KeyboardFocus& keyboard();
+  Assets& assets();
+  Random& random() { return random_; }
+  const GameClock& clock() const { return clock_; }
+  /// The automation command set (headless stdin protocol); the game may add commands and the `set` hook.
+  Automation& automation();
+
+  /// Registers a scene factory under name.
+  void registerScene(const std::string& name, SceneFactory factory);
+  /// Adds a handler of the program-exit event (window close, SIGTERM, `quit`); all run once, in order.
+  void addExitListener(std::function<void()> fn);
+  /// Something to run once per logical frame before timers, e.g. a service's update(nowMs).
+  void addService(std::function<void(double nowMs)> update);
+  /// Renders object into a JPEG file (share images). False and a log line on failure.
+  bool saveJpeg(const DisplayObject& object, const std::string& path);
+  /// Sends the program-exit event and ends the main loop after the current frame.
+  void requestQuit();
+  bool quitting() const { return quitting_; }
+
+  /// Opens the backend, runs startup, then loops until quit: the window's loop, or in headless the
+  /// stdin command loop. Returns the process exit code.
+  int run(std::function<void(App&)> startup);
+
+  /// Opens the backend and runs startup without looping (tests and benchmarks drive it by hand).
+  void start(std::function<void(App&)> startup);
+  /// Advances the virtual clock by ms, running every whole frame that falls due.
+  void step(double ms);
+  /// Runs one logical frame: services, timers, tweens, frame listeners, then pending scene changes.
+  void frame();
+  /// Draws the current frame into the backend's target.
+  void draw();
+  /// Draws and writes the frame as a PNG; false and a log line on failure.
+  bool shot(const std::string& path);
+  /// Content point of a window pixel, through the letterbox.
+  double toContentX(double px) const;
+  double toContentY(double py) const;
+
+ private:
+  friend class Backend;
+  void fireExit();
+  AppOptions options_;
+  ContentSize content_;
+  double scale_ = 1;
+  GameClock clock_;
+  Random random_;
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+  std::vector<std::function<void()>> exitListeners_;
+  std::vector<std::function<void(double)>> services_;
+  bool quitting_ = false;
+  bool exitFired_ = false;
+};
+
+}  // namespace engine

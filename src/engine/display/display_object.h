@@ -1,0 +1,117 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/affine.h"
+#include "engine/core/lifetime.h"
+#include "engine/display/color.h"
+
+namespace engine {
+
+class Group;
+class Stage;
+struct TouchEvent;
+
+/// The kinds of display object, as `tree` names them.
+enum class Kind { Group, Image, Sprite, Text, Rect, RoundedRect, Circle, Line, TextField };
+
+/// Name of a kind in `tree`: "group", "image", "sprite", "text", "rect", "roundedRect", "circle",
+/// "line", "textField".
+const char* kindName(Kind kind);
+
+/// Axis-aligned box in content units; a point on an edge counts as inside.
+struct Bounds {
+  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+  bool contains(double x, double y) const { return x >= xMin && x <= xMax && y >= yMin && y <= yMax; }
+  bool empty() const { return xMax < xMin || yMax < yMin; }
+};
+
+/// Touch handler: returns true when it consumed the event (nothing beneath sees it).
+using TouchListener = std::function<bool(const TouchEvent&)>;
+
+/// Base of every node of the display tree. The parent group owns its children (shared_ptr); everyone
+/// else keeps a std::weak_ptr handle. Position is the centre (anchor 0.5, 0.5) in the parent's
+/// coordinates. Removal ends the object's life: its tweens, timers and listeners never run again.
+class DisplayObject : public Owner, public std::enable_shared_from_this<DisplayObject> {
+ public:
+  DisplayObject(const DisplayObject&) = delete;
+  DisplayObject& operator=(const DisplayObject&) = delete;
+  ~DisplayObject() override;
+
+  double x = 0;         ///< centre x in the parent's units
+  double y = 0;         ///< centre y in the parent's units
+  double xScale = 1;    ///< horizontal scale about the centre
+  double yScale = 1;    ///< vertical scale about the centre
+  double rotation = 0;  ///< degrees, clockwise on screen
+  double alpha = 1;     ///< own opacity 0..1; drawn with the product of the parents' alphas
+  bool isVisible = true;
+  std::string id;       ///< accessibility id (`id` in `tree`); empty means none
+
+  /// What kind of object this is.
+  virtual Kind kind() const = 0;
+  /// Unscaled local width and height in content units (a group: its children's extent).
+  virtual double width() const = 0;
+  virtual double height() const = 0;
+
+  /// Fill colour of a shape, colour of a text, tint of an image or sprite.
+  void setFillColor(Color color) { fill_ = color; }
+  void setFillColor(float r, float g, float b, float a = 1) { fill_ = {r, g, b, a}; }
+  Color fillColor() const { return fill_; }
+  /// Stroke (outline) colour and width of a shape or line; width 0 draws no stroke.
+  void setStrokeColor(Color color) { stroke_ = color; }
+  Color strokeColor() const { return stroke_; }
+  void setStrokeWidth(double w) { strokeWidth_ = w; }
+  double strokeWidth() const { return strokeWidth_; }
+
+  /// The parent group, null for the stage or after removal.
+  Group* parent() const { return parent_; }
+  /// The stage this object is shown on, null when detached.
+  Stage* stage() const { return stage_; }
+  /// Detaches from the parent and ends this object's life and its descendants'. Safe during a pass.
+  void removeSelf();
+  /// True once removeSelf() ran on this object or an ancestor.
+  bool isRemoved() const { return !alive(); }
+  /// Moves to the front (drawn last) / back (drawn first) of its parent.
+  void toFront();
+  void toBack();
+
+  /// Opacity as drawn: own alpha times every parent's.
+  double effectiveAlpha() const;
+  /// Visible as drawn: this and every parent visible.
+  bool effectivelyVisible() const;
+  /// Transform from local units to content units.
+  Affine contentTransform() const;
+  /// Box on screen in content units (for hit tests and `tree`).
+  virtual Bounds contentBounds() const;
+  /// Content coordinates of the centre.
+  double contentX() const;
+  double contentY() const;
+
+  /// Installs (or clears with {}) the touch handler; objects without one are not hit-tested.
+  void setTouchListener(TouchListener listener) { touch_ = std::move(listener); }
+  bool hasTouchListener() const { return static_cast<bool>(touch_); }
+  /// Runs the touch handler; false when there is none.
+  bool dispatchTouch(const TouchEvent& event) { return touch_ && touch_(event); }
+
+  /// Handle for holders other than the parent.
+  std::weak_ptr<DisplayObject> handle() { return weak_from_this(); }
+
+ protected:
+  DisplayObject() = default;
+  Color fill_{1, 1, 1, 1};
+  Color stroke_{0, 0, 0, 1};
+  double strokeWidth_ = 0;
+
+ private:
+  friend class Group;
+  void endSubtree();
+  virtual void setStage(Stage* stage);
+  Group* parent_ = nullptr;
+  Stage* stage_ = nullptr;
+  TouchListener touch_;
+};
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/display/display_object.h"
+
+namespace engine {
+
+/// A display object that holds children, drawn back (index 0) to front. Owns its children.
+class Group : public DisplayObject {
+ public:
+  /// A new empty group inserted at the front of parent (null: detached, e.g. the stage).
+  static std::shared_ptr<Group> create(Group* parent);
+
+  Kind kind() const override { return Kind::Group; }
+  double width() const override;
+  double height() const override;
+  Bounds contentBounds() const override;
+
+  /// Inserts child at the front (or moves it here from another group, keeping it alive).
+  void insert(std::shared_ptr<DisplayObject> child);
+  /// Inserts child at 0-based index (clamped): 0 is the back.
+  void insert(std::size_t index, std::shared_ptr<DisplayObject> child);
+  /// Children, back to front.
+  const std::vector<std::shared_ptr<DisplayObject>>& children() const { return children_; }
+  /// Number of children.
+  std::size_t numChildren() const { return children_.size(); }
+  /// Removes every child (each ends its life).
+  void removeAll();
+
+ Group() = default;
+
+ private:
+  friend class DisplayObject;
+  void detach(DisplayObject* child);
+  void setStage(Stage* stage) override;
+  std::vector<std::shared_ptr<DisplayObject>> children_;
+};
+
+/// Creates a T with args and inserts it at the front of parent; the usual way to make objects.
+template <class T, class... Args>
+std::shared_ptr<T> make(Group& parent, Args&&... args) {
+  auto object = std::make_shared<T>(std::forward<Args>(args)...);
+  parent.insert(object);
+  return object;
+}
+
+}  // namespace engine

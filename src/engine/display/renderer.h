@@ -1,0 +1,53 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/core/content_area.h"
+#include "engine/display/assets.h"
+#include "engine/display/display_object.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+class Stage;
+
+/// Draws a display tree with an SDL_Renderer (a window's, or a software one on a surface), with
+/// antialiased shapes and one texture per image file and variant.
+class Renderer {
+ public:
+  /// Draws with sdl (not owned) using assets for files and fonts.
+  Renderer(SDL_Renderer* sdl, Assets& assets);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  /// Clears to the stage's background, draws it through letterbox and leaves the result in the target.
+  void drawStage(const Stage& stage, const Letterbox& letterbox, int pixelWidth, int pixelHeight);
+  /// Draws object (and its children) with content->pixel transform view.
+  void drawObject(const DisplayObject& object, const Affine& view, double parentAlpha);
+  /// Renders object alone, its bounds cropped to the content area, into a JPEG file at the display
+  /// scale, over white. False (and a log line) on failure.
+  bool saveJpeg(const DisplayObject& object, ContentSize content, const std::string& path);
+
+  SDL_Renderer* sdl() const { return sdl_; }
+  /// Number of textures made so far (files plus texts).
+  std::size_t textureCount() const { return textures_.size() + texts_.size(); }
+
+ private:
+  SDL_Texture* texture(const std::string& path);
+  SDL_Texture* textTexture(const std::string& font, int px, const std::string& text, int wrapPx);
+  void drawImage(SDL_Texture* tex, const Affine& m, double w, double h, double sx, double sy,
+                 double sw, double sh, Color tint, double alpha);
+  SDL_Renderer* sdl_;
+  Assets& assets_;
+  std::map<std::string, SDL_Texture*> textures_;
+  std::map<std::tuple<std::string, int, std::string, int>, SDL_Texture*> texts_;
+  std::vector<std::tuple<std::string, int, std::string, int>> textOrder_;
+};
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/display/display_object.h"
+
+namespace engine {
+
+/// Phases of editing a text field.
+enum class EditPhase { Began, Edited, Ended, Submitted };
+
+/// What an editing listener is told: the phase and the text after it.
+struct EditEvent {
+  EditPhase phase;
+  std::string text;
+};
+
+/// A single-line editable text drawn by the engine: a white box of w x h with the text in font at
+/// size. It takes the keyboard focus when touched (or through KeyboardFocus::set); typed UTF-8 text
+/// is appended, backspace removes the last character, Enter submits.
+class TextField : public DisplayObject {
+ public:
+  TextField(double x, double y, double w, double h, std::string font = "DejaVu Sans", double size = 16);
+
+  Kind kind() const override { return Kind::TextField; }
+  double width() const override { return w_; }
+  double height() const override { return h_; }
+
+  const std::string& text() const { return text_; }
+  /// Replaces the text without an editing event.
+  void setText(std::string text) { text_ = std::move(text); }
+  /// Grey text shown while empty.
+  void setPlaceholder(std::string text) { placeholder_ = std::move(text); }
+  const std::string& placeholder() const { return placeholder_; }
+  const std::string& font() const { return font_; }
+  double size() const { return size_; }
+  /// Installs the editing listener.
+  void setEditListener(std::function<void(const EditEvent&)> listener) { listener_ = std::move(listener); }
+  /// True while it holds the keyboard focus.
+  bool hasFocus() const { return focused_; }
+
+ private:
+  friend class KeyboardFocus;
+  void notify(EditPhase phase);
+  double w_, h_;
+  std::string text_, placeholder_, font_;
+  double size_;
+  bool focused_ = false;
+  std::function<void(const EditEvent&)> listener_;
+};
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/scene/scene.h"
+
+namespace engine {
+
+class TweenManager;
+class TouchDispatcher;
+
+/// Transition of a scene change.
+enum class SceneEffect { None, SlideRight };
+
+/// Scene change effect by name: "slideRight" or "" (none); nullopt for an unknown name.
+std::optional<SceneEffect> sceneEffectNamed(const std::string& name);
+
+/// Makes a new scene of one kind.
+using SceneFactory = std::function<std::unique_ptr<Scene>()>;
+
+/// Scenes by name. gotoScene() only records the request; apply() (between update and draw) switches:
+/// the old scene's exit runs before the new one loads, creates or enters.
+class SceneManager {
+ public:
+  /// Scenes shown inside parent; tweens run the slide effect; touches are blocked during one.
+  SceneManager(Group& parent, TweenManager& tweens, TouchDispatcher* touches, double contentWidth);
+  ~SceneManager();
+
+  /// Registers factory under name (replacing an earlier one).
+  void registerScene(const std::string& name, SceneFactory factory);
+  /// Asks for a change to name; a name with no scene logs "no scene named NAME" and nothing changes.
+  /// Going to the current scene does nothing.
+  void gotoScene(const std::string& name, SceneEffect effect = SceneEffect::None);
+  /// Runs the pending change, and any change asked for while it ran.
+  void apply();
+  /// Destroys every scene but the current one; each is built afresh on its next visit. Safe from a
+  /// scene's handlers (the scene being entered is kept).
+  void removeAll();
+  /// Destroys one scene (not the current one).
+  void removeScene(const std::string& name);
+
+  /// Name of the scene shown ("" before the first).
+  const std::string& currentName() const { return current_; }
+  /// Name of the scene shown before the current one, nullopt when none.
+  const std::optional<std::string>& previousName() const { return previous_; }
+  /// The live scene called name, null when it does not exist now.
+  Scene* find(const std::string& name) const;
+  /// True while a transition effect runs.
+  bool transitioning() const { return transitioning_ > 0; }
+  /// True when a change is waiting for apply().
+  bool pending() const { return pending_.has_value(); }
+
+ private:
+  void switchTo(const std::string& name, SceneEffect effect);
+  void destroyScene(const std::string& name);
+  Group& parent_;
+  TweenManager& tweens_;
+  TouchDispatcher* touches_;
+  double width_;
+  std::map<std::string, SceneFactory> factories_;
+  std::map<std::string, std::unique_ptr<Scene>> live_;
+  std::string current_;
+  std::optional<std::string> previous_;
+  std::optional<std::pair<std::string, SceneEffect>> pending_;
+  int transitioning_ = 0;
+};
+
+}  // namespace engine
