@@ -1,0 +1,83 @@
+#pragma once
+// The scene context: the one object through which scenes hand data to one another, alive for
+// the whole run. Its design fields start absent; the run-wide modules the scenes use (the app,
+// the sounds, the language table, the settings) are set once at start-up.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/gws.h"
+#include "game/scripts/data/database.h"
+
+namespace engine {
+class App;
+}
+
+namespace quobs {
+
+class FxSounds;
+class Lenguage;
+class RankingClient;
+struct Settings;
+struct TablaPartida;
+
+/// The four cached tables, the very objects the game database keeps in step.
+struct CachedData {
+  GlobalRow* global = nullptr;
+  std::vector<LogroRow>* logros = nullptr;
+  std::vector<UpgrateRow>* upgrate = nullptr;
+  std::vector<PremioCajaRow>* premios_caja = nullptr;
+};
+
+/// One entry of the achievements a finished game unlocked.
+struct LogroConseguido {
+  int id = 0;
+};
+
+/// The achievements unlocked by the last game, still to be shown.
+struct LogrosConseguidos {
+  std::vector<LogroConseguido> entries;
+  int total = 0;
+};
+
+/// Fields named as the screens name them; an unset field reads as absent.
+struct SceneContext {
+  /// The game database.
+  Database* load = nullptr;
+  /// The cached tables; absent until start-up read them.
+  std::optional<CachedData> data;
+  /// The asset catalogue.
+  const Catalogue* gWS = nullptr;
+  /// Interface language 1 to 7.
+  std::optional<int> id_idioma;
+  /// 0 = "VEZ-OZU" (time budget), 1 = "VUD-OVIR" (moves budget).
+  std::optional<int> modo;
+  /// The tally of the last finished game; null while none.
+  std::shared_ptr<quobs::TablaPartida> TablaPartida;
+  /// The new record just set.
+  std::optional<int> record;
+  std::optional<LogrosConseguidos> logrosConseguidos;
+  std::optional<int> id_logro_conseguido;
+  std::optional<int> contador_logros;
+  std::optional<int> id_logro;
+  std::optional<int> positionLista;
+  std::optional<std::string> previa_story;
+  /// Feedback mood: 1 green, 2 orange, 3 red.
+  std::optional<int> color;
+
+  // Run-wide modules, set at start-up and alive until the program ends.
+  engine::App* app = nullptr;
+  FxSounds* sounds = nullptr;
+  Lenguage* lenguage = nullptr;
+  const Settings* settings = nullptr;
+  RankingClient* ranking = nullptr;
+};
+
+/// Sets a whole-number field by name for the automation `set FIELD VALUE` command ("modo",
+/// "id_idioma", "record", "id_logro_conseguido", "contador_logros", "id_logro", "positionLista",
+/// "color") or `previa_story`. Returns "" when set, otherwise the error to answer.
+std::string setContextField(SceneContext& context, const std::string& field, const std::string& value);
+
+}  // namespace quobs

@@ -1,0 +1,57 @@
+#include "game/settings.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace quobs {
+
+namespace {
+
+struct Field {
+  const char* name;
+  std::string Settings::*member;
+};
+
+constexpr Field kFields[] = {
+    {"service-url", &Settings::serviceUrl},
+    {"listing-url", &Settings::listingUrl},
+    {"web-url", &Settings::webUrl},
+    {"support-email", &Settings::supportEmail},
+    {"analytics-key-ios", &Settings::analyticsKeyIos},
+    {"analytics-key-other", &Settings::analyticsKeyOther},
+    {"store-id-ios", &Settings::storeIdIos},
+    {"store-id-android", &Settings::storeIdAndroid},
+};
+
+// "service-url" -> "QUOBS_SERVICE_URL"
+std::string environmentName(std::string_view name) {
+  std::string out = "QUOBS_";
+  for (char c : name) out += c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+bool isIosModel(std::string_view model) { return model.substr(0, 2) == "iP"; }
+
+const std::string& Settings::analyticsKeyFor(std::string_view model) const {
+  return isIosModel(model) ? analyticsKeyIos : analyticsKeyOther;
+}
+
+bool Settings::set(std::string_view name, std::string value) {
+  for (const Field& f : kFields) {
+    if (name == f.name) {
+      this->*f.member = std::move(value);
+      return true;
+    }
+  }
+  return false;
+}
+
+void Settings::applyEnvironment() {
+  for (const Field& f : kFields) {
+    if (const char* v = std::getenv(environmentName(f.name).c_str())) this->*f.member = v;
+  }
+}
+
+}  // namespace quobs
