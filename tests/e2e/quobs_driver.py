@@ -1,0 +1,94 @@
+"""Drives `quobs --headless` through its automation interface: one command per line in,
+one JSON line out. Each Game gets a fresh documents directory unless one is given."""
+
+import json
+import os
+import subprocess
+import tempfile
+
+
+class GameError(RuntimeError):
+    pass
+
+
+class Game:
+    def __init__(self, binary=None, documents=None, seed=1, args=(), env=None):
+        self.binary = binary or os.environ["QUOBS_BINARY"]
+        self._tmp = None
+        if documents is None:
+            self._tmp = tempfile.TemporaryDirectory(prefix="quobs-e2e-")
+            documents = self._tmp.name
+        self.documents = documents
+        self.stderr_path = os.path.join(tempfile.gettempdir(), f"quobs-e2e-{os.getpid()}-{id(self)}.log")
+        self._stderr = open(self.stderr_path, "w+b")
+        cmd = [self.binary, "--headless", "--documents", documents, "--seed", str(seed), *args]
+        self.proc = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=self._stderr, env=env)
+
+    def send(self, line):
+        """Sends one command and returns its decoded answer."""
+        self.proc.stdin.write((line + "\n").encode())
+        self.proc.stdin.flush()
+        out = self.proc.stdout.readline()
+        if not out:
+            raise GameError(f"no answer to {line!r}; log:\n{self.log()}")
+        return json.loads(out)
+
+    def ok(self, line):
+        answer = self.send(line)
+        if "error" in answer:
+            raise GameError(f"{line!r} answered {answer}")
+        return answer
+
+    def step(self, ms):
+        return self.ok(f"step {ms}")["time"]
+
+    def scene(self):
+        return self.ok("scene")["scene"]
+
+    def tree(self):
+        return self.ok("tree")["objects"]
+
+    def find(self, object_id):
+        """Visible objects whose accessibility id is object_id."""
+        return [o for o in self.tree() if o.get("id") == object_id]
+
+    def texts(self):
+        return [o["text"] for o in self.tree() if o.get("text")]
+
+    def tap(self, x, y):
+        return self.ok(f"tap {x} {y}")
+
+    def log(self):
+        self._stderr.flush()
+        with open(self.stderr_path, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def quit(self, timeout=10):
+        """Sends `quit` and waits for the process; returns its exit code."""
+        if self.proc.poll() is None:
+            try:
+                self.proc.stdin.write(b"quit\n")
+                self.proc.stdin.flush()
+                self.proc.stdin.close()
+            except BrokenPipeError:
+                pass
+        code = self.proc.wait(timeout=timeout)
+        self.proc.stdout.close()
+        return code
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self._stderr.close()
+        if os.path.exists(self.stderr_path):
+            os.unlink(self.stderr_path)
+        if self._tmp is not None:
+            self._tmp.cleanup()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
