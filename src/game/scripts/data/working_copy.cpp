@@ -43,9 +43,30 @@ fs::path asideName(const fs::path& path, const std::string& stamp) {
   return candidate;
 }
 
-// Moves a rejected working copy and its journal out of the way; a stale journal left
-// beside a fresh copy would otherwise be played back into it.
-bool setAside(const fs::path& working, const std::string& why, const LogSink& log) {
+// Journals beside the working copy, read before the check: opening a damaged file
+// can make the database discard its journal, and the journal belongs with the file.
+struct Companion {
+  fs::path path;
+  std::string bytes;
+};
+
+std::vector<Companion> readCompanions(const fs::path& working) {
+  std::vector<Companion> found;
+  for (const char* suffix : {"-journal", "-wal"}) {
+    const fs::path path = working.string() + suffix;
+    std::ifstream in(path, std::ios::binary);
+    if (in) {
+      found.push_back({path, std::string(std::istreambuf_iterator<char>(in),
+                                         std::istreambuf_iterator<char>())});
+    }
+  }
+  return found;
+}
+
+// Moves a rejected working copy out of the way and keeps its journals beside it; a
+// stale journal left next to a fresh copy would otherwise be played back into it.
+bool setAside(const fs::path& working, const std::vector<Companion>& companions,
+              const std::string& why, const LogSink& log) {
   const std::string stamp = utcStamp();
   const fs::path aside = asideName(working, stamp);
   std::error_code ec;
@@ -56,10 +77,10 @@ bool setAside(const fs::path& working, const std::string& why, const LogSink& lo
   }
   log("database error! " + working.string() + " is not a usable game database (" + why +
       "); kept as " + aside.string());
-  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-    const fs::path companion = working.string() + suffix;
-    if (fs::exists(companion, ec)) fs::rename(companion, asideName(companion, stamp), ec);
+  for (const Companion& companion : companions) {
+    std::ofstream(asideName(companion.path, stamp), std::ios::binary) << companion.bytes;
   }
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) fs::remove(working.string() + suffix, ec);
   return true;
 }
 
@@ -122,14 +143,16 @@ CopyResult makeWorkingCopy(const fs::path& seed, const fs::path& working, const 
   if (!exists(seed, log)) return CopyResult::None;
   std::error_code ec;
   std::string why;
+  std::vector<Companion> companions;
   if (exists(working, log)) {
+    companions = readCompanions(working);
     why = checkGameDatabase(working);
     if (why.empty()) return CopyResult::Found;
   } else if (fs::exists(working, ec)) {
     why = "cannot be read";
   }
   // Never overwrite the player's file: if it cannot be moved, run on it as it is.
-  if (!why.empty() && !setAside(working, why, log)) return CopyResult::Failed;
+  if (!why.empty() && !setAside(working, companions, why, log)) return CopyResult::Failed;
   return copySeed(seed, working, log);
 }
 

@@ -1,0 +1,121 @@
+// A player action runs several setters; the process may be killed between any two of
+// them. What is stored afterwards must be the whole action or none of it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "game/scripts/data/database.h"
+#include "temp_dir.h"
+
+namespace quobs {
+namespace {
+
+class KillTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Database db(test::resourceDir(), docs.path(), quiet());
+    const GlobalRow& global = db.getGlobal();
+    quobs = global.total_quobs.value();
+    atomize = global.atomize.value();
+  }
+
+  static LogSink quiet() {
+    return [](std::string_view) {};
+  }
+
+  // Runs `work` on a database in a child process that ends without any clean-up.
+  void inChild(const std::function<void(Database&)>& work) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      Database db(test::resourceDir(), docs.path(), quiet());
+      db.getGlobal();
+      work(db);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  }
+
+  GlobalRow reopen() {
+    Database db(test::resourceDir(), docs.path(), quiet());
+    EXPECT_EQ(db.copyResult(), CopyResult::Found);
+    return db.getGlobal();
+  }
+
+  // The purchase of five atomize for 500 quobs, as the shop stores it.
+  static void buyAtomize(Database& db, const std::function<void()>& between) {
+    GlobalRow& g = db.getGlobal();
+    db.transaction([&] {
+      db.setAtomize(g.atomize.value() + 5);
+      between();
+      db.setTotalQuobs(g.total_quobs.value() - 500);
+      db.setQuobsGastados(g.quobs_gastados.value() + 500);
+    });
+  }
+
+  test::TempDir docs;
+  std::int64_t quobs = 0;
+  std::int64_t atomize = 0;
+};
+
+TEST_F(KillTest, KilledBetweenTwoSettersStoresNothing) {
+  inChild([](Database& db) { buyAtomize(db, [] { _exit(0); }); });
+  const GlobalRow after = reopen();
+  EXPECT_EQ(after.atomize, atomize);
+  EXPECT_EQ(after.total_quobs, quobs);
+  EXPECT_EQ(after.quobs_gastados, 0);
+}
+
+TEST_F(KillTest, KilledRightAfterTheCommitKeepsEverything) {
+  inChild([](Database& db) {
+    buyAtomize(db, [] {});
+    _exit(0);
+  });
+  const GlobalRow after = reopen();
+  EXPECT_EQ(after.atomize, atomize + 5);
+  EXPECT_EQ(after.total_quobs, quobs - 500);
+  EXPECT_EQ(after.quobs_gastados, 500);
+}
+
+// SIGKILL lands wherever the child happens to be: inside a setter, inside the commit,
+// between actions. Every purchase moves 500 quobs into `quobs_gastados` and adds five
+// atomize, so any half-stored purchase breaks one of the sums below.
+TEST_F(KillTest, KilledAtAnArbitraryMomentLeavesOnlyWholePurchases) {
+  int done[2];
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(done[0]);
+    Database db(test::resourceDir(), docs.path(), quiet());
+    db.getGlobal();
+    for (;;) {
+      buyAtomize(db, [] {});
+      const char tick = 1;
+      if (write(done[1], &tick, 1) != 1) _exit(1);
+    }
+  }
+  close(done[1]);
+  int purchases = 0;
+  char tick;
+  while (purchases < 25 && read(done[0], &tick, 1) == 1) ++purchases;
+  kill(pid, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  close(done[0]);
+  ASSERT_EQ(purchases, 25);
+
+  const GlobalRow after = reopen();
+  const std::int64_t spent = after.quobs_gastados.value();
+  EXPECT_EQ(spent % 500, 0);
+  EXPECT_GE(spent, 25 * 500);
+  EXPECT_EQ(after.total_quobs, quobs - spent);
+  EXPECT_EQ(after.atomize, atomize + spent / 500 * 5);
+}
+
+}  // namespace
+}  // namespace quobs
