@@ -1,0 +1,112 @@
+#pragma once
+// The desktop's stand-ins for a phone's native pop-ups: alerts with buttons, opening a web
+// address, the mail composer, the social and message composers, the rate pop-up and ending the
+// program. Without desktop hooks (headless) nothing is shown: alerts wait for answerAlert() (the
+// `alert-button N` command) and every other request is only recorded in actions().
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+/// An alert as shown.
+struct Alert {
+  std::string title;
+  std::string message;
+  std::vector<std::string> buttons;
+};
+
+/// A mail to compose; the desktop's mail handler sends it, or not.
+struct MailRequest {
+  std::vector<std::string> to;
+  std::string subject;
+  std::string body;
+  /// Files to attach (absolute paths); a missing file is left out with a log line.
+  std::vector<std::string> attachments;
+};
+
+/// One request made of the native layer, for automation and tests.
+struct NativeAction {
+  /// "openURL", "mail", "social", "message", "rate", "exit".
+  std::string kind;
+  /// What was asked: the address, the mail's fields, the service and message...
+  std::string detail;
+  /// True when it was handed to the desktop (or, headless, would have been).
+  bool accepted = false;
+};
+
+/// What the desktop does for us; empty members mean "not available" (headless).
+struct NativeHooks {
+  /// Shows an alert and waits for the answer: 1-based button, or 0 when closed without one.
+  std::function<int(const Alert&)> showAlert;
+  /// Starts a program with its arguments (argv[0] looked up in PATH), never through a shell.
+  std::function<bool(const std::vector<std::string>& argv)> launch;
+};
+
+/// Desktop hooks: SDL message boxes over `window` (an SDL_Window*, may be null) and programs
+/// started with posix_spawnp (xdg-open, xdg-email); finished children are reaped by pump().
+NativeHooks desktopNativeHooks(void* window);
+
+/// The native layer; one per app.
+class NativeUi {
+ public:
+  /// `log` gets one line per request and problem (stderr when empty).
+  explicit NativeUi(NativeHooks hooks = {}, std::function<void(std::string_view)> log = {});
+  ~NativeUi();
+  NativeUi(const NativeUi&) = delete;
+  NativeUi& operator=(const NativeUi&) = delete;
+
+  /// Queues an alert; `onAnswer` gets the 1-based button (0 = dismissed). Only one alert is
+  /// pending at a time: while one is, another is refused (false) and logged.
+  bool showAlert(Alert alert, std::function<void(int button)> onAnswer);
+  /// The alert waiting for an answer, if any.
+  const std::optional<Alert>& pendingAlert() const { return pending_; }
+  /// Answers the pending alert with button 1..N (runs its callback now). False when there is no
+  /// alert or the number is out of range.
+  bool answerAlert(int button);
+
+  /// Opens an http, https or mailto address with the desktop's handler. Other schemes, spaces
+  /// and control characters are refused (false) and logged.
+  bool openUrl(const std::string& url);
+  /// Opens the desktop's mail composer (xdg-email). Always available on desktop.
+  bool showMailComposer(const MailRequest& mail);
+  /// Whether a composer of `service` ("facebook", "twitter", "sinaWeibo") can be shown: never on
+  /// desktop.
+  bool canShowSocial(std::string_view service) const;
+  /// Opens a social composer; refused (false) when canShowSocial is false.
+  bool showSocialComposer(std::string_view service, const std::string& message,
+                          const std::string& imagePath);
+  /// Text-message composer: none on desktop; recorded and refused.
+  bool showMessageComposer(const std::string& body);
+  /// The rate-this-app pop-up: none on desktop; recorded and refused.
+  bool showRatePopup(const std::string& iosAppId, const std::string& androidPackage,
+                     const std::vector<std::string>& stores);
+
+  /// Asks for the program to end; the main loop reads exitRequested().
+  void requestExit();
+  /// True once requestExit() was called.
+  bool exitRequested() const { return exitRequested_; }
+
+  /// Shows a pending alert through the desktop hook (this blocks until it is answered, as a
+  /// modal alert does) and runs its answer. Call once per frame.
+  void pump();
+
+  /// Every request so far, oldest first.
+  const std::vector<NativeAction>& actions() const { return actions_; }
+
+ private:
+  void record(std::string kind, std::string detail, bool accepted);
+  void say(std::string_view line) const;
+
+  NativeHooks hooks_;
+  std::function<void(std::string_view)> log_;
+  std::optional<Alert> pending_;
+  std::function<void(int)> onAnswer_;
+  bool exitRequested_ = false;
+  std::vector<NativeAction> actions_;
+};
+
+}  // namespace engine
