@@ -1,0 +1,104 @@
+#include "server/http_parser.h"
+
+#include <cctype>
+#include <charconv>
+
+namespace rankd {
+
+namespace {
+
+bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+bool containsToken(std::string_view list, std::string_view token) {
+  while (!list.empty()) {
+    std::size_t comma = list.find(',');
+    std::string_view item = list.substr(0, comma);
+    while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
+    while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
+    if (iequals(item, token)) return true;
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+ParseResult fail(int status, const char* error) { return {ParseStatus::error, status, error}; }
+
+}  // namespace
+
+ParseResult parseRequest(std::string_view input, std::size_t maxHead, std::size_t maxBody, ParsedRequest& out) {
+  std::size_t headEnd = input.find("\r\n\r\n");
+  if (headEnd == std::string_view::npos) {
+    if (input.size() > maxHead) return fail(431, "request head too large");
+    return {};
+  }
+  if (headEnd + 4 > maxHead) return fail(431, "request head too large");
+  std::string_view head = input.substr(0, headEnd);
+  std::size_t lineEnd = head.find("\r\n");
+  std::string_view requestLine = head.substr(0, lineEnd);
+  std::string_view headers = lineEnd == std::string_view::npos ? std::string_view() : head.substr(lineEnd + 2);
+
+  std::size_t firstSpace = requestLine.find(' ');
+  std::size_t lastSpace = requestLine.rfind(' ');
+  if (firstSpace == std::string_view::npos || firstSpace == lastSpace) return fail(400, "malformed request line");
+  out = ParsedRequest{};
+  out.method = requestLine.substr(0, firstSpace);
+  out.target = requestLine.substr(firstSpace + 1, lastSpace - firstSpace - 1);
+  std::string_view version = requestLine.substr(lastSpace + 1);
+  if (out.method.empty() || out.target.empty() || out.target.front() != '/') return fail(400, "malformed request line");
+  for (char c : out.target) {
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return fail(400, "malformed request target");
+  }
+  bool http10 = version == "HTTP/1.0";
+  if (!http10 && version != "HTTP/1.1") return fail(505, "HTTP version not supported");
+  out.keepAlive = !http10;
+
+  bool haveLength = false;
+  std::size_t length = 0;
+  while (!headers.empty()) {
+    std::size_t end = headers.find("\r\n");
+    std::string_view line = headers.substr(0, end);
+    headers = end == std::string_view::npos ? std::string_view() : headers.substr(end + 2);
+    std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0) return fail(400, "malformed header");
+    std::string_view name = line.substr(0, colon);
+    std::string_view value = line.substr(colon + 1);
+    // Only surrounding whitespace is optional; the value itself is kept as sent (the game's
+    // Content-Type begins with a space, which is trimmed like any other).
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    if (name.back() == ' ' || name.back() == '\t') return fail(400, "space before header colon");
+    if (iequals(name, "content-length")) {
+      std::size_t parsed = 0;
+      auto [end2, ec] = std::from_chars(value.data(), value.data() + value.size(), parsed);
+      if (ec != std::errc() || end2 != value.data() + value.size() || value.empty()) {
+        return fail(400, "malformed Content-Length");
+      }
+      // Two different lengths are a smuggling attempt or a broken proxy; refuse either way.
+      if (haveLength && parsed != length) return fail(400, "conflicting Content-Length");
+      haveLength = true;
+      length = parsed;
+    } else if (iequals(name, "transfer-encoding")) {
+      return fail(411, "chunked bodies are not accepted; send Content-Length");
+    } else if (iequals(name, "connection")) {
+      if (containsToken(value, "close")) out.keepAlive = false;
+      if (containsToken(value, "keep-alive")) out.keepAlive = true;
+    } else if (iequals(name, "content-type")) {
+      out.contentType = value;
+    }
+  }
+  if (length > maxBody) return fail(413, "body too large");
+  std::size_t bodyStart = headEnd + 4;
+  if (input.size() - bodyStart < length) return {};
+  out.body = input.substr(bodyStart, length);
+  out.consumed = bodyStart + length;
+  return {ParseStatus::complete, 0, ""};
+}
+
+}  // namespace rankd

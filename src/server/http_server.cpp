@@ -1,0 +1,383 @@
+#include "server/http_server.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <unordered_map>
+
+#include "server/http_parser.h"
+
+namespace rankd {
+
+namespace {
+
+constexpr std::uint64_t kListenTag = ~0ULL;
+constexpr std::uint64_t kWakeTag = ~0ULL - 1;
+// Past this much unsent output a connection is not read until the peer catches up.
+constexpr std::size_t kMaxPendingOutput = 256 * 1024;
+
+const char* reason(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 411: return "Length Required";
+    case 413: return "Content Too Large";
+    case 415: return "Unsupported Media Type";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    case 505: return "HTTP Version Not Supported";
+    default: return "Unknown";
+  }
+}
+
+void appendResponse(std::string& out, int status, std::string_view contentType, std::string_view body,
+                    bool keepAlive) {
+  out += "HTTP/1.1 ";
+  out += std::to_string(status);
+  out += ' ';
+  out += reason(status);
+  out += "\r\nContent-Type: ";
+  out += contentType;
+  out += "\r\nContent-Length: ";
+  out += std::to_string(body.size());
+  out += keepAlive ? "\r\nConnection: keep-alive\r\n\r\n" : "\r\nConnection: close\r\n\r\n";
+  out += body;
+}
+
+double secondsNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::string peerAddress(const sockaddr_storage& address) {
+  char text[INET6_ADDRSTRLEN] = "?";
+  if (address.ss_family == AF_INET) {
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(address).sin_addr, text, sizeof text);
+  } else if (address.ss_family == AF_INET6) {
+    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(address).sin6_addr, text, sizeof text);
+  }
+  return text;
+}
+
+}  // namespace
+
+class HttpServer::Worker {
+ public:
+  Worker(Service& service, const ServerOptions& options, int listenFd)
+      : service_(service), options_(options), listenFd_(listenFd) {
+    epollFd_ = epoll_create1(EPOLL_CLOEXEC);
+    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    epoll_event event{};
+    // Exclusive: one sleeping worker wakes per new connection instead of all of them.
+    event.events = EPOLLIN | EPOLLEXCLUSIVE;
+    event.data.u64 = kListenTag;
+    epoll_ctl(epollFd_, EPOLL_CTL_ADD, listenFd_, &event);
+    event.events = EPOLLIN;
+    event.data.u64 = kWakeTag;
+    epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &event);
+  }
+
+  ~Worker() {
+    for (auto& [fd, connection] : connections_) close(fd);
+    close(wakeFd_);
+    close(epollFd_);
+  }
+
+  void requestStop() {
+    std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
+  }
+
+  void run() {
+    epoll_event events[128];
+    double lastSweep = secondsNow();
+    for (;;) {
+      int n = epoll_wait(epollFd_, events, 128, draining_ ? 50 : 1000);
+      if (n < 0 && errno != EINTR) break;
+      for (int i = 0; i < n; ++i) {
+        std::uint64_t tag = events[i].data.u64;
+        if (tag == kListenTag) {
+          acceptAll();
+        } else if (tag == kWakeTag) {
+          beginDrain();
+        } else {
+          onEvent(static_cast<int>(tag), events[i].events);
+        }
+      }
+      flushLog();
+      double now = secondsNow();
+      if (draining_) {
+        if (connections_.empty()) break;
+        if (now >= drainDeadline_) {
+          while (!connections_.empty()) closeConnection(connections_.begin()->first);
+          break;
+        }
+      } else if (now - lastSweep >= 1) {
+        lastSweep = now;
+        closeIdle(now);
+      }
+    }
+    flushLog();
+  }
+
+ private:
+  struct Connection {
+    std::string address;
+    std::string in;
+    std::string out;
+    std::size_t outSent = 0;
+    bool closeAfterWrite = false;
+    bool wantWrite = false;
+    double lastActive = 0;
+  };
+
+  void acceptAll() {
+    for (;;) {
+      sockaddr_storage address{};
+      socklen_t length = sizeof address;
+      int fd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) {
+        // EAGAIN: another worker took it or the queue is empty. EMFILE and friends: try again later.
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED) {
+          std::fprintf(stderr, "rankd: accept: %s\n", std::strerror(errno));
+        }
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        return;
+      }
+      int one = 1;
+      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      Connection& connection = connections_[fd];
+      connection.address = peerAddress(address);
+      connection.lastActive = secondsNow();
+      epoll_event event{};
+      event.events = EPOLLIN | EPOLLRDHUP;
+      event.data.u64 = static_cast<std::uint64_t>(fd);
+      epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &event);
+    }
+  }
+
+  void beginDrain() {
+    if (draining_) return;
+    draining_ = true;
+    drainDeadline_ = secondsNow() + options_.drainSeconds;
+    epoll_ctl(epollFd_, EPOLL_CTL_DEL, listenFd_, nullptr);
+    // Idle keep-alive connections have nothing in flight; the rest close once answered.
+    std::vector<int> idle;
+    for (auto& [fd, connection] : connections_) {
+      if (connection.in.empty() && connection.outSent == connection.out.size()) idle.push_back(fd);
+    }
+    for (int fd : idle) closeConnection(fd);
+  }
+
+  void closeIdle(double now) {
+    std::vector<int> idle;
+    for (auto& [fd, connection] : connections_) {
+      if (now - connection.lastActive > options_.idleSeconds) idle.push_back(fd);
+    }
+    for (int fd : idle) closeConnection(fd);
+  }
+
+  void closeConnection(int fd) {
+    epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd, nullptr);
+    close(fd);
+    connections_.erase(fd);
+  }
+
+  void onEvent(int fd, std::uint32_t events) {
+    auto it = connections_.find(fd);
+    if (it == connections_.end()) return;
+    Connection& connection = it->second;
+    connection.lastActive = secondsNow();
+    if (events & (EPOLLERR | EPOLLHUP)) {
+      closeConnection(fd);
+      return;
+    }
+    if (events & EPOLLOUT) {
+      if (!writeOut(fd, connection)) return;
+    }
+    if (events & (EPOLLIN | EPOLLRDHUP)) {
+      bool peerClosed = !readIn(fd, connection);
+      if (peerClosed) connection.closeAfterWrite = true;
+      processRequests(connection);
+      if (!writeOut(fd, connection)) return;
+    }
+  }
+
+  // Reads what is available; false when the peer closed its side or the socket failed.
+  bool readIn(int fd, Connection& connection) {
+    char buffer[16384];
+    for (;;) {
+      ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+      if (n > 0) {
+        connection.in.append(buffer, static_cast<std::size_t>(n));
+        if (connection.in.size() > options_.maxHead + service_.limits().maxBody + sizeof buffer) return true;
+        continue;
+      }
+      if (n == 0) return false;
+      if (errno == EINTR) continue;
+      return errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+  }
+
+  void processRequests(Connection& connection) {
+    std::size_t offset = 0;
+    for (;;) {
+      if (connection.out.size() - connection.outSent > kMaxPendingOutput) break;
+      std::string_view input = std::string_view(connection.in).substr(offset);
+      if (input.empty()) break;
+      ParsedRequest parsed;
+      ParseResult result = parseRequest(input, options_.maxHead, service_.limits().maxBody, parsed);
+      if (result.status == ParseStatus::incomplete) break;
+      if (result.status == ParseStatus::error) {
+        // The framing is lost, so nothing after this point can be read: answer and close.
+        appendResponse(connection.out, result.errorStatus, "application/json", failureBody(result.error), false);
+        connection.closeAfterWrite = true;
+        offset = connection.in.size();
+        logFraming(connection, result.errorStatus);
+        break;
+      }
+      Request request{parsed.method, parsed.target, parsed.body, parsed.contentType, connection.address};
+      Response response = service_.handle(request, options_.logFd >= 0 ? &log_ : nullptr);
+      bool keepAlive = parsed.keepAlive && !draining_;
+      appendResponse(connection.out, response.status, response.contentType, response.body, keepAlive);
+      offset += parsed.consumed;
+      if (!keepAlive) {
+        connection.closeAfterWrite = true;
+        offset = connection.in.size();
+        break;
+      }
+    }
+    connection.in.erase(0, offset);
+  }
+
+  void logFraming(const Connection& connection, int status) {
+    if (options_.logFd < 0) return;
+    log_ += "{\"addr\":";
+    appendJsonString(log_, connection.address);
+    log_ += ",\"status\":" + std::to_string(status) + ",\"error\":\"unreadable request\"}\n";
+  }
+
+  // Sends pending output; false when the connection was closed.
+  bool writeOut(int fd, Connection& connection) {
+    while (connection.outSent < connection.out.size()) {
+      ssize_t n = send(fd, connection.out.data() + connection.outSent, connection.out.size() - connection.outSent,
+                       MSG_NOSIGNAL);
+      if (n > 0) {
+        connection.outSent += static_cast<std::size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      closeConnection(fd);
+      return false;
+    }
+    bool pending = connection.outSent < connection.out.size();
+    if (!pending) {
+      connection.out.clear();
+      connection.outSent = 0;
+      if (connection.closeAfterWrite || (draining_ && connection.in.empty())) {
+        closeConnection(fd);
+        return false;
+      }
+    }
+    if (pending != connection.wantWrite) {
+      connection.wantWrite = pending;
+      epoll_event event{};
+      // While output waits, stop reading so a client that never reads cannot grow our buffers.
+      event.events = pending ? EPOLLOUT : (EPOLLIN | EPOLLRDHUP);
+      event.data.u64 = static_cast<std::uint64_t>(fd);
+      epoll_ctl(epollFd_, EPOLL_CTL_MOD, fd, &event);
+    }
+    return true;
+  }
+
+  void flushLog() {
+    std::size_t done = 0;
+    while (done < log_.size()) {
+      ssize_t n = write(options_.logFd, log_.data() + done, log_.size() - done);
+      if (n <= 0) {
+        if (n < 0 && errno == EINTR) continue;
+        break;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    log_.clear();
+  }
+
+  Service& service_;
+  const ServerOptions& options_;
+  int listenFd_;
+  int epollFd_ = -1;
+  int wakeFd_ = -1;
+  bool draining_ = false;
+  double drainDeadline_ = 0;
+  std::unordered_map<int, Connection> connections_;
+  std::string log_;
+};
+
+HttpServer::HttpServer(Service& service, ServerOptions options) : service_(service), options_(std::move(options)) {}
+
+HttpServer::~HttpServer() { stop(); }
+
+bool HttpServer::start(std::string& error) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE;
+  addrinfo* found = nullptr;
+  std::string port = std::to_string(options_.port);
+  if (int rc = getaddrinfo(options_.host.c_str(), port.c_str(), &hints, &found); rc != 0) {
+    error = "cannot resolve " + options_.host + ": " + gai_strerror(rc);
+    return false;
+  }
+  for (addrinfo* a = found; a && listenFd_ < 0; a = a->ai_next) {
+    int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+    if (fd < 0) continue;
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (bind(fd, a->ai_addr, a->ai_addrlen) == 0 && listen(fd, 4096) == 0) {
+      listenFd_ = fd;
+    } else {
+      error = "cannot listen on " + options_.host + ":" + port + ": " + std::strerror(errno);
+      close(fd);
+    }
+  }
+  freeaddrinfo(found);
+  if (listenFd_ < 0) {
+    if (error.empty()) error = "cannot listen on " + options_.host + ":" + port;
+    return false;
+  }
+  sockaddr_storage bound{};
+  socklen_t length = sizeof bound;
+  getsockname(listenFd_, reinterpret_cast<sockaddr*>(&bound), &length);
+  port_ = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(bound).sin6_port
+                                            : reinterpret_cast<sockaddr_in&>(bound).sin_port);
+  unsigned count = options_.workers ? options_.workers : std::max(1u, std::thread::hardware_concurrency());
+  for (unsigned i = 0; i < count; ++i) workers_.push_back(std::make_unique<Worker>(service_, options_, listenFd_));
+  for (auto& worker : workers_) threads_.emplace_back([w = worker.get()] { w->run(); });
+  return true;
+}
+
+void HttpServer::stop() {
+  for (auto& worker : workers_) worker->requestStop();
+  for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
+  workers_.clear();
+  if (listenFd_ >= 0) close(listenFd_);
+  listenFd_ = -1;
+}
+
+}  // namespace rankd

@@ -1,0 +1,87 @@
+// quobs-rankd: the ranking web service of the game.
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <pthread.h>
+
+#include "server/http_server.h"
+#include "server/options.h"
+#include "server/redis_store.h"
+#include "server/sqlite_store.h"
+
+namespace {
+
+double monotonicSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  std::optional<rankd::Options> options = rankd::parseOptions({argv + 1, argv + argc}, error);
+  if (!options) {
+    std::fprintf(stderr, "quobs-rankd: %s\n%s", error.c_str(), rankd::usage().c_str());
+    return 2;
+  }
+  if (options->help) {
+    std::fputs(rankd::usage().c_str(), stdout);
+    return 0;
+  }
+
+  // SIGTERM and SIGINT are taken by sigwait below, so every thread started from here must block them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  std::unique_ptr<rankd::Store> store;
+  std::string backend;
+  if (!options->redis.empty()) {
+    std::string host;
+    int port = 0;
+    rankd::splitHostPort(options->redis, host, port);
+    auto redis = std::make_unique<rankd::RedisStore>(host, port, options->redisPrefix);
+    if (!redis->connect(error)) {
+      std::fprintf(stderr, "quobs-rankd: redis: %s\n", error.c_str());
+      return 1;
+    }
+    backend = "redis " + options->redis;
+    store = std::move(redis);
+  } else {
+    auto sqlite = std::make_unique<rankd::SqliteStore>(options->db);
+    if (!sqlite->ok()) {
+      std::fprintf(stderr, "quobs-rankd: %s\n", sqlite->error().c_str());
+      return 1;
+    }
+    char loaded[64];
+    std::snprintf(loaded, sizeof loaded, ", ranking loaded in %.3f s", sqlite->loadSeconds());
+    backend = "sqlite " + options->db + loaded;
+    store = std::move(sqlite);
+  }
+
+  rankd::RateLimiter perAddress(options->addressRate, options->addressBurst, monotonicSeconds, options->rateKeys);
+  rankd::RateLimiter perDevice(options->deviceRate, options->deviceBurst, monotonicSeconds, options->rateKeys);
+  rankd::Metrics metrics;
+  rankd::Service service(*store, perAddress, perDevice, metrics, options->limits);
+  rankd::HttpServer server(service, options->server);
+  if (!server.start(error)) {
+    std::fprintf(stderr, "quobs-rankd: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("quobs-rankd: listening on %s:%u (%s; %llu time entries, %llu move entries)\n",
+              options->server.host.c_str(), server.port(), backend.c_str(),
+              static_cast<unsigned long long>(store->entryCount(0).value_or(0)),
+              static_cast<unsigned long long>(store->entryCount(1).value_or(0)));
+  std::fflush(stdout);
+
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  std::fprintf(stderr, "quobs-rankd: signal %d, finishing requests in flight\n", signal);
+  server.stop();
+  store.reset();
+  std::fprintf(stderr, "quobs-rankd: stopped\n");
+  return 0;
+}

@@ -1,0 +1,199 @@
+#include "server/messages.h"
+
+#include <nlohmann/json.hpp>
+
+namespace rankd {
+
+namespace {
+
+using nlohmann::json;
+
+std::optional<Refusal> checkText(std::string_view name, std::string_view value, std::size_t max, bool allowEmpty) {
+  if (!allowEmpty && value.empty()) return Refusal{std::string(name) + " is empty"};
+  if (value.size() > max) return Refusal{std::string(name) + " is longer than " + std::to_string(max) + " bytes"};
+  if (!isValidUtf8(value)) return Refusal{std::string(name) + " is not valid UTF-8"};
+  for (unsigned char c : value) {
+    if (c < 0x20 || c == 0x7f) return Refusal{std::string(name) + " holds a control character"};
+  }
+  return std::nullopt;
+}
+
+// Parses a body into an object, refusing oversize, deep or malformed text.
+std::variant<json, Refusal> parseObject(std::string_view body, const Limits& limits) {
+  if (body.size() > limits.maxBody) return Refusal{"body too large"};
+  if (jsonDepth(body) > limits.maxDepth) return Refusal{"body nested too deep"};
+  json value = json::parse(body, nullptr, false);
+  if (value.is_discarded()) return Refusal{"body is not JSON"};
+  if (!value.is_object()) return Refusal{"body is not a JSON object"};
+  return value;
+}
+
+std::optional<Refusal> getString(const json& object, const char* name, std::string& out) {
+  auto it = object.find(name);
+  if (it == object.end()) return Refusal{std::string("missing ") + name};
+  if (!it->is_string()) return Refusal{std::string(name) + " is not a string"};
+  out = it->get<std::string>();
+  return std::nullopt;
+}
+
+// Whole numbers only: 3.0 or 1e2 from a hand-made client are refused like "3".
+std::optional<Refusal> getWhole(const json& object, const char* name, std::int64_t& out) {
+  auto it = object.find(name);
+  if (it == object.end()) return Refusal{std::string("missing ") + name};
+  if (it->is_number_unsigned()) {
+    if (it->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) return Refusal{std::string(name) + " is out of range"};
+    out = static_cast<std::int64_t>(it->get<std::uint64_t>());
+    return std::nullopt;
+  }
+  if (it->is_number_integer()) {
+    out = it->get<std::int64_t>();
+    return std::nullopt;
+  }
+  return Refusal{std::string(name) + " is not a whole number"};
+}
+
+}  // namespace
+
+bool isValidUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char c = byte(i);
+    std::size_t extra;
+    std::uint32_t code;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xc2 && c <= 0xdf) {
+      extra = 1;
+      code = c & 0x1f;
+    } else if (c >= 0xe0 && c <= 0xef) {
+      extra = 2;
+      code = c & 0x0f;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+      extra = 3;
+      code = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + extra >= text.size()) return false;
+    for (std::size_t k = 1; k <= extra; ++k) {
+      if ((byte(i + k) & 0xc0) != 0x80) return false;
+      code = (code << 6) | (byte(i + k) & 0x3f);
+    }
+    if ((extra == 2 && code < 0x800) || (extra == 3 && (code < 0x10000 || code > 0x10ffff)) ||
+        (code >= 0xd800 && code <= 0xdfff)) {
+      return false;
+    }
+    i += extra + 1;
+  }
+  return true;
+}
+
+int jsonDepth(std::string_view text) {
+  int depth = 0;
+  int deepest = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+std::optional<std::string> percentDecode(std::string_view text) {
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out.push_back(text[i]);
+      continue;
+    }
+    if (i + 2 >= text.size()) return std::nullopt;
+    int high = hex(text[i + 1]);
+    int low = hex(text[i + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out.push_back(static_cast<char>(high * 16 + low));
+    i += 2;
+  }
+  return out;
+}
+
+std::optional<Refusal> checkDeviceId(std::string_view id, const Limits& limits) {
+  return checkText("deviceID", id, limits.maxDeviceId, false);
+}
+
+std::variant<Registration, Refusal> parseRegistration(std::string_view body, const Limits& limits) {
+  auto parsed = parseObject(body, limits);
+  if (auto* refusal = std::get_if<Refusal>(&parsed)) return *refusal;
+  const json& object = std::get<json>(parsed);
+  Registration r;
+  for (auto [name, out] : {std::pair{"deviceID", &r.deviceId}, std::pair{"so", &r.so},
+                           std::pair{"locate", &r.locate}, std::pair{"username", &r.username}}) {
+    if (auto refusal = getString(object, name, *out)) return *refusal;
+  }
+  if (auto refusal = checkDeviceId(r.deviceId, limits)) return *refusal;
+  if (auto refusal = checkText("username", r.username, limits.maxNick, true)) return *refusal;
+  if (auto refusal = checkText("so", r.so, limits.maxField, true)) return *refusal;
+  if (auto refusal = checkText("locate", r.locate, limits.maxField, true)) return *refusal;
+  return r;
+}
+
+std::variant<Submission, Refusal> parseSubmission(std::string_view body, const Limits& limits) {
+  auto parsed = parseObject(body, limits);
+  if (auto* refusal = std::get_if<Refusal>(&parsed)) return *refusal;
+  const json& object = std::get<json>(parsed);
+  Submission s;
+  std::int64_t record = 0;
+  std::int64_t mode = 0;
+  if (auto refusal = getString(object, "deviceID", s.deviceId)) return *refusal;
+  if (auto refusal = getString(object, "user", s.user)) return *refusal;
+  if (auto refusal = getWhole(object, "record", record)) return *refusal;
+  if (auto refusal = getWhole(object, "mode", mode)) return *refusal;
+  if (auto refusal = checkDeviceId(s.deviceId, limits)) return *refusal;
+  if (auto refusal = checkText("user", s.user, limits.maxNick, true)) return *refusal;
+  if (mode != 0 && mode != 1) return Refusal{"mode must be 0 or 1"};
+  if (record < 0) return Refusal{"record is negative"};
+  if (record > static_cast<std::int64_t>(limits.maxRecord)) return Refusal{"record is beyond any playable game"};
+  s.mode = static_cast<int>(mode);
+  s.record = static_cast<std::uint32_t>(record);
+  return s;
+}
+
+std::string failureBody(std::string_view error) {
+  return json{{"success", false}, {"error", error}}.dump();
+}
+
+std::string successBody() { return R"({"success":true})"; }
+
+std::string topTenBody(const TopTen& answer) {
+  json records = json::array();
+  for (const ListedEntry& entry : answer.records) records.push_back({{"user", entry.user}, {"record", entry.record}});
+  json body{{"success", true}, {"records", std::move(records)}};
+  if (answer.own) {
+    body["record"] = {{"user", answer.own->user}, {"record", answer.own->record}};
+    body["position"] = answer.position;
+  }
+  // Names were checked on the way in; replacing keeps a bad stored byte from throwing here.
+  return body.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace rankd

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace rankd {
+
+/// The routes counted apart in the metrics.
+enum class Route { registerDevice, submitRecord, topTen, healthz, metrics, unknown };
+inline constexpr std::size_t kRouteCount = 6;
+
+/// Request counters by route and status and a latency histogram, in the Prometheus text format.
+/// Lock-free; safe from every worker thread.
+class Metrics {
+ public:
+  /// Counts one answered request.
+  void observe(Route route, int status, double seconds);
+  /// The exposition text; `entries` are the per-mode entry counts (negative when unknown).
+  std::string render(const std::array<std::int64_t, 2>& entries) const;
+
+ private:
+  static constexpr std::array<int, 10> kStatuses{200, 400, 404, 405, 413, 415, 429, 431, 500, 503};
+  static constexpr std::array<double, 14> kBounds{0.0001, 0.00025, 0.0005, 0.001, 0.0025, 0.005, 0.01,
+                                                  0.025,  0.05,    0.1,    0.25,  0.5,   1,     2.5};
+  // The last status slot counts any other status.
+  std::array<std::array<std::atomic<std::uint64_t>, kStatuses.size() + 1>, kRouteCount> requests_{};
+  std::array<std::atomic<std::uint64_t>, kBounds.size() + 1> buckets_{};
+  std::atomic<std::uint64_t> latencyNanos_{0};
+  std::atomic<std::uint64_t> latencyCount_{0};
+};
+
+}  // namespace rankd

@@ -1,0 +1,108 @@
+#include "server/options.h"
+
+#include <charconv>
+
+#include "server/redis_store.h"
+
+namespace rankd {
+
+namespace {
+
+template <typename T>
+bool parseNumber(const std::string& text, T& out) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+bool splitHostPort(const std::string& text, std::string& host, int& port) {
+  std::size_t colon = text.rfind(':');
+  if (colon == std::string::npos) return false;
+  host = text.substr(0, colon);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  return !host.empty() && parseNumber(text.substr(colon + 1), port) && port >= 0 && port <= 65535;
+}
+
+std::string usage() {
+  return "usage: quobs-rankd [flags]\n"
+         "  --listen HOST:PORT     address to serve on (default 127.0.0.1:8080; port 0 picks one)\n"
+         "  --db PATH              SQLite file of the embedded store (default quobs-rankd.db)\n"
+         "  --redis HOST:PORT      use the shared Redis store instead of the embedded one\n"
+         "  --redis-prefix TEXT    prefix of every Redis key (default quobs:)\n"
+         "  --workers N            HTTP worker threads (default: one per core)\n"
+         "  --max-body BYTES       largest request body (default 4096)\n"
+         "  --max-record N         highest score accepted (default 1000000)\n"
+         "  --device-rate R        requests a second per device, 0 for no limit (default 2)\n"
+         "  --device-burst N       requests a device may make at once (default 20)\n"
+         "  --address-rate R       requests a second per client address, 0 for no limit (default 50)\n"
+         "  --address-burst N      requests an address may make at once (default 200)\n"
+         "  --idle-timeout S       close keep-alive connections idle this long (default 30)\n"
+         "  --drain-timeout S      on SIGTERM, time given to requests in flight (default 10)\n"
+         "  --quiet                no request log\n"
+         "  --help                 this text\n";
+}
+
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
+  Options o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& flag = args[i];
+    if (flag == "--help" || flag == "-h") {
+      o.help = true;
+      continue;
+    }
+    if (flag == "--quiet") {
+      o.server.logFd = -1;
+      continue;
+    }
+    if (i + 1 >= args.size()) {
+      error = flag.starts_with("--") ? flag + " needs a value" : "unknown argument " + flag;
+      return std::nullopt;
+    }
+    const std::string& value = args[++i];
+    bool ok = true;
+    if (flag == "--listen") {
+      int port = 0;
+      ok = splitHostPort(value, o.server.host, port);
+      o.server.port = static_cast<std::uint16_t>(port);
+    } else if (flag == "--db") {
+      o.db = value;
+    } else if (flag == "--redis") {
+      std::string host;
+      int port = 0;
+      ok = splitHostPort(value, host, port);
+      o.redis = value;
+    } else if (flag == "--redis-prefix") {
+      o.redisPrefix = value;
+    } else if (flag == "--workers") {
+      ok = parseNumber(value, o.server.workers) && o.server.workers <= 1024;
+    } else if (flag == "--max-body") {
+      ok = parseNumber(value, o.limits.maxBody) && o.limits.maxBody >= 64 && o.limits.maxBody <= (1 << 20);
+    } else if (flag == "--max-record") {
+      // The Redis sort key packs the record into 21 bits; the same bound keeps both backends alike.
+      ok = parseNumber(value, o.limits.maxRecord) && o.limits.maxRecord <= RedisStore::kMaxRecord;
+    } else if (flag == "--device-rate") {
+      ok = parseNumber(value, o.deviceRate) && o.deviceRate >= 0;
+    } else if (flag == "--device-burst") {
+      ok = parseNumber(value, o.deviceBurst) && o.deviceBurst >= 1;
+    } else if (flag == "--address-rate") {
+      ok = parseNumber(value, o.addressRate) && o.addressRate >= 0;
+    } else if (flag == "--address-burst") {
+      ok = parseNumber(value, o.addressBurst) && o.addressBurst >= 1;
+    } else if (flag == "--idle-timeout") {
+      ok = parseNumber(value, o.server.idleSeconds) && o.server.idleSeconds > 0;
+    } else if (flag == "--drain-timeout") {
+      ok = parseNumber(value, o.server.drainSeconds) && o.server.drainSeconds >= 0;
+    } else {
+      error = "unknown flag " + flag;
+      return std::nullopt;
+    }
+    if (!ok) {
+      error = "bad value for " + flag + ": " + value;
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+}  // namespace rankd

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/http_server.h"
+#include "server/messages.h"
+
+namespace rankd {
+
+/// Everything the command line sets.
+struct Options {
+  ServerOptions server;
+  Limits limits;
+  /// SQLite file of the embedded store.
+  std::string db = "quobs-rankd.db";
+  /// Redis address "host:port"; empty for the embedded store.
+  std::string redis;
+  /// Prefix of every Redis key.
+  std::string redisPrefix = "quobs:";
+  /// Token-bucket refill per second and burst, per device and per client address; a rate of 0 is off.
+  double deviceRate = 2;
+  double deviceBurst = 20;
+  double addressRate = 50;
+  double addressBurst = 200;
+  /// Size of each rate limiter's key table before idle keys are forgotten.
+  std::size_t rateKeys = 1 << 20;
+  bool help = false;
+};
+
+/// Parses the arguments after the program name; nullopt with `error` set on a bad flag.
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
+/// The --help text.
+std::string usage();
+/// Splits "host:port" or "[v6]:port"; false when it does not parse.
+bool splitHostPort(const std::string& text, std::string& host, int& port);
+
+}  // namespace rankd

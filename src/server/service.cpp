@@ -1,0 +1,196 @@
+#include "server/service.h"
+
+#include <chrono>
+#include <ctime>
+
+namespace rankd {
+
+namespace {
+
+constexpr std::string_view kRegisterPath = "/quobs/device/register";
+constexpr std::string_view kSubmitPath = "/quobs/record/json/new/";
+constexpr std::array<std::string_view, kModeCount> kListingPrefixes{"/quobs/records/time/json/10/",
+                                                                   "/quobs/records/move/json/10/"};
+
+Response failure(int status, std::string_view error, Route route = Route::unknown) {
+  Response r;
+  r.status = status;
+  r.body = failureBody(error);
+  r.route = route;
+  return r;
+}
+
+Response ok(std::string body, Route route) {
+  Response r;
+  r.body = std::move(body);
+  r.route = route;
+  return r;
+}
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+// The game sends " application/json" with a leading space; parameters such as a charset are allowed.
+bool isJsonType(std::string_view contentType) {
+  if (contentType.empty()) return true;
+  std::string_view type = trim(contentType.substr(0, contentType.find(';')));
+  return iequals(type, "application/json");
+}
+
+}  // namespace
+
+void appendJsonString(std::string& out, std::string_view value) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.push_back('"');
+  for (unsigned char c : value) {
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x20 || c >= 0x7f) {
+      // Bytes outside printable ASCII are escaped one by one so a hostile value cannot break the line.
+      out += "\\u00";
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  out.push_back('"');
+}
+
+Service::Service(Store& store, RateLimiter& perAddress, RateLimiter& perDevice, Metrics& metrics, Limits limits)
+    : store_(store), perAddress_(perAddress), perDevice_(perDevice), metrics_(metrics), limits_(limits) {}
+
+Response Service::handle(const Request& request, std::string* logLine) {
+  auto started = std::chrono::steady_clock::now();
+  Response response = route(request);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  metrics_.observe(response.route, response.status, seconds);
+  if (logLine) {
+    std::timespec now{};
+    std::timespec_get(&now, TIME_UTC);
+    std::tm utc{};
+    gmtime_r(&now.tv_sec, &utc);
+    char stamp[40];
+    std::size_t n = std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &utc);
+    std::snprintf(stamp + n, sizeof stamp - n, ".%03ldZ", now.tv_nsec / 1000000);
+    std::string& out = *logLine;
+    out += "{\"ts\":\"";
+    out += stamp;
+    out += "\",\"addr\":";
+    appendJsonString(out, request.clientAddress);
+    out += ",\"method\":";
+    appendJsonString(out, request.method.substr(0, 16));
+    out += ",\"path\":";
+    appendJsonString(out, request.target.substr(0, 256));
+    out += ",\"status\":" + std::to_string(response.status);
+    out += ",\"us\":" + std::to_string(static_cast<long long>(seconds * 1e6));
+    if (!response.device.empty()) {
+      out += ",\"device\":";
+      appendJsonString(out, response.device);
+    }
+    out += "}\n";
+  }
+  return response;
+}
+
+Response Service::route(const Request& request) {
+  std::string_view path = request.target.substr(0, request.target.find('?'));
+  bool get = request.method == "GET";
+  bool post = request.method == "POST";
+  if (path == "/healthz") {
+    if (!get) return failure(405, "method not allowed", Route::healthz);
+    bool up = store_.healthy();
+    Response r;
+    r.status = up ? 200 : 503;
+    r.body = up ? successBody() : failureBody("store unavailable");
+    r.route = Route::healthz;
+    return r;
+  }
+  if (path == "/metrics") {
+    if (!get) return failure(405, "method not allowed", Route::metrics);
+    return metricsPage();
+  }
+  Route route = Route::unknown;
+  int mode = -1;
+  if (path == kRegisterPath) {
+    route = Route::registerDevice;
+  } else if (path == kSubmitPath || path == kSubmitPath.substr(0, kSubmitPath.size() - 1)) {
+    route = Route::submitRecord;
+  } else {
+    for (int m = 0; m < kModeCount; ++m) {
+      if (path.starts_with(kListingPrefixes[m])) {
+        route = Route::topTen;
+        mode = m;
+      }
+    }
+  }
+  if (route == Route::unknown) return failure(404, "unknown path");
+  if (route == Route::topTen ? !get : !post) return failure(405, "method not allowed", route);
+  if (perAddress_.enabled() && !perAddress_.allow(request.clientAddress)) {
+    return failure(429, "too many requests", route);
+  }
+  if (route == Route::topTen) return topTen(mode, path.substr(kListingPrefixes[mode].size()));
+  if (request.body.size() > limits_.maxBody) return failure(413, "body too large", route);
+  if (!isJsonType(request.contentType)) return failure(415, "content type must be application/json", route);
+  return route == Route::registerDevice ? registerDevice(request) : submitRecord(request);
+}
+
+Response Service::registerDevice(const Request& request) {
+  auto parsed = parseRegistration(request.body, limits_);
+  if (auto* refusal = std::get_if<Refusal>(&parsed)) return failure(400, refusal->error, Route::registerDevice);
+  const Registration& registration = std::get<Registration>(parsed);
+  if (!perDevice_.allow(registration.deviceId)) return failure(429, "too many requests", Route::registerDevice);
+  Response r = store_.registerDevice(registration) ? ok(successBody(), Route::registerDevice)
+                                                   : failure(503, "store unavailable", Route::registerDevice);
+  r.device = registration.deviceId;
+  return r;
+}
+
+Response Service::submitRecord(const Request& request) {
+  auto parsed = parseSubmission(request.body, limits_);
+  if (auto* refusal = std::get_if<Refusal>(&parsed)) return failure(400, refusal->error, Route::submitRecord);
+  const Submission& submission = std::get<Submission>(parsed);
+  if (!perDevice_.allow(submission.deviceId)) return failure(429, "too many requests", Route::submitRecord);
+  Response r = store_.submitRecord(submission) ? ok(successBody(), Route::submitRecord)
+                                               : failure(503, "store unavailable", Route::submitRecord);
+  r.device = submission.deviceId;
+  return r;
+}
+
+Response Service::topTen(int mode, std::string_view encodedId) {
+  std::optional<std::string> id = percentDecode(encodedId);
+  if (!id) return failure(400, "malformed percent escape in device id", Route::topTen);
+  if (auto refusal = checkDeviceId(*id, limits_)) return failure(400, refusal->error, Route::topTen);
+  if (!perDevice_.allow(*id)) return failure(429, "too many requests", Route::topTen);
+  std::optional<TopTen> answer = store_.topTen(mode, *id);
+  Response r = answer ? ok(topTenBody(*answer), Route::topTen) : failure(503, "store unavailable", Route::topTen);
+  r.device = std::move(*id);
+  return r;
+}
+
+Response Service::metricsPage() {
+  std::array<std::int64_t, 2> entries{};
+  for (int mode = 0; mode < kModeCount; ++mode) {
+    std::optional<std::uint64_t> count = store_.entryCount(mode);
+    entries[mode] = count ? static_cast<std::int64_t>(*count) : -1;
+  }
+  Response r;
+  r.body = metrics_.render(entries);
+  r.contentType = "text/plain; version=0.0.4";
+  r.route = Route::metrics;
+  return r;
+}
+
+}  // namespace rankd

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "server/messages.h"
+#include "server/metrics.h"
+#include "server/rate_limiter.h"
+#include "server/store.h"
+
+namespace rankd {
+
+/// One parsed HTTP request as the handler sees it.
+struct Request {
+  std::string_view method;
+  /// The request target as sent (path and maybe a query).
+  std::string_view target;
+  std::string_view body;
+  /// The Content-Type value, empty when the header was absent.
+  std::string_view contentType;
+  /// The peer's address, for the per-address rate limit and the log.
+  std::string_view clientAddress;
+};
+
+/// The handler's answer; the HTTP layer adds the framing.
+struct Response {
+  int status = 200;
+  std::string body;
+  std::string contentType = "application/json";
+  Route route = Route::unknown;
+  /// The device the request was about, for the log line (empty when none).
+  std::string device;
+};
+
+/// The request handler of the ranking service: routes, validates, rate-limits, asks the store and
+/// builds every answer. Owns nothing; safe from several threads at once.
+class Service {
+ public:
+  /// Every reference must outlive the service.
+  Service(Store& store, RateLimiter& perAddress, RateLimiter& perDevice, Metrics& metrics, Limits limits);
+
+  /// Answers one request; every answer on the game's routes and every error is JSON with `success`.
+  /// When `logLine` is given, one structured line describing the request is appended to it.
+  Response handle(const Request& request, std::string* logLine = nullptr);
+
+  /// The limits the HTTP layer enforces before a request reaches `handle`.
+  const Limits& limits() const { return limits_; }
+
+ private:
+  Response route(const Request& request);
+  Response registerDevice(const Request& request);
+  Response submitRecord(const Request& request);
+  Response topTen(int mode, std::string_view encodedId);
+  Response metricsPage();
+
+  Store& store_;
+  RateLimiter& perAddress_;
+  RateLimiter& perDevice_;
+  Metrics& metrics_;
+  Limits limits_;
+};
+
+/// Appends `value` to `out` as a JSON string literal (quotes and escapes), for log lines.
+void appendJsonString(std::string& out, std::string_view value);
+
+}  // namespace rankd

@@ -1,0 +1,291 @@
+#include "server/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace rankd {
+
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS devices("
+    "  device TEXT PRIMARY KEY, name TEXT NOT NULL DEFAULT '',"
+    "  so TEXT NOT NULL DEFAULT '', locate TEXT NOT NULL DEFAULT '') WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS entries("
+    "  device TEXT NOT NULL, mode INTEGER NOT NULL, score INTEGER NOT NULL, arrival INTEGER NOT NULL,"
+    "  PRIMARY KEY(device, mode)) WITHOUT ROWID;";
+
+// The best-of write: one statement that inserts or raises the entry and leaves a lower score alone.
+constexpr const char* kBestOf =
+    "INSERT INTO entries(device, mode, score, arrival) VALUES(?1, ?2, ?3, ?4) "
+    "ON CONFLICT(device, mode) DO UPDATE SET score = excluded.score, arrival = excluded.arrival "
+    "WHERE excluded.score > entries.score";
+constexpr const char* kSetName =
+    "INSERT INTO devices(device, name) VALUES(?1, ?2) "
+    "ON CONFLICT(device) DO UPDATE SET name = excluded.name WHERE name IS NOT excluded.name";
+constexpr const char* kRegister =
+    "INSERT INTO devices(device, name, so, locate) VALUES(?1, ?2, ?3, ?4) "
+    "ON CONFLICT(device) DO UPDATE SET name = excluded.name, so = excluded.so, locate = excluded.locate";
+
+// Most jobs one transaction takes; bounds the time a waiting request spends behind others.
+constexpr std::size_t kMaxBatch = 512;
+
+void bindText(sqlite3_stmt* statement, int index, const std::string& text) {
+  sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+std::string columnText(sqlite3_stmt* statement, int column) {
+  const unsigned char* text = sqlite3_column_text(statement, column);
+  return text ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(statement, column))
+              : std::string();
+}
+
+}  // namespace
+
+struct SqliteStore::Statements {
+  sqlite3_stmt* bestOf = nullptr;
+  sqlite3_stmt* setName = nullptr;
+  sqlite3_stmt* registerDevice = nullptr;
+  sqlite3_stmt* begin = nullptr;
+  sqlite3_stmt* commit = nullptr;
+  sqlite3_stmt* rollback = nullptr;
+  ~Statements() {
+    for (sqlite3_stmt* s : {bestOf, setName, registerDevice, begin, commit, rollback}) sqlite3_finalize(s);
+  }
+};
+
+struct SqliteStore::Job {
+  const Registration* registration = nullptr;
+  const Submission* submission = nullptr;
+  // Filled by the writer thread.
+  std::optional<RankKey> newKey;
+  bool done = false;
+  bool committed = false;
+};
+
+SqliteStore::SqliteStore(const std::string& path) {
+  if (!open(path) || !load()) {
+    statements_.reset();
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
+    return;
+  }
+  writer_ = std::thread([this] { writerLoop(); });
+}
+
+SqliteStore::~SqliteStore() {
+  {
+    std::lock_guard lock(queueMutex_);
+    stopping_ = true;
+  }
+  queueReady_.notify_all();
+  if (writer_.joinable()) writer_.join();
+  statements_.reset();
+  if (db_) sqlite3_close(db_);
+}
+
+bool SqliteStore::open(const std::string& path) {
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK) {
+    error_ = "cannot open " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
+    return false;
+  }
+  sqlite3_busy_timeout(db_, 5000);
+  char* message = nullptr;
+  // synchronous=FULL in WAL mode syncs the log on every commit, so an answered write survives a crash.
+  std::string setup = std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;") + kSchema;
+  if (sqlite3_exec(db_, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+    error_ = std::string("cannot set up ") + path + ": " + (message ? message : "?");
+    sqlite3_free(message);
+    return false;
+  }
+  statements_ = std::make_unique<Statements>();
+  Statements& s = *statements_;
+  for (auto [sql, target] : {std::pair{kBestOf, &s.bestOf}, std::pair{kSetName, &s.setName},
+                             std::pair{kRegister, &s.registerDevice}, std::pair{"BEGIN IMMEDIATE", &s.begin},
+                             std::pair{"COMMIT", &s.commit}, std::pair{"ROLLBACK", &s.rollback}}) {
+    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, target, nullptr) != SQLITE_OK) {
+      error_ = std::string("cannot prepare: ") + sqlite3_errmsg(db_);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool SqliteStore::load() {
+  auto started = std::chrono::steady_clock::now();
+  sqlite3_stmt* devices = nullptr;
+  sqlite3_stmt* entries = nullptr;
+  bool ok = sqlite3_prepare_v2(db_, "SELECT device, name FROM devices", -1, &devices, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(db_, "SELECT device, mode, score, arrival FROM entries", -1, &entries,
+                               nullptr) == SQLITE_OK;
+  std::array<std::vector<RankEntry>, kModeCount> modes;
+  int rc = SQLITE_DONE;
+  if (ok) {
+    while ((rc = sqlite3_step(devices)) == SQLITE_ROW) {
+      Ranking::Device device = ranking_.device(columnText(devices, 0));
+      ranking_.setName(device, columnText(devices, 1));
+    }
+    ok = rc == SQLITE_DONE;
+  }
+  if (ok) {
+    while ((rc = sqlite3_step(entries)) == SQLITE_ROW) {
+      int mode = sqlite3_column_int(entries, 1);
+      std::int64_t score = sqlite3_column_int64(entries, 2);
+      std::int64_t arrival = sqlite3_column_int64(entries, 3);
+      // Rows this program never writes (edited by hand) are skipped rather than trusted.
+      if (mode < 0 || mode >= kModeCount || score < 0 || score > UINT32_MAX || arrival < 0) continue;
+      auto text = reinterpret_cast<const char*>(sqlite3_column_text(entries, 0));
+      std::string_view id(text ? text : "", sqlite3_column_bytes(entries, 0));
+      Ranking::Device device = ranking_.device(id);
+      modes[mode].push_back({{static_cast<std::uint32_t>(score), static_cast<std::uint64_t>(arrival)}, device});
+      if (static_cast<std::uint64_t>(arrival) >= nextArrival_) nextArrival_ = arrival + 1;
+    }
+    ok = rc == SQLITE_DONE;
+  }
+  if (!ok) error_ = std::string("cannot load the ranking: ") + sqlite3_errmsg(db_);
+  sqlite3_finalize(devices);
+  sqlite3_finalize(entries);
+  if (!ok) return false;
+  for (int mode = 0; mode < kModeCount; ++mode) ranking_.loadMode(mode, std::move(modes[mode]));
+  loadSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return true;
+}
+
+bool SqliteStore::registerDevice(const Registration& registration) {
+  Job job;
+  job.registration = &registration;
+  return enqueue(job);
+}
+
+bool SqliteStore::submitRecord(const Submission& submission) {
+  {
+    // A submission that would change nothing needs no commit: answer from the mirror.
+    std::shared_lock lock(rankingMutex_);
+    if (std::optional<Ranking::Device> device = ranking_.find(submission.deviceId)) {
+      std::optional<RankKey> key = ranking_.key(submission.mode, *device);
+      if (key && key->score >= submission.record && ranking_.name(*device) == submission.user) return true;
+    }
+  }
+  Job job;
+  job.submission = &submission;
+  return enqueue(job);
+}
+
+std::optional<TopTen> SqliteStore::topTen(int mode, const std::string& deviceId) {
+  std::shared_lock lock(rankingMutex_);
+  return ranking_.topTen(mode, deviceId);
+}
+
+std::optional<std::uint64_t> SqliteStore::entryCount(int mode) {
+  std::shared_lock lock(rankingMutex_);
+  return ranking_.count(mode);
+}
+
+bool SqliteStore::enqueue(Job& job) {
+  if (!ok()) return false;
+  std::unique_lock lock(queueMutex_);
+  if (stopping_) return false;
+  queue_.push_back(&job);
+  queueReady_.notify_one();
+  jobsDone_.wait(lock, [&] { return job.done; });
+  return job.committed;
+}
+
+void SqliteStore::writerLoop() {
+  std::unique_lock lock(queueMutex_);
+  for (;;) {
+    queueReady_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+    if (queue_.empty()) return;
+    std::deque<Job*> batch;
+    while (!queue_.empty() && batch.size() < kMaxBatch) {
+      batch.push_back(queue_.front());
+      queue_.pop_front();
+    }
+    lock.unlock();
+    bool committed = commitBatch(batch);
+    // One bad job must not fail the others: on a rollback each gets a transaction of its own.
+    if (!committed && batch.size() > 1) {
+      for (Job* job : batch) {
+        std::deque<Job*> single{job};
+        commitBatch(single);
+      }
+    }
+    lock.lock();
+    for (Job* job : batch) job->done = true;
+    jobsDone_.notify_all();
+  }
+}
+
+bool SqliteStore::commitBatch(std::deque<Job*>& batch) {
+  Statements& s = *statements_;
+  auto run = [](sqlite3_stmt* statement) {
+    int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    return rc == SQLITE_DONE;
+  };
+  if (!run(s.begin)) {
+    std::fprintf(stderr, "rankd: cannot begin a transaction: %s\n", sqlite3_errmsg(db_));
+    return false;
+  }
+  bool ok = true;
+  for (Job* job : batch) {
+    job->newKey.reset();
+    if (!(ok = execute(*job))) break;
+  }
+  if (ok && run(s.commit)) {
+    std::unique_lock lock(rankingMutex_);
+    for (Job* job : batch) {
+      apply(*job);
+      job->committed = true;
+    }
+    return true;
+  }
+  std::fprintf(stderr, "rankd: write rolled back: %s\n", sqlite3_errmsg(db_));
+  run(s.rollback);
+  return false;
+}
+
+bool SqliteStore::execute(Job& job) {
+  Statements& s = *statements_;
+  auto run = [](sqlite3_stmt* statement) {
+    int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return rc == SQLITE_DONE;
+  };
+  if (job.registration) {
+    const Registration& r = *job.registration;
+    bindText(s.registerDevice, 1, r.deviceId);
+    bindText(s.registerDevice, 2, r.username);
+    bindText(s.registerDevice, 3, r.so);
+    bindText(s.registerDevice, 4, r.locate);
+    return run(s.registerDevice);
+  }
+  const Submission& sub = *job.submission;
+  bindText(s.setName, 1, sub.deviceId);
+  bindText(s.setName, 2, sub.user);
+  if (!run(s.setName)) return false;
+  std::uint64_t arrival = nextArrival_;
+  bindText(s.bestOf, 1, sub.deviceId);
+  sqlite3_bind_int(s.bestOf, 2, sub.mode);
+  sqlite3_bind_int64(s.bestOf, 3, sub.record);
+  sqlite3_bind_int64(s.bestOf, 4, static_cast<sqlite3_int64>(arrival));
+  if (!run(s.bestOf)) return false;
+  if (sqlite3_changes(db_) == 1) {
+    job.newKey = RankKey{sub.record, arrival};
+    ++nextArrival_;
+  }
+  return true;
+}
+
+void SqliteStore::apply(const Job& job) {
+  const std::string& id = job.registration ? job.registration->deviceId : job.submission->deviceId;
+  Ranking::Device device = ranking_.device(id);
+  ranking_.setName(device, job.registration ? job.registration->username : job.submission->user);
+  if (job.newKey) ranking_.setKey(job.submission->mode, device, *job.newKey);
+}
+
+}  // namespace rankd

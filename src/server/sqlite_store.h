@@ -1,0 +1,74 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <thread>
+
+#include "server/ranking.h"
+#include "server/store.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace rankd {
+
+/// The embedded store: one SQLite file in WAL mode with full synchronous commits, mirrored by an
+/// in-memory `Ranking` that answers every read. Writes go to one writer thread that commits the
+/// writes waiting at that moment in one transaction (group commit); a write returns after its commit.
+class SqliteStore : public Store {
+ public:
+  /// Opens (creating when missing) the database at `path` and loads the ranking; check `ok()`.
+  explicit SqliteStore(const std::string& path);
+  ~SqliteStore() override;
+  SqliteStore(const SqliteStore&) = delete;
+  SqliteStore& operator=(const SqliteStore&) = delete;
+
+  /// True when the database opened and loaded; otherwise `error()` says why.
+  bool ok() const { return db_ != nullptr; }
+  /// Why opening failed.
+  const std::string& error() const { return error_; }
+  /// Seconds spent loading the ranking from the file at start.
+  double loadSeconds() const { return loadSeconds_; }
+
+  bool registerDevice(const Registration& registration) override;
+  bool submitRecord(const Submission& submission) override;
+  std::optional<TopTen> topTen(int mode, const std::string& deviceId) override;
+  std::optional<std::uint64_t> entryCount(int mode) override;
+  bool healthy() override { return ok(); }
+
+ private:
+  struct Job;
+  struct Statements;
+
+  bool open(const std::string& path);
+  bool load();
+  bool enqueue(Job& job);
+  void writerLoop();
+  // Runs a batch in one transaction; false when it rolled back.
+  bool commitBatch(std::deque<Job*>& batch);
+  bool execute(Job& job);
+  void apply(const Job& job);
+
+  sqlite3* db_ = nullptr;
+  std::unique_ptr<Statements> statements_;
+  std::string error_;
+  double loadSeconds_ = 0;
+  std::uint64_t nextArrival_ = 1;
+
+  // Readers share this lock; the writer thread takes it alone to apply committed changes.
+  mutable std::shared_mutex rankingMutex_;
+  Ranking ranking_;
+
+  std::mutex queueMutex_;
+  std::condition_variable queueReady_;
+  std::condition_variable jobsDone_;
+  std::deque<Job*> queue_;
+  bool stopping_ = false;
+  std::thread writer_;
+};
+
+}  // namespace rankd

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rankd {
+
+/// The two game modes: 0 is the time mode ("time" in paths), 1 the moves mode ("move").
+inline constexpr int kModeCount = 2;
+
+/// A device registration as the client sends it, already validated.
+struct Registration {
+  std::string deviceId;
+  std::string so;
+  std::string locate;
+  std::string username;
+};
+
+/// A record submission as the client sends it, already validated.
+struct Submission {
+  std::string deviceId;
+  std::string user;
+  int mode = 0;
+  std::uint32_t record = 0;
+};
+
+/// One line of a listing: a nickname and a score.
+struct ListedEntry {
+  std::string user;
+  std::uint32_t record = 0;
+};
+
+/// The answer to a top-10 request: the best entries and, when the device has one, its own entry and the
+/// number of entries ranked ahead of it.
+struct TopTen {
+  std::vector<ListedEntry> records;
+  std::optional<ListedEntry> own;
+  std::uint64_t position = 0;
+};
+
+/// Where entries and nicknames live. Every call is safe from several threads at once. A write returns
+/// true only once the change is durable in the backend; false means nothing is promised.
+class Store {
+ public:
+  virtual ~Store() = default;
+  /// Records the device's latest nickname (and its model and country).
+  virtual bool registerDevice(const Registration& registration) = 0;
+  /// Keeps the better of the stored best and `submission.record` and records the nickname.
+  virtual bool submitRecord(const Submission& submission) = 0;
+  /// The mode's ten best and the device's own place; nullopt when the backend failed.
+  virtual std::optional<TopTen> topTen(int mode, const std::string& deviceId) = 0;
+  /// Number of entries in the mode, or nullopt when the backend failed.
+  virtual std::optional<std::uint64_t> entryCount(int mode) = 0;
+  /// Whether the backend answers right now.
+  virtual bool healthy() = 0;
+};
+
+}  // namespace rankd
