@@ -1,12 +1,14 @@
 #pragma once
 // Every sound of the game: loads them once, plays each effect on its fixed
 // channel with its cut-or-refuse rule, and runs the endless music cycle.
-// Each call reads the player's `sound` and `fx` settings itself, so callers
-// never test them.
+// Each call reads the player's `sound` and `fx` settings from the cached
+// `global` row itself, so callers never test them.
 
-#include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace engine {
 class Audio;
@@ -14,13 +16,7 @@ class Audio;
 
 namespace quobs {
 
-/// The two settings, read at every call from the cached `global` row (on when equal to 1).
-struct SoundSettings {
-  /// Current value of the `sound` column (music).
-  std::function<std::int64_t()> sound;
-  /// Current value of the `fx` column (effects).
-  std::function<std::int64_t()> fx;
-};
+struct GlobalRow;
 
 /// The sound module; one per run, owned by the start-up code, outliving every scene.
 class FxSounds {
@@ -35,14 +31,17 @@ class FxSounds {
   static constexpr int kDefuseChannel = 7;
   static constexpr int kReservedChannels = 10;
 
-  /// Binds to the audio layer and the settings; `resourceDir` holds the "sounds" folder.
-  FxSounds(engine::Audio& audio, SoundSettings settings, std::string modelString,
-           std::string resourceDir);
+  /// Binds to the audio layer and to the very row the database keeps updated (its `sound` and
+  /// `fx` are read at every call, on when equal to 1); `resourceDir` holds the "sounds" folder;
+  /// `model` is the device model string; `log` gets problems (stderr when empty).
+  FxSounds(engine::Audio& audio, const GlobalRow& global, std::filesystem::path resourceDir,
+           std::string model, std::function<void(std::string_view)> log = {});
   ~FxSounds();
   FxSounds(const FxSounds&) = delete;
   FxSounds& operator=(const FxSounds&) = delete;
 
-  /// Reserves channels 1-10, picks ".m4a" or ".ogg" and loads every sound; call once before any play.
+  /// Reserves channels 1-10, picks ".m4a" (model beginning "iP", when shipped) or ".ogg" and
+  /// loads every sound; a sound that fails to load logs a line and stays silent.
   void load();
 
   /// Button sound on channel 2, cutting what sounds there.
@@ -80,19 +79,21 @@ class FxSounds {
   /// Bomb defuse fizz on channel 7, cutting.
   void playDesactivarBombas();
 
-  /// With `sound` on: resumes a paused cycle (stopping the box music), else starts it at track 1 unless it sounds.
+  /// With `sound` on: stops the box music, then resumes a paused cycle where it paused, or
+  /// starts the cycle at track 1 unless it already sounds.
   void playMusic();
-  /// With `sound` on: pauses the cycle and loops the box music on channel 5.
+  /// With `sound` on: pauses the cycle and loops the box music on channel 5 without end.
   void playGameHuevosBox();
   /// Stops the box music and pauses the cycle, whatever the settings.
   void stopAll();
 
-  /// Index 0-6 of the cycle step now playing or paused (0 and 1 are track 1 twice); -1 while silent.
-  int musicStep() const;
+  /// Cycle track (1 to 6) now playing or paused on channel 4; 0 while the music is silent.
+  int musicTrack() const;
 
  private:
   struct Impl;
-  Impl* impl_;
+  // Shared so that end notifications still queued in the audio layer can tell the module is gone.
+  std::shared_ptr<Impl> impl_;
 };
 
 }  // namespace quobs
