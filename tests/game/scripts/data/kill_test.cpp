@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "game/scripts/data/database.h"
 #include "temp_dir.h"
@@ -82,39 +84,51 @@ TEST_F(KillTest, KilledRightAfterTheCommitKeepsEverything) {
 }
 
 // SIGKILL lands wherever the child happens to be: inside a setter, inside the commit,
-// between actions. Every purchase moves 500 quobs into `quobs_gastados` and adds five
-// atomize, so any half-stored purchase breaks one of the sums below.
+// between purchases. Every purchase moves 500 quobs into `quobs_gastados` and adds five
+// atomize, so any half-stored purchase breaks one of the sums below. Each round waits
+// a little longer before the kill, so that the rounds hit different moments of a
+// purchase; the sums must hold whatever the timing.
 TEST_F(KillTest, KilledAtAnArbitraryMomentLeavesOnlyWholePurchases) {
-  int done[2];
-  ASSERT_EQ(pipe(done), 0);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    close(done[0]);
-    Database db(test::resourceDir(), docs.path(), quiet());
-    db.getGlobal();
-    for (;;) {
-      buyAtomize(db, [] {});
-      const char tick = 1;
-      if (write(done[1], &tick, 1) != 1) _exit(1);
+  std::int64_t committed = 0;
+  for (int round = 0; round < 16; ++round) {
+    int done[2];
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(done[0]);
+      Database db(test::resourceDir(), docs.path(), quiet());
+      db.getGlobal();
+      for (;;) {
+        buyAtomize(db, [] {});
+        const char tick = 1;
+        if (write(done[1], &tick, 1) != 1) _exit(1);
+      }
     }
-  }
-  close(done[1]);
-  int purchases = 0;
-  char tick;
-  while (purchases < 25 && read(done[0], &tick, 1) == 1) ++purchases;
-  kill(pid, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  close(done[0]);
-  ASSERT_EQ(purchases, 25);
+    close(done[1]);
+    int purchases = 0;
+    char tick;
+    if (read(done[0], &tick, 1) == 1) ++purchases;
+    const auto first = std::chrono::steady_clock::now();
+    while (purchases < 5 && read(done[0], &tick, 1) == 1) ++purchases;
+    // Spread the kills over the length of one purchase on this machine.
+    const auto purchase = (std::chrono::steady_clock::now() - first) / 4;
+    // Sleep rather than spin, so the child keeps its processor meanwhile.
+    std::this_thread::sleep_for(purchase * round / 16);
+    kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    close(done[0]);
+    ASSERT_EQ(purchases, 5);
 
-  const GlobalRow after = reopen();
-  const std::int64_t spent = after.quobs_gastados.value();
-  EXPECT_EQ(spent % 500, 0);
-  EXPECT_GE(spent, 25 * 500);
-  EXPECT_EQ(after.total_quobs, quobs - spent);
-  EXPECT_EQ(after.atomize, atomize + spent / 500 * 5);
+    const GlobalRow after = reopen();
+    const std::int64_t spent = after.quobs_gastados.value();
+    ASSERT_EQ(spent % 500, 0) << "round " << round;
+    ASSERT_EQ(after.total_quobs, quobs - spent) << "round " << round;
+    ASSERT_EQ(after.atomize, atomize + spent / 500 * 5) << "round " << round;
+    EXPECT_GE(spent / 500, committed + 5) << "round " << round;
+    committed = spent / 500;
+  }
 }
 
 }  // namespace
