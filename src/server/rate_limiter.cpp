@@ -1,6 +1,7 @@
 #include "server/rate_limiter.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace rankd {
 
@@ -33,8 +34,20 @@ void RateLimiter::sweep(Shard& shard, double now) {
   std::erase_if(shard.buckets, [&](const auto& item) {
     return item.second.tokens + (now - item.second.updated) * rate_ >= burst_;
   });
-  // Under a flood of distinct keys nothing may be full; then the shard starts afresh rather than grow.
-  if (shard.buckets.size() >= maxKeysPerShard_) shard.buckets.clear();
+  if (shard.buckets.size() < maxKeysPerShard_) return;
+  // Under a flood of distinct keys nothing may be full. Forget the fuller half: keys that spent their
+  // tokens stay limited, so a flood cannot buy a busy key a fresh bucket, and the cost per new key
+  // stays O(log n) amortised.
+  using Item = std::pair<double, std::string_view>;
+  std::vector<Item> items;
+  items.reserve(shard.buckets.size());
+  for (const auto& [key, bucket] : shard.buckets) items.push_back({bucket.tokens + (now - bucket.updated) * rate_, key});
+  std::size_t drop = std::max<std::size_t>(items.size() / 2, 1);
+  std::nth_element(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(drop - 1), items.end(),
+                   [](const Item& a, const Item& b) { return a.first > b.first; });
+  std::vector<std::string> doomed;
+  for (std::size_t i = 0; i < drop; ++i) doomed.emplace_back(items[i].second);
+  for (const std::string& key : doomed) shard.buckets.erase(key);
 }
 
 }  // namespace rankd
