@@ -659,7 +659,7 @@ def board_picture():
         x, y = 91 + (k % 3) * 34, 92 + (k // 3) * 34
         dots.append('<circle cx="%d" cy="%d" r="13.5" fill="%s"/>' % (x, y, c))
     return ('<rect x="70" y="71" width="110" height="110" rx="18" fill="%s"/>\n%s\n'
-            '<g transform="translate(125,54) scale(1.6) translate(-17.5,-17.5)">%s</g>'
+            '<g transform="translate(125,60) scale(1.6) translate(-17.5,-17.5)">%s</g>'
             % (INK, "\n".join(dots), hat("red")))
 
 
