@@ -21,8 +21,8 @@ struct TweenParams {
   double time = 500;
   double delay = 0;
   Easing easing = easing::linear;
-  std::optional<double> x, y, xScale, yScale, alpha, rotation;
-  std::function<void()> onComplete;
+  std::optional<double> x = {}, y = {}, xScale = {}, yScale = {}, alpha = {}, rotation = {};
+  std::function<void()> onComplete = {};
   /// Extra owner (e.g. a scene): the tween dies with it as well as with its target.
   const Owner* owner = nullptr;
 };
@@ -52,7 +52,8 @@ class Tween {
 };
 
 /// Runs every tween once per frame. Tweens added or cancelled during a pass (from a callback) take
-/// effect after the pass; a tween whose target or owner is gone is dropped without its callback.
+/// effect after the pass; a tween started in a completion callback gets the time the finished tween
+/// left over, so chains do not drift. A tween whose target or owner is gone is dropped unrun.
 class TweenManager {
  public:
   /// Starts a tween of target towards params; returns its id.
@@ -70,10 +71,13 @@ class TweenManager {
 
  private:
   std::vector<std::unique_ptr<Tween>> tweens_;
-  std::vector<std::unique_ptr<Tween>> added_;
+  // Tweens made during a pass, with the time already theirs: a tween started from a completion
+  // callback begins with the time the finished one left over.
+  std::vector<std::pair<std::unique_ptr<Tween>, double>> added_;
   std::vector<TweenId> cancelled_;
   TweenId next_ = 1;
   bool inPass_ = false;
+  double carryMs_ = 0;
 };
 
 }  // namespace engine

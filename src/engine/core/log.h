@@ -23,6 +23,7 @@ class LogCapture {
   bool contains(std::string_view text) const;
 
  private:
+  friend void logLine(std::string_view text);
   std::vector<std::string> lines_;
   LogCapture* previous_ = nullptr;
 };

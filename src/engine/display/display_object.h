@@ -105,10 +105,13 @@ class DisplayObject : public Owner, public std::enable_shared_from_this<DisplayO
   Color stroke_{0, 0, 0, 1};
   double strokeWidth_ = 0;
 
+ protected:
+  /// Called when the object joins (or leaves, with null) a stage.
+  virtual void setStage(Stage* stage);
+
  private:
   friend class Group;
   void endSubtree();
-  virtual void setStage(Stage* stage);
   Group* parent_ = nullptr;
   Stage* stage_ = nullptr;
   TouchListener touch_;

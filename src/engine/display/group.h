@@ -31,10 +31,12 @@ class Group : public DisplayObject {
 
  Group() = default;
 
+ protected:
+  void setStage(Stage* stage) override;
+
  private:
   friend class DisplayObject;
   void detach(DisplayObject* child);
-  void setStage(Stage* stage) override;
   std::vector<std::shared_ptr<DisplayObject>> children_;
 };
 

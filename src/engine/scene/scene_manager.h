@@ -47,6 +47,8 @@ class SceneManager {
   const std::string& currentName() const { return current_; }
   /// Name of the scene shown before the current one, nullopt when none.
   const std::optional<std::string>& previousName() const { return previous_; }
+  /// True when a scene is registered under name.
+  bool has(const std::string& name) const { return factories_.count(name) > 0; }
   /// The live scene called name, null when it does not exist now.
   Scene* find(const std::string& name) const;
   /// True while a transition effect runs.

@@ -1,0 +1,226 @@
+#include "engine/app/app.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <csignal>
+#include <iostream>
+#include <string>
+
+#include "engine/anim/timer.h"
+#include "engine/anim/tween.h"
+#include "engine/automation/automation.h"
+#include "engine/backend/backend.h"
+#include "engine/core/log.h"
+#include "engine/display/assets.h"
+#include "engine/display/renderer.h"
+#include "engine/display/stage.h"
+#include "engine/input/frame_listeners.h"
+#include "engine/input/keyboard_focus.h"
+#include "engine/input/keys.h"
+#include "engine/input/touch.h"
+
+namespace engine {
+
+namespace {
+// Set from the SIGTERM handler; the loops turn it into the program-exit event.
+volatile std::sig_atomic_t terminateAsked = 0;
+void onTerminate(int) { terminateAsked = 1; }
+
+void installTerminateHandler() {
+  struct sigaction sa {};
+  sa.sa_handler = onTerminate;
+  sigemptyset(&sa.sa_mask);
+  // No SA_RESTART: a blocking read of the next command returns so the loop can end.
+  sa.sa_flags = 0;
+  sigaction(SIGTERM, &sa, nullptr);
+}
+}  // namespace
+
+struct App::Parts {
+  std::unique_ptr<Backend> backend;
+  std::unique_ptr<Assets> assets;
+  std::unique_ptr<Stage> stage;
+  TweenManager tweens;
+  TimerManager timers;
+  FrameListeners frames;
+  KeyListeners keys;
+  KeyboardFocus keyboard;
+  std::unique_ptr<TouchDispatcher> touches;
+  std::unique_ptr<SceneManager> scenes;
+  std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<Automation> automation;
+  Letterbox letterbox;
+  // The stage as a shared object: handles to it work like handles to any group.
+  std::shared_ptr<Stage> stageShared;
+};
+
+App::App(AppOptions options) : options_(std::move(options)), random_(options_.seed), parts_(std::make_unique<Parts>()) {
+  content_ = contentAreaFor(options_.pixelWidth, options_.pixelHeight);
+  scale_ = static_cast<double>(options_.pixelWidth) / content_.width;
+  if (options_.resourceDir.empty()) options_.resourceDir = programDir() + "/resources";
+  auto& p = *parts_;
+  p.assets = std::make_unique<Assets>(options_.resourceDir, scale_);
+  p.stageShared = std::make_shared<Stage>(content_, p.assets.get());
+  p.touches = std::make_unique<TouchDispatcher>(*p.stageShared, &p.keyboard);
+  p.scenes = std::make_unique<SceneManager>(*p.stageShared, p.tweens, p.touches.get(), content_.width);
+  p.automation = std::make_unique<Automation>(*this);
+  p.letterbox = letterboxFor(content_, options_.pixelWidth, options_.pixelHeight);
+}
+
+App::~App() {
+  fireExit();
+  auto& p = *parts_;
+  // Scenes go first (their handlers may still use tweens and timers), the renderer before its backend.
+  p.automation.reset();
+  p.scenes.reset();
+  p.stageShared->removeAll();
+  p.renderer.reset();
+  p.touches.reset();
+  p.stageShared.reset();
+  p.assets.reset();
+  p.backend.reset();
+}
+
+Stage& App::stage() { return *parts_->stageShared; }
+SceneManager& App::scenes() { return *parts_->scenes; }
+TweenManager& App::tweens() { return parts_->tweens; }
+TimerManager& App::timers() { return parts_->timers; }
+TouchDispatcher& App::touches() { return *parts_->touches; }
+FrameListeners& App::frames() { return parts_->frames; }
+KeyListeners& App::keys() { return parts_->keys; }
+KeyboardFocus& App::keyboard() { return parts_->keyboard; }
+Assets& App::assets() { return *parts_->assets; }
+Automation& App::automation() { return *parts_->automation; }
+
+void App::registerScene(const std::string& name, SceneFactory factory) {
+  parts_->scenes->registerScene(name, std::move(factory));
+}
+
+void App::addExitListener(std::function<void()> fn) { exitListeners_.push_back(std::move(fn)); }
+
+void App::addService(std::function<void(double)> update) { services_.push_back(std::move(update)); }
+
+void App::fireExit() {
+  if (exitFired_) return;
+  exitFired_ = true;
+  for (auto& fn : exitListeners_) fn();
+}
+
+void App::requestQuit() {
+  fireExit();
+  quitting_ = true;
+}
+
+void App::start(std::function<void(App&)> startup) {
+  auto& p = *parts_;
+  if (!p.backend) {
+    p.backend = options_.headless ? makeHeadlessBackend() : makeWindowBackend("Quobs");
+    if (!p.backend->open(options_.pixelWidth, options_.pixelHeight)) {
+      // A machine without a display still runs, drawing into memory.
+      if (!options_.headless) logLine("no window; drawing off screen");
+      p.backend = makeHeadlessBackend();
+      p.backend->open(options_.pixelWidth, options_.pixelHeight);
+    }
+    p.renderer = std::make_unique<Renderer>(p.backend->renderer(), *p.assets);
+    // The first frame shows at once, before the game loads anything.
+    if (!options_.headless) {
+      draw();
+      p.backend->present();
+    }
+  }
+  if (startup) startup(*this);
+}
+
+void App::frame() {
+  auto& p = *parts_;
+  clock_.runFrame();
+  const double now = clock_.nowMs();
+  p.stageShared->setNowMs(now);
+  for (auto& service : services_) service(now);
+  p.timers.update(now);
+  p.tweens.update(GameClock::kFrameMs);
+  p.frames.run(now);
+  // Scene changes asked for during the frame happen here, between update and draw.
+  p.scenes->apply();
+}
+
+void App::step(double ms) {
+  const int due = clock_.advance(ms);
+  for (int i = 0; i < due && !quitting_; ++i) frame();
+}
+
+void App::draw() {
+  auto& p = *parts_;
+  if (!p.renderer) return;
+  int w = 0, h = 0;
+  p.backend->outputSize(w, h);
+  p.letterbox = letterboxFor(content_, w, h);
+  p.renderer->drawStage(*p.stageShared, p.letterbox, w, h);
+}
+
+bool App::shot(const std::string& path) {
+  auto& p = *parts_;
+  if (!p.renderer) {
+    logLine("shot before start");
+    return false;
+  }
+  draw();
+  int w = 0, h = 0;
+  p.backend->outputSize(w, h);
+  SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  bool ok = surf && SDL_RenderReadPixels(p.backend->renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, surf->pixels,
+                                         surf->pitch) == 0;
+  if (ok) ok = IMG_SavePNG(surf, path.c_str()) == 0;
+  if (!ok) logLine("could not write PNG " + path + ": " + SDL_GetError());
+  if (surf) SDL_FreeSurface(surf);
+  return ok;
+}
+
+bool App::saveJpeg(const DisplayObject& object, const std::string& path) {
+  if (!parts_->renderer) {
+    logLine("saveJpeg before start");
+    return false;
+  }
+  return parts_->renderer->saveJpeg(object, content_, path);
+}
+
+double App::toContentX(double px) const { return parts_->letterbox.toContentX(px); }
+double App::toContentY(double py) const { return parts_->letterbox.toContentY(py); }
+
+int App::run(std::function<void(App&)> startup) {
+  installTerminateHandler();
+  start(std::move(startup));
+  auto& p = *parts_;
+  if (options_.headless) {
+    std::string line;
+    while (!quitting_ && !terminateAsked && std::getline(std::cin, line)) {
+      const nlohmann::json answer = p.automation->handle(line);
+      std::cout << answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
+    }
+    requestQuit();
+    return 0;
+  }
+  Uint64 last = SDL_GetTicks64();
+  while (!quitting_) {
+    if (!p.backend->pumpEvents(*this) || terminateAsked) {
+      requestQuit();
+      break;
+    }
+    const Uint64 now = SDL_GetTicks64();
+    // A long stall (a dragged window, a debugger) is not caught up frame by frame.
+    const double elapsed = std::min<double>(static_cast<double>(now - last), 100);
+    last = now;
+    const int due = clock_.advance(elapsed);
+    for (int i = 0; i < due && !quitting_; ++i) frame();
+    if (due > 0) {
+      draw();
+      p.backend->present();
+    }
+    const double untilNext = static_cast<double>(clock_.frames() + 1) * GameClock::kFrameMs - clock_.fedMs();
+    SDL_Delay(static_cast<Uint32>(std::max(1.0, untilNext)));
+  }
+  return 0;
+}
+
+}  // namespace engine

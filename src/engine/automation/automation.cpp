@@ -1,0 +1,201 @@
+#include "engine/automation/automation.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+#include "engine/app/app.h"
+#include "engine/display/image.h"
+#include "engine/display/sprite.h"
+#include "engine/display/stage.h"
+#include "engine/display/text.h"
+#include "engine/display/text_field.h"
+#include "engine/input/keyboard_focus.h"
+#include "engine/input/keys.h"
+#include "engine/input/touch.h"
+
+namespace engine {
+
+using nlohmann::json;
+
+namespace {
+
+json error(const std::string& why) { return json{{"error", why}}; }
+json ok() { return json{{"ok", true}}; }
+
+bool toNumber(const std::string& s, double& out) {
+  const char* b = s.data();
+  auto r = std::from_chars(b, b + s.size(), out);
+  return r.ec == std::errc() && r.ptr == b + s.size() && std::isfinite(out);
+}
+
+// Coordinates to hundredths keep `tree` lines short and stable across runs.
+json num(double v) {
+  const double r = std::round(v * 100) / 100;
+  if (r == std::floor(r) && std::abs(r) < 1e15) return static_cast<long long>(r);
+  return r;
+}
+
+json nullable(const std::string& s) { return s.empty() ? json(nullptr) : json(s); }
+
+void walk(const DisplayObject& o, double parentAlpha, json& out) {
+  if (!o.isVisible) return;
+  const double alpha = parentAlpha * o.alpha;
+  json e;
+  e["kind"] = kindName(o.kind());
+  e["id"] = nullable(o.id);
+  e["text"] = nullptr;
+  e["image"] = nullptr;
+  e["frame"] = nullptr;
+  switch (o.kind()) {
+    case Kind::Text: e["text"] = static_cast<const Text&>(o).text(); break;
+    case Kind::TextField: e["text"] = static_cast<const TextField&>(o).text(); break;
+    case Kind::Image: {
+      const auto& img = static_cast<const Image&>(o);
+      e["image"] = img.path();
+      if (img.sheet()) e["frame"] = img.frame();
+      break;
+    }
+    case Kind::Sprite: {
+      const auto& sp = static_cast<const Sprite&>(o);
+      if (sp.sheet()) e["image"] = sp.sheet()->path();
+      e["frame"] = sp.sheetFrame();
+      break;
+    }
+    default: break;
+  }
+  const Bounds b = o.contentBounds();
+  e["x"] = num(o.contentX());
+  e["y"] = num(o.contentY());
+  e["bounds"] = json::array({num(b.xMin), num(b.yMin), num(b.xMax), num(b.yMax)});
+  e["alpha"] = num(std::clamp(alpha, 0.0, 1.0));
+  e["xScale"] = num(o.xScale);
+  e["yScale"] = num(o.yScale);
+  out.push_back(std::move(e));
+  if (o.kind() == Kind::Group)
+    for (const auto& c : static_cast<const Group&>(o).children()) walk(*c, alpha, out);
+}
+
+std::vector<std::string> words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> w;
+  for (std::string s; in >> s;) w.push_back(s);
+  return w;
+}
+
+// The text after the command word, exactly as typed (for `type` and `set` values with blanks).
+std::string restAfter(const std::string& line, std::size_t skipWords) {
+  std::size_t i = 0;
+  for (std::size_t w = 0; w < skipWords; ++w) {
+    while (i < line.size() && line[i] == ' ') ++i;
+    while (i < line.size() && line[i] != ' ') ++i;
+  }
+  if (i < line.size() && line[i] == ' ') ++i;
+  return line.substr(std::min(i, line.size()));
+}
+
+}  // namespace
+
+Automation::Automation(App& app) : app_(app) {
+  auto touch = [this](TouchPhase phase) {
+    return [this, phase](const std::vector<std::string>& a) -> json {
+      double x, y;
+      if (a.size() != 2 || !toNumber(a[0], x) || !toNumber(a[1], y)) return error("expects X Y");
+      app_.touches().dispatch(phase, x, y, 0);
+      return ok();
+    };
+  };
+  commands_["down"] = touch(TouchPhase::Began);
+  commands_["move"] = touch(TouchPhase::Moved);
+  commands_["up"] = touch(TouchPhase::Ended);
+  commands_["tap"] = [this](const std::vector<std::string>& a) -> json {
+    double x, y;
+    if (a.size() != 2 || !toNumber(a[0], x) || !toNumber(a[1], y)) return error("tap expects X Y");
+    app_.touches().dispatch(TouchPhase::Began, x, y, 0);
+    app_.touches().dispatch(TouchPhase::Ended, x, y, 0);
+    return ok();
+  };
+  commands_["step"] = [this](const std::vector<std::string>& a) -> json {
+    double ms;
+    if (a.size() != 1 || !toNumber(a[0], ms) || ms < 0) return error("step expects MS >= 0");
+    app_.step(ms);
+    return json{{"time", num(app_.clock().fedMs())}};
+  };
+  commands_["key"] = [this](const std::vector<std::string>& a) -> json {
+    if (a.size() != 1 || a[0] != "back") return error("key expects back");
+    app_.keys().dispatch(KeyEvent{"back", true});
+    app_.keys().dispatch(KeyEvent{"back", false});
+    return ok();
+  };
+  commands_["quit"] = [this](const std::vector<std::string>& a) -> json {
+    if (!a.empty()) return error("quit takes no arguments");
+    app_.requestQuit();
+    return ok();
+  };
+  commands_["scene"] = [this](const std::vector<std::string>& a) -> json {
+    if (!a.empty()) return error("scene takes no arguments");
+    const auto& cur = app_.scenes().currentName();
+    const auto& prev = app_.scenes().previousName();
+    return json{{"scene", nullable(cur)}, {"previous", prev ? json(*prev) : json(nullptr)}};
+  };
+  commands_["tree"] = [this](const std::vector<std::string>& a) -> json {
+    if (!a.empty()) return error("tree takes no arguments");
+    return tree();
+  };
+  commands_["shot"] = [this](const std::vector<std::string>& a) -> json {
+    if (a.size() != 1) return error("shot expects FILE");
+    if (!app_.shot(a[0])) return error("could not write " + a[0]);
+    return ok();
+  };
+  commands_["goto"] = [this](const std::vector<std::string>& a) -> json {
+    if (a.empty() || a.size() > 2) return error("goto expects SCENE [EFFECT]");
+    const auto effect = sceneEffectNamed(a.size() == 2 ? a[1] : "");
+    if (!effect) return error("unknown effect " + a[1]);
+    app_.scenes().gotoScene(a[0], *effect);
+    if (!app_.scenes().has(a[0])) return error("no scene named " + a[0]);
+    app_.scenes().apply();
+    return ok();
+  };
+}
+
+void Automation::addCommand(const std::string& name, Command command) { commands_[name] = std::move(command); }
+
+json Automation::tree() const {
+  json objects = json::array();
+  for (const auto& c : app_.stage().children()) walk(*c, app_.stage().alpha, objects);
+  return json{{"objects", std::move(objects)}};
+}
+
+json Automation::handle(const std::string& rawLine) {
+  std::string line = rawLine;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  const auto w = words(line);
+  if (w.empty()) return error("empty command");
+  const std::string& name = w[0];
+  // Commands whose last argument is free text take the rest of the line as it is.
+  if (name == "type") {
+    if (w.size() < 2) return error("type expects TEXT");
+    if (!app_.keyboard().type(restAfter(line, 1))) return error("no text field has the focus");
+    return ok();
+  }
+  if (name == "submit") {
+    if (w.size() != 1) return error("submit takes no arguments");
+    if (!app_.keyboard().submit()) return error("no text field has the focus");
+    return ok();
+  }
+  if (name == "set") {
+    if (w.size() < 3) return error("set expects FIELD VALUE");
+    if (!setHook_) return error("set is not available");
+    const std::string why = setHook_(w[1], restAfter(line, 2));
+    return why.empty() ? ok() : error(why);
+  }
+  auto it = commands_.find(name);
+  if (it == commands_.end()) return error("unknown command " + name);
+  try {
+    return it->second(std::vector<std::string>(w.begin() + 1, w.end()));
+  } catch (const std::exception& e) {
+    return error(std::string("command failed: ") + e.what());
+  }
+}
+
+}  // namespace engine

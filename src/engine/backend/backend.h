@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+struct SDL_Renderer;
+struct SDL_Window;
+
+namespace engine {
+
+class App;
+
+/// Where frames are drawn and input comes from: a window, or a surface in memory.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  /// Opens the output at pixelWidth x pixelHeight; false and a log line on failure.
+  virtual bool open(int pixelWidth, int pixelHeight) = 0;
+  /// The renderer frames are drawn with.
+  virtual SDL_Renderer* renderer() const = 0;
+  /// Current output size in pixels (a window may have been resized).
+  virtual void outputSize(int& width, int& height) const = 0;
+  /// Shows the drawn frame (nothing headless).
+  virtual void present() = 0;
+  /// Delivers pending input to app; false once the window asked to close.
+  virtual bool pumpEvents(App& app) = 0;
+  /// The window, null headless.
+  virtual SDL_Window* window() const { return nullptr; }
+};
+
+/// A software renderer on an in-memory surface: same drawing code, no window, no device.
+std::unique_ptr<Backend> makeHeadlessBackend();
+/// A resizable window titled title with an accelerated renderer (software when none).
+std::unique_ptr<Backend> makeWindowBackend(const std::string& title);
+
+}  // namespace engine

@@ -1,0 +1,141 @@
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/app/app.h"
+#include "engine/backend/backend.h"
+#include "engine/core/log.h"
+#include "engine/input/keyboard_focus.h"
+#include "engine/input/keys.h"
+#include "engine/input/touch.h"
+
+namespace engine {
+
+namespace {
+
+class WindowBackend : public Backend {
+ public:
+  explicit WindowBackend(std::string title) : title_(std::move(title)) {}
+  ~WindowBackend() override {
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+
+  bool open(int w, int h) override {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      logLine(std::string("video failed: ") + SDL_GetError());
+      return false;
+    }
+    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_RESIZABLE);
+    if (!window_) {
+      logLine(std::string("window failed: ") + SDL_GetError());
+      return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer_) {
+      logLine(std::string("accelerated renderer unavailable, drawing in software: ") + SDL_GetError());
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!renderer_) {
+      logLine(std::string("renderer failed: ") + SDL_GetError());
+      return false;
+    }
+    SDL_StopTextInput();
+    return true;
+  }
+
+  SDL_Renderer* renderer() const override { return renderer_; }
+  SDL_Window* window() const override { return window_; }
+  void outputSize(int& w, int& h) const override { SDL_GetRendererOutputSize(renderer_, &w, &h); }
+  void present() override { SDL_RenderPresent(renderer_); }
+
+  bool pumpEvents(App& app) override {
+    SDL_Event ev;
+    bool open = true;
+    while (SDL_PollEvent(&ev)) {
+      switch (ev.type) {
+        case SDL_QUIT: open = false; break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (ev.button.button == SDL_BUTTON_LEFT) {
+            mouseDown_ = true;
+            touch(app, TouchPhase::Began, ev.button.x, ev.button.y);
+          }
+          break;
+        case SDL_MOUSEMOTION:
+          if (mouseDown_) touch(app, TouchPhase::Moved, ev.motion.x, ev.motion.y);
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (ev.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+            mouseDown_ = false;
+            touch(app, TouchPhase::Ended, ev.button.x, ev.button.y);
+          }
+          break;
+        case SDL_WINDOWEVENT:
+          // A touch that leaves with the window gone from under it is cancelled, as on a phone.
+          if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST && mouseDown_) {
+            mouseDown_ = false;
+            app.touches().dispatch(TouchPhase::Cancelled, lastX_, lastY_, 0);
+          }
+          break;
+        case SDL_TEXTINPUT: app.keyboard().type(ev.text.text); break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: key(app, ev.key); break;
+        default: break;
+      }
+    }
+    // Text input (and the desktop's input method) is on only while a field has the focus.
+    const bool want = app.keyboard().wantsTextInput();
+    if (want != SDL_IsTextInputActive()) want ? SDL_StartTextInput() : SDL_StopTextInput();
+    return open;
+  }
+
+ private:
+  void touch(App& app, TouchPhase phase, int px, int py) {
+    // Mouse coordinates are in window points; the renderer may have more pixels (high DPI).
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    const double fx = ww > 0 ? static_cast<double>(ow) / ww : 1, fy = wh > 0 ? static_cast<double>(oh) / wh : 1;
+    lastX_ = app.toContentX(px * fx);
+    lastY_ = app.toContentY(py * fy);
+    app.touches().dispatch(phase, lastX_, lastY_, 0);
+  }
+
+  void key(App& app, const SDL_KeyboardEvent& k) {
+    const bool down = k.type == SDL_KEYDOWN;
+    if (down && app.keyboard().focused()) {
+      if (k.keysym.sym == SDLK_BACKSPACE) {
+        app.keyboard().backspace();
+        return;
+      }
+      if (k.keysym.sym == SDLK_RETURN || k.keysym.sym == SDLK_KP_ENTER) {
+        app.keyboard().submit();
+        return;
+      }
+    }
+    if (k.repeat) return;
+    std::string name;
+    if (k.keysym.sym == SDLK_ESCAPE || k.keysym.scancode == SDL_SCANCODE_AC_BACK) {
+      name = "back";
+    } else {
+      name = SDL_GetKeyName(k.keysym.sym);
+      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    }
+    app.keys().dispatch(KeyEvent{name, down});
+  }
+
+  std::string title_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  bool mouseDown_ = false;
+  double lastX_ = 0, lastY_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> makeWindowBackend(const std::string& title) { return std::make_unique<WindowBackend>(title); }
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#include "engine/display/group.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+std::shared_ptr<Group> Group::create(Group* parent) {
+  auto group = std::make_shared<Group>();
+  if (parent) parent->insert(group);
+  return group;
+}
+
+void Group::insert(std::shared_ptr<DisplayObject> child) { insert(children_.size() + 1, std::move(child)); }
+
+void Group::insert(std::size_t index, std::shared_ptr<DisplayObject> child) {
+  if (!child || child.get() == this || child->isRemoved()) return;
+  // Moving between groups keeps the object alive: detach without ending its life.
+  if (child->parent_) child->parent_->detach(child.get());
+  index = std::min(index, children_.size());
+  child->parent_ = this;
+  children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), child);
+  child->setStage(stage());
+}
+
+void Group::detach(DisplayObject* child) {
+  auto it = std::find_if(children_.begin(), children_.end(), [child](const auto& c) { return c.get() == child; });
+  if (it == children_.end()) return;
+  // The caller holds a reference, so erasing ours cannot destroy child mid-call.
+  (*it)->parent_ = nullptr;
+  children_.erase(it);
+}
+
+void Group::removeAll() {
+  auto kids = std::move(children_);
+  children_.clear();
+  for (auto& c : kids) {
+    c->parent_ = nullptr;
+    c->endSubtree();
+  }
+}
+
+void Group::setStage(Stage* stage) {
+  DisplayObject::setStage(stage);
+  for (auto& c : children_) c->setStage(stage);
+}
+
+Bounds Group::contentBounds() const {
+  Bounds b{1e300, 1e300, -1e300, -1e300};
+  bool any = false;
+  for (const auto& c : children_) {
+    if (!c->isVisible) continue;
+    const Bounds cb = c->contentBounds();
+    if (cb.empty()) continue;
+    any = true;
+    b.xMin = std::min(b.xMin, cb.xMin);
+    b.yMin = std::min(b.yMin, cb.yMin);
+    b.xMax = std::max(b.xMax, cb.xMax);
+    b.yMax = std::max(b.yMax, cb.yMax);
+  }
+  if (!any) {
+    const double cx = contentX(), cy = contentY();
+    return {cx, cy, cx, cy};
+  }
+  return b;
+}
+
+double Group::width() const {
+  const Bounds b = contentBounds();
+  const double s = std::abs(contentTransform().a) + std::abs(contentTransform().c);
+  return s > 0 ? (b.xMax - b.xMin) / s : 0;
+}
+
+double Group::height() const {
+  const Bounds b = contentBounds();
+  const double s = std::abs(contentTransform().b) + std::abs(contentTransform().d);
+  return s > 0 ? (b.yMax - b.yMin) / s : 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,311 @@
+#include "engine/display/renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/display/group.h"
+#include "engine/display/image.h"
+#include "engine/display/shape_mesh.h"
+#include "engine/display/shapes.h"
+#include "engine/display/sprite.h"
+#include "engine/display/stage.h"
+#include "engine/display/text.h"
+#include "engine/display/text_field.h"
+#include "engine/display/text_layout.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::size_t kMaxTextTextures = 512;
+
+SDL_Color toSdl(Color c, double alpha) {
+  auto ch = [](double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+  return {ch(c.r), ch(c.g), ch(c.b), ch(c.a * alpha)};
+}
+
+void drawMesh(SDL_Renderer* sdl, const std::vector<MeshVertex>& mesh, double alpha) {
+  if (mesh.empty()) return;
+  std::vector<SDL_Vertex> v;
+  v.reserve(mesh.size());
+  for (const auto& m : mesh) v.push_back({{m.x, m.y}, toSdl(m.color, alpha), {0, 0}});
+  SDL_RenderGeometry(sdl, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+}
+
+double pixelScaleOf(const Affine& m) { return std::sqrt(std::abs(m.a * m.d - m.b * m.c)); }
+
+}  // namespace
+
+Renderer::Renderer(SDL_Renderer* sdl, Assets& assets) : sdl_(sdl), assets_(assets) {
+  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+}
+
+Renderer::~Renderer() {
+  for (auto& [k, t] : textures_)
+    if (t) SDL_DestroyTexture(t);
+  for (auto& [k, t] : texts_)
+    if (t) SDL_DestroyTexture(t);
+}
+
+SDL_Texture* Renderer::texture(const std::string& path) {
+  auto it = textures_.find(path);
+  if (it != textures_.end()) return it->second;
+  SDL_Texture* tex = nullptr;
+  if (SDL_Surface* s = assets_.image(path)) {
+    tex = SDL_CreateTextureFromSurface(sdl_, s);
+    if (tex) {
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    } else {
+      logLine("texture failed for " + path + ": " + SDL_GetError());
+    }
+  }
+  textures_[path] = tex;
+  return tex;
+}
+
+SDL_Texture* Renderer::textTexture(const std::string& font, int px, const std::string& text, int wrapPx) {
+  const auto key = std::make_tuple(font, px, text, wrapPx);
+  auto it = texts_.find(key);
+  if (it != texts_.end()) return it->second;
+  // Texts change often (counters); keep only the most recent ones.
+  if (texts_.size() >= kMaxTextTextures) {
+    const auto oldest = textOrder_.front();
+    textOrder_.erase(textOrder_.begin());
+    if (auto o = texts_.find(oldest); o != texts_.end()) {
+      if (o->second) SDL_DestroyTexture(o->second);
+      texts_.erase(o);
+    }
+  }
+  SDL_Texture* tex = nullptr;
+  if (TTF_Font* f = assets_.font(font, px)) {
+    if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255})) {
+      tex = SDL_CreateTextureFromSurface(sdl_, s);
+      SDL_FreeSurface(s);
+      if (tex) {
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+      }
+    }
+  }
+  texts_[key] = tex;
+  textOrder_.push_back(key);
+  return tex;
+}
+
+void Renderer::drawImage(SDL_Texture* tex, const Affine& m, double w, double h, double sx, double sy, double sw,
+                         double sh, Color tint, double alpha) {
+  int tw = 0, th = 0;
+  SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+  if (tw <= 0 || th <= 0) return;
+  const SDL_Color c = toSdl(tint, alpha);
+  const float u0 = static_cast<float>(sx / tw), v0 = static_cast<float>(sy / th);
+  const float u1 = static_cast<float>((sx + sw) / tw), v1 = static_cast<float>((sy + sh) / th);
+  const double xs[4] = {-w / 2, w / 2, w / 2, -w / 2};
+  const double ys[4] = {-h / 2, -h / 2, h / 2, h / 2};
+  const float us[4] = {u0, u1, u1, u0};
+  const float vs[4] = {v0, v0, v1, v1};
+  SDL_Vertex v[4];
+  for (int i = 0; i < 4; ++i)
+    v[i] = {{static_cast<float>(m.mapX(xs[i], ys[i])), static_cast<float>(m.mapY(xs[i], ys[i]))}, c, {us[i], vs[i]}};
+  const int idx[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(sdl_, tex, v, 4, idx, 6);
+}
+
+void Renderer::drawObject(const DisplayObject& o, const Affine& view, double parentAlpha) {
+  if (!o.isVisible) return;
+  const double alpha = parentAlpha * std::clamp(o.alpha, 0.0, 1.0);
+  if (alpha <= 0) return;
+  const Affine m = view * Affine::of(o.x, o.y, o.rotation, o.xScale, o.yScale);
+  const double ps = pixelScaleOf(m);
+  std::vector<MeshVertex> mesh;
+  switch (o.kind()) {
+    case Kind::Group:
+      for (const auto& child : static_cast<const Group&>(o).children()) drawObject(*child, m, alpha);
+      return;
+    case Kind::Image: {
+      const auto& img = static_cast<const Image&>(o);
+      SDL_Texture* tex = texture(img.path());
+      if (!tex) return;
+      const double f = assets_.factorOf(img.path());
+      if (img.sheet()) {
+        const SheetFrame* fr = img.sheet()->frame(img.frame());
+        if (!fr) return;
+        drawImage(tex, m, img.width(), img.height(), fr->x * f, fr->y * f, fr->width * f, fr->height * f,
+                  o.fillColor(), alpha);
+      } else {
+        int tw = 0, th = 0;
+        SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+        drawImage(tex, m, img.width(), img.height(), 0, 0, tw, th, o.fillColor(), alpha);
+      }
+      return;
+    }
+    case Kind::Sprite: {
+      const auto& sp = static_cast<const Sprite&>(o);
+      if (!sp.sheet()) return;
+      SDL_Texture* tex = texture(sp.sheet()->path());
+      const SheetFrame* fr = sp.sheet()->frame(sp.sheetFrame());
+      if (!tex || !fr) return;
+      const double f = assets_.factorOf(sp.sheet()->path());
+      drawImage(tex, m, fr->width, fr->height, fr->x * f, fr->y * f, fr->width * f, fr->height * f, o.fillColor(),
+                alpha);
+      return;
+    }
+    case Kind::Text: {
+      const auto& t = static_cast<const Text&>(o);
+      const double scale = assets_.scale();
+      const int px = static_cast<int>(std::lround(t.size() * scale));
+      TTF_Font* f = assets_.font(t.font(), px);
+      if (!f || t.text().empty()) return;
+      const auto lines = layoutLines(f, t.text(), t.wrapWidth() > 0 ? static_cast<int>(t.wrapWidth() * scale) : 0);
+      const double boxW = t.width(), boxH = t.height();
+      const double skip = TTF_FontLineSkip(f) / scale;
+      double top = -boxH / 2;
+      for (const auto& line : lines) {
+        if (!line.empty()) {
+          if (SDL_Texture* tex = textTexture(t.font(), px, line, 0)) {
+            int tw = 0, th = 0;
+            SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+            const double lw = tw / scale, lh = th / scale;
+            double left = -boxW / 2;
+            if (t.align() == Align::Center) left = -lw / 2;
+            else if (t.align() == Align::Right) left = boxW / 2 - lw;
+            const Affine lm = m * Affine::of(left + lw / 2, top + lh / 2, 0, 1, 1);
+            drawImage(tex, lm, lw, lh, 0, 0, tw, th, o.fillColor(), alpha);
+          }
+        }
+        top += skip;
+      }
+      return;
+    }
+    case Kind::Rect:
+    case Kind::RoundedRect:
+    case Kind::Circle: {
+      std::vector<Point> outline;
+      if (o.kind() == Kind::Circle) {
+        const double r = static_cast<const Circle&>(o).radius();
+        outline = circleOutline(r, segmentsFor(r * ps));
+      } else if (o.kind() == Kind::RoundedRect) {
+        const auto& rr = static_cast<const RoundedRect&>(o);
+        outline = roundedRectOutline(rr.width(), rr.height(), rr.radius(),
+                                     std::max(2, segmentsFor(rr.radius() * ps) / 4));
+      } else {
+        outline = rectOutline(o.width(), o.height());
+      }
+      const auto px = transformed(outline, m);
+      fillConvex(px, o.fillColor(), mesh);
+      if (o.strokeWidth() > 0) strokeClosed(px, o.strokeWidth() * ps, o.strokeColor(), mesh);
+      drawMesh(sdl_, mesh, alpha);
+      return;
+    }
+    case Kind::Line: {
+      const auto& l = static_cast<const Line&>(o);
+      const double len = std::hypot(l.dx1() * 2, l.dy1() * 2);
+      if (len <= 0) return;
+      const double w = std::max(l.strokeWidth(), 0.0);
+      const double ang = std::atan2(l.dy2() - l.dy1(), l.dx2() - l.dx1()) * 180 / 3.14159265358979323846;
+      const auto px = transformed(rectOutline(len, w), m * Affine::of(0, 0, ang, 1, 1));
+      Color c = o.strokeColor();
+      // A line thinner than a pixel keeps its one-pixel feather at reduced strength.
+      if (w * ps < 1) {
+        c.a *= static_cast<float>(w * ps);
+        fillConvex(transformed(rectOutline(len, 1 / ps), m * Affine::of(0, 0, ang, 1, 1)), c, mesh);
+      } else {
+        fillConvex(px, c, mesh);
+      }
+      drawMesh(sdl_, mesh, alpha);
+      return;
+    }
+    case Kind::TextField: {
+      const auto& tf = static_cast<const TextField&>(o);
+      const auto box = transformed(rectOutline(tf.width(), tf.height()), m);
+      fillConvex(box, Color{1, 1, 1, 1}, mesh);
+      strokeClosed(box, std::max(1.0, ps), tf.hasFocus() ? Color{0.2f, 0.45f, 0.9f, 1} : Color{0.6f, 0.6f, 0.6f, 1},
+                   mesh);
+      drawMesh(sdl_, mesh, alpha);
+      const bool empty = tf.text().empty();
+      const std::string& shown = empty ? tf.placeholder() : tf.text();
+      const double scale = assets_.scale();
+      const int px = static_cast<int>(std::lround(tf.size() * scale));
+      double textRight = -tf.width() / 2 + 4;
+      if (!shown.empty()) {
+        if (SDL_Texture* tex = textTexture(tf.font(), px, shown, 0)) {
+          int tw = 0, th = 0;
+          SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+          const double lw = tw / scale, lh = th / scale;
+          // Long text keeps its end in view, as a one-line field scrolls.
+          const double room = tf.width() - 8;
+          double srcX = 0, shownW = lw;
+          if (lw > room) {
+            srcX = (lw - room) * scale;
+            shownW = room;
+          }
+          const double left = -tf.width() / 2 + 4;
+          const Affine lm = m * Affine::of(left + shownW / 2, 0, 0, 1, 1);
+          const Color c = empty ? Color{0.6f, 0.6f, 0.6f, 1} : o.fillColor();
+          drawImage(tex, lm, shownW, lh, srcX, 0, shownW * scale, th, c, alpha);
+          if (!empty) textRight = left + shownW;
+        }
+      }
+      if (tf.hasFocus()) {
+        std::vector<MeshVertex> caret;
+        fillConvex(transformed(rectOutline(1, tf.size()), m * Affine::of(textRight + 1, 0, 0, 1, 1)), o.fillColor(),
+                   caret);
+        drawMesh(sdl_, caret, alpha);
+      }
+      return;
+    }
+  }
+}
+
+void Renderer::drawStage(const Stage& stage, const Letterbox& box, int pixelWidth, int pixelHeight) {
+  const SDL_Color bg = toSdl(stage.background, 1);
+  SDL_SetRenderDrawColor(sdl_, bg.r, bg.g, bg.b, 255);
+  SDL_RenderClear(sdl_);
+  (void)pixelWidth;
+  (void)pixelHeight;
+  const Affine view{box.scale, 0, 0, box.scale, box.offsetX, box.offsetY};
+  drawObject(stage, view, 1);
+}
+
+bool Renderer::saveJpeg(const DisplayObject& object, ContentSize content, const std::string& path) {
+  Bounds b = object.contentBounds();
+  b.xMin = std::max(b.xMin, 0.0);
+  b.yMin = std::max(b.yMin, 0.0);
+  b.xMax = std::min(b.xMax, static_cast<double>(content.width));
+  b.yMax = std::min(b.yMax, static_cast<double>(content.height));
+  const double s = assets_.scale();
+  const int w = static_cast<int>(std::ceil((b.xMax - b.xMin) * s));
+  const int h = static_cast<int>(std::ceil((b.yMax - b.yMin) * s));
+  if (w <= 0 || h <= 0) {
+    logLine("nothing to save in " + path);
+    return false;
+  }
+  SDL_Texture* target = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!target) {
+    logLine(std::string("save failed: ") + SDL_GetError());
+    return false;
+  }
+  SDL_Texture* previous = SDL_GetRenderTarget(sdl_);
+  SDL_SetRenderTarget(sdl_, target);
+  SDL_SetRenderDrawColor(sdl_, 255, 255, 255, 255);
+  SDL_RenderClear(sdl_);
+  const Affine toPixels{s, 0, 0, s, -b.xMin * s, -b.yMin * s};
+  const Affine parent = object.parent() ? object.parent()->contentTransform() : Affine{};
+  drawObject(object, toPixels * parent, 1);
+  SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  bool ok = surf && SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, surf->pixels, surf->pitch) == 0;
+  SDL_SetRenderTarget(sdl_, previous);
+  SDL_DestroyTexture(target);
+  if (ok) ok = IMG_SaveJPG(surf, path.c_str(), 90) == 0;
+  if (!ok) logLine("could not write JPEG " + path + ": " + SDL_GetError());
+  if (surf) SDL_FreeSurface(surf);
+  return ok;
+}
+
+}  // namespace engine

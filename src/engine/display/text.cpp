@@ -1,0 +1,49 @@
+#include "engine/display/text.h"
+
+#include "engine/display/assets.h"
+#include "engine/display/stage.h"
+
+namespace engine {
+
+Text::Text(std::string text, double x0, double y0, std::string font, double size, double wrapWidth, Align align)
+    : text_(std::move(text)), font_(std::move(font)), size_(size), wrap_(wrapWidth), align_(align) {
+  x = x0;
+  y = y0;
+  fill_ = {0, 0, 0, 1};
+}
+
+void Text::setText(std::string text) {
+  if (text == text_) return;
+  text_ = std::move(text);
+  measured_ = false;
+}
+
+void Text::setSize(double size) {
+  size_ = size;
+  measured_ = false;
+}
+
+void Text::measure() const {
+  if (measured_) return;
+  Assets* assets = stage() ? stage()->assets() : nullptr;
+  if (!assets) {
+    mw_ = mh_ = 0;
+    return;
+  }
+  const TextSize s = assets->measureText(font_, size_, text_, wrap_);
+  mw_ = wrap_ > 0 ? wrap_ : s.width;
+  mh_ = s.height;
+  measured_ = true;
+}
+
+double Text::width() const {
+  measure();
+  return mw_;
+}
+
+double Text::height() const {
+  measure();
+  return mh_;
+}
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+#include "engine/input/keyboard_focus.h"
+
+#include "engine/display/text_field.h"
+#include "engine/display/text_layout.h"
+
+namespace engine {
+
+TextField* KeyboardFocus::focused() const {
+  auto f = field_.lock();
+  return f && !f->isRemoved() ? f.get() : nullptr;
+}
+
+void KeyboardFocus::set(const std::shared_ptr<TextField>& field) {
+  TextField* old = focused();
+  if (old == field.get()) return;
+  field_.reset();
+  if (old) {
+    old->focused_ = false;
+    old->notify(EditPhase::Ended);
+  }
+  if (field && !field->isRemoved()) {
+    field_ = field;
+    field->focused_ = true;
+    field->notify(EditPhase::Began);
+  }
+}
+
+void KeyboardFocus::clear() { set(nullptr); }
+
+bool KeyboardFocus::type(const std::string& utf8) {
+  TextField* f = focused();
+  if (!f) return false;
+  f->text_ += utf8;
+  f->notify(EditPhase::Edited);
+  return true;
+}
+
+bool KeyboardFocus::backspace() {
+  TextField* f = focused();
+  if (!f) return false;
+  std::string& t = f->text_;
+  if (t.empty()) return true;
+  // Step back over continuation bytes to the start of the last character.
+  std::size_t i = t.size() - 1;
+  while (i > 0 && (static_cast<unsigned char>(t[i]) & 0xC0) == 0x80) --i;
+  t.erase(i);
+  f->notify(EditPhase::Edited);
+  return true;
+}
+
+bool KeyboardFocus::submit() {
+  TextField* f = focused();
+  if (!f) return false;
+  f->notify(EditPhase::Submitted);
+  return true;
+}
+
+}  // namespace engine

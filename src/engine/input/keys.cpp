@@ -1,0 +1,39 @@
+#include "engine/input/keys.h"
+
+#include <algorithm>
+
+namespace engine {
+
+std::uint64_t KeyListeners::add(const Owner& owner, std::function<bool(const KeyEvent&)> fn) {
+  const std::uint64_t id = next_++;
+  (inPass_ ? added_ : entries_).push_back({id, owner.lifetime(), std::move(fn)});
+  return id;
+}
+
+void KeyListeners::remove(std::uint64_t id) {
+  for (auto* list : {&entries_, &added_})
+    for (auto& e : *list)
+      if (e.id == id) e.dead = true;
+}
+
+bool KeyListeners::dispatch(const KeyEvent& event) {
+  inPass_ = true;
+  bool handled = false;
+  // Newest first: a screen's own handler is asked before the program-wide one.
+  for (std::size_t i = entries_.size(); i-- > 0 && !handled;) {
+    if (entries_[i].dead || !ownerAlive(entries_[i].owner)) {
+      entries_[i].dead = true;
+      continue;
+    }
+    auto fn = entries_[i].fn;
+    handled = fn(event);
+  }
+  inPass_ = false;
+  std::erase_if(entries_, [](const Entry& e) { return e.dead; });
+  for (auto& e : added_)
+    if (!e.dead) entries_.push_back(std::move(e));
+  added_.clear();
+  return handled;
+}
+
+}  // namespace engine

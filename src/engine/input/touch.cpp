@@ -1,0 +1,98 @@
+#include "engine/input/touch.h"
+
+#include "engine/display/group.h"
+#include "engine/display/text_field.h"
+#include "engine/input/keyboard_focus.h"
+
+namespace engine {
+
+namespace {
+// Front to back: later children before earlier ones, a child before its group.
+void collectHits(const std::shared_ptr<DisplayObject>& o, double x, double y,
+                 std::vector<std::shared_ptr<DisplayObject>>& out) {
+  if (!o->isVisible || o->alpha <= 0) return;
+  if (o->kind() == Kind::Group) {
+    const auto& kids = static_cast<const Group&>(*o).children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) collectHits(*it, x, y, out);
+  }
+  if ((o->hasTouchListener() || o->kind() == Kind::TextField) && o->contentBounds().contains(x, y))
+    out.push_back(o);
+}
+}  // namespace
+
+TouchDispatcher::TouchDispatcher(Group& root, KeyboardFocus* keyboard) : root_(root), keyboard_(keyboard) {}
+
+bool TouchDispatcher::dispatch(TouchPhase phase, double x, double y, int touchId) {
+  if (blocked_) return false;
+  if (phase == TouchPhase::Began) starts_[touchId] = {x, y};
+  const auto start = starts_.count(touchId) ? starts_[touchId] : std::make_pair(x, y);
+  const bool last = phase == TouchPhase::Ended || phase == TouchPhase::Cancelled;
+  bool consumed = false;
+
+  auto it = focus_.find(touchId);
+  if (it != focus_.end()) {
+    auto target = it->second.lock();
+    if (target && !target->isRemoved()) {
+      TouchEvent e{phase, x, y, start.first, start.second, touchId, target.get(), *this};
+      consumed = target->dispatchTouch(e);
+    } else {
+      focus_.erase(touchId);
+    }
+    if (last) {
+      focus_.erase(touchId);
+      starts_.erase(touchId);
+    }
+    return consumed;
+  }
+
+  std::vector<std::shared_ptr<DisplayObject>> hits;
+  for (auto k = root_.children().rbegin(); k != root_.children().rend(); ++k) collectHits(*k, x, y, hits);
+  if (root_.hasTouchListener()) hits.push_back(root_.shared_from_this());
+  for (auto& target : hits) {
+    // A handler earlier in the list may have removed this one.
+    if (target->isRemoved()) continue;
+    if (target->kind() == Kind::TextField && phase == TouchPhase::Began && keyboard_) {
+      keyboard_->set(std::static_pointer_cast<TextField>(target));
+      if (!target->hasTouchListener()) {
+        consumed = true;
+        break;
+      }
+    }
+    TouchEvent e{phase, x, y, start.first, start.second, touchId, target.get(), *this};
+    if (target->dispatchTouch(e)) {
+      consumed = true;
+      break;
+    }
+    // Focus taken by a handler that did not consume still routes the rest of this touch there.
+    if (focus_.count(touchId)) break;
+  }
+  if (last) {
+    focus_.erase(touchId);
+    starts_.erase(touchId);
+  }
+  return consumed;
+}
+
+void TouchDispatcher::setFocus(const std::shared_ptr<DisplayObject>& object, int touchId) {
+  if (object) focus_[touchId] = object;
+  else focus_.erase(touchId);
+}
+
+void TouchDispatcher::setFocus(DisplayObject* object, int touchId) {
+  if (!object) {
+    focus_.erase(touchId);
+    return;
+  }
+  focus_[touchId] = object->weak_from_this();
+}
+
+void TouchDispatcher::releaseFocus(int touchId) { focus_.erase(touchId); }
+
+DisplayObject* TouchDispatcher::focus(int touchId) const {
+  auto it = focus_.find(touchId);
+  if (it == focus_.end()) return nullptr;
+  auto o = it->second.lock();
+  return o && !o->isRemoved() ? o.get() : nullptr;
+}
+
+}  // namespace engine

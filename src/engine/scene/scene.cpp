@@ -1,0 +1,7 @@
+#include "engine/scene/scene.h"
+
+namespace engine {
+
+Scene::~Scene() = default;
+
+}  // namespace engine
