@@ -20,14 +20,13 @@ Seam measureSeam(const Audio& audio) {
   std::nth_element(steps.begin(), at, steps.end());
   seam.stepRatio = *at > 0 ? jump / *at : (jump > 0 ? 1e9 : 0);
 
-  const size_t window = std::min(n / 2, static_cast<size_t>(audio.sampleRate / 20));
-  double head = 1e-12, tail = 1e-12;
+  const size_t window = std::min(n / 2, static_cast<size_t>(audio.sampleRate / 100));
+  double local = 0;
   for (const auto& ch : audio.channels)
-    for (size_t i = 0; i < window; ++i) {
-      head += double(ch[i]) * ch[i];
-      tail += double(ch[n - 1 - i]) * ch[n - 1 - i];
-    }
-  seam.levelJumpDb = 10 * std::log10(head / tail);
+    for (size_t i = 1; i < window; ++i)
+      local = std::max({local, double(std::fabs(ch[i] - ch[i - 1])),
+                        double(std::fabs(ch[n - i] - ch[n - 1 - i]))});
+  seam.localRatio = local > 0 ? jump / local : (jump > 0 ? 1e9 : 0);
   return seam;
 }
 

@@ -9,8 +9,8 @@ namespace synth {
 struct Seam {
   /// Largest step across the seam, as a share of the 99.9th percentile step inside the sound.
   double stepRatio = 0;
-  /// Level of the first 50 ms against the last 50 ms, in dB (0 = same loudness).
-  double levelJumpDb = 0;
+  /// Largest step across the seam, as a share of the largest step within 10 ms on either side.
+  double localRatio = 0;
 };
 
 /// Measures the seam between the last and the first frame of `audio`.
