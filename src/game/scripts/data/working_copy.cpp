@@ -107,6 +107,9 @@ CopyResult copySeed(const fs::path& seed, const fs::path& working, const LogSink
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   in.close();
 
+  // A documents directory that does not exist yet (a first run) is made here.
+  std::error_code dirError;
+  fs::create_directories(working.parent_path(), dirError);
   const fs::path temp = working.string() + ".part";
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {

@@ -366,8 +366,16 @@ TEST_F(DatabaseTest, AMissingSeedCopiesNothingAndNothingCrashes) {
   EXPECT_FALSE(std::filesystem::exists(docs.path() / "database.db"));
 }
 
+TEST_F(DatabaseTest, AMissingDocumentsDirectoryIsMade) {
+  Database db(test::resourceDir(), docs.path() / "new" / "dir", log.sink());
+  EXPECT_EQ(db.copyResult(), CopyResult::Copied);
+  EXPECT_TRUE(db.setTotalQuobs(1));
+}
+
 TEST_F(DatabaseTest, AnUnwritableDocumentsDirectoryIsReportedAsAFailedCopy) {
-  Database db(test::resourceDir(), docs.path() / "no" / "such" / "dir", log.sink());
+  // A plain file where the directory should be: nothing can be made under it.
+  test::runSql(docs.path() / "file", "");
+  Database db(test::resourceDir(), docs.path() / "file" / "dir", log.sink());
   EXPECT_EQ(db.copyResult(), CopyResult::Failed);
   EXPECT_TRUE(log.contains("writeFileName open error!"));
   EXPECT_FALSE(db.setTotalQuobs(1));

@@ -9,7 +9,10 @@ namespace quobs {
 namespace {
 
 TEST(Seed, HasEveryTableAndColumnTheGameUses) {
-  EXPECT_EQ(checkGameDatabase(test::resourceDir() / "database.db"), "");
+  // Checked on a copy: other tests read the seed at the same time.
+  test::TempDir dir;
+  std::filesystem::copy_file(test::resourceDir() / "database.db", dir.path() / "seed.db");
+  EXPECT_EQ(checkGameDatabase(dir.path() / "seed.db"), "");
 }
 
 TEST(Seed, StartsANewPlayerAtTheBeginning) {
