@@ -98,7 +98,8 @@ bool mayMatchEnglish(const std::string& section, const std::string& key) {
       "tipografia/reg",   "tipografia/bold",     "mainmenu/run",        "mainmenu/tap",
       "store/run",        "store/tap",           "tutorial/tuto_time1", "tutorial/tuto_move1",
       "premio_caja/premio", "mainmenu/ranking",  "store/ranking",       "settings/no",
-      "settings/info",    "tutorial/tuto1",      "mainmenu/menu",       "store/record"};
+      "settings/info",    "tutorial/tuto1",      "mainmenu/menu",       "store/record",
+      "logro_individual/logro2_1"};
   return keys.count(section + "/" + key) > 0;
 }
 
