@@ -1,0 +1,175 @@
+#include "game/scripts/fxsounds.h"
+
+#include <array>
+#include <cstdio>
+#include <system_error>
+
+#include "engine/audio/audio.h"
+#include "game/scripts/data/database.h"
+
+namespace quobs {
+namespace {
+
+enum class Kind { Effect, BoxMusic, Music };
+
+struct SoundFile {
+  const char* handle;  // name in the play log
+  const char* file;    // under the resource directory, without extension
+  Kind kind;
+};
+
+// Order matters: the music cycle is the last six rows, in cycle order.
+constexpr std::array<SoundFile, 23> kSounds = {{
+    {"buttonFX", "sounds/buttonfx", Kind::Effect},
+    {"error", "sounds/error", Kind::Effect},
+    {"explosion", "sounds/explosion", Kind::Effect},
+    {"explosion2", "sounds/combo", Kind::Effect},
+    {"explosionBomba", "sounds/explosion_bomba", Kind::Effect},
+    {"desactivarBombas", "sounds/desactivar_bomba", Kind::Effect},
+    {"activarMixed", "sounds/activar_mixed", Kind::Effect},
+    {"activarMagia", "sounds/activar_magia", Kind::Effect},
+    {"desactivarMagia", "sounds/desactivar_magia", Kind::Effect},
+    {"tranformarHat", "sounds/tranformarHat", Kind::Effect},
+    {"convertirhat", "sounds/convertirhat", Kind::Effect},
+    {"apareceHuevo", "sounds/aparecehuevo", Kind::Effect},
+    {"obtieneMagia", "sounds/obtienemagia", Kind::Effect},
+    {"comprarMagias2", "sounds/comprar_magias_store2", Kind::Effect},
+    {"record", "sounds/record", Kind::Effect},
+    {"logroRecord", "sounds/logro_record", Kind::Effect},
+    {"huevosCaja", "sounds/bg_huevos_cajas", Kind::BoxMusic},
+    {"gameplay", "sounds/gameplay1", Kind::Music},
+    {"gameplaybigbang", "sounds/gameplay", Kind::Music},
+    {"gameplay2", "sounds/gameplay2", Kind::Music},
+    {"gameplayguitar", "sounds/gameplayguitar", Kind::Music},
+    {"gameplay4", "sounds/gameplay4", Kind::Music},
+    {"gameplaybell", "sounds/gameplaybell", Kind::Music},
+}};
+
+enum Id {
+  kButtonFX, kError, kExplosion, kExplosion2, kExplosionBomba, kDesactivarBombas, kActivarMixed,
+  kActivarMagia, kDesactivarMagia, kTranformarHat, kConvertirhat, kApareceHuevo, kObtieneMagia,
+  kComprarMagias2, kRecord, kLogroRecord, kHuevosCaja, kFirstTrack,
+};
+constexpr int kTracks = 6;
+
+bool isOn(const Number& setting) { return setting == 1; }
+
+}  // namespace
+
+struct FxSounds::Impl {
+  engine::Audio& audio;
+  const GlobalRow& global;
+  std::filesystem::path resourceDir;
+  std::string model;
+  std::function<void(std::string_view)> log;
+  std::array<engine::SoundHandle, kSounds.size()> sounds{};
+  bool loaded = false;
+  int track = 0;  // 1..6 once the cycle has started
+
+  Impl(engine::Audio& a, const GlobalRow& g, std::filesystem::path dir, std::string m,
+       std::function<void(std::string_view)> l)
+      : audio(a), global(g), resourceDir(std::move(dir)), model(std::move(m)), log(std::move(l)) {}
+
+  void say(const std::string& line) const {
+    if (log) log(line);
+    else std::fprintf(stderr, "%s\n", line.c_str());
+  }
+
+  void effect(Id id, int channel, bool cuts) {
+    if (!isOn(global.fx)) return;
+    if (cuts) audio.stop(channel);
+    audio.play(sounds[id], engine::PlayOptions{channel, 0, {}});
+  }
+
+  // Starts cycle track `n` (1..6) on the music channel; each one, when it ends, starts the next.
+  static void startTrack(const std::shared_ptr<Impl>& self, int n) {
+    std::weak_ptr<Impl> weak = self;
+    engine::PlayOptions options;
+    options.channel = kMusicChannel;
+    // The first track plays twice in a row: one extra pass.
+    options.loops = n == 1 ? 1 : 0;
+    options.onComplete = [weak, n](const engine::AudioEndEvent& end) {
+      auto impl = weak.lock();
+      // A stopped track (completed false) ends the cycle; the module only ever pauses it.
+      if (impl && end.completed) startTrack(impl, n % kTracks + 1);
+    };
+    if (self->audio.play(self->sounds[kFirstTrack + n - 1], std::move(options)) != 0) self->track = n;
+  }
+};
+
+FxSounds::FxSounds(engine::Audio& audio, const GlobalRow& global, std::filesystem::path resourceDir,
+                   std::string model, std::function<void(std::string_view)> log)
+    : impl_(std::make_shared<Impl>(audio, global, std::move(resourceDir), std::move(model),
+                                   std::move(log))) {}
+
+FxSounds::~FxSounds() = default;
+
+void FxSounds::load() {
+  Impl& m = *impl_;
+  if (m.loaded) return;
+  m.loaded = true;
+  m.audio.reserveChannels(kReservedChannels);
+  const bool ios = m.model.rfind("iP", 0) == 0;
+  bool fellBack = false;
+  for (size_t i = 0; i < kSounds.size(); ++i) {
+    std::filesystem::path file = m.resourceDir / (std::string(kSounds[i].file) + ".ogg");
+    if (ios) {
+      std::filesystem::path m4a = m.resourceDir / (std::string(kSounds[i].file) + ".m4a");
+      std::error_code ec;
+      if (std::filesystem::exists(m4a, ec)) file = m4a;
+      else fellBack = true;
+    }
+    // Music stays compressed in memory and is decoded while it plays; effects are decoded once.
+    const auto storage = kSounds[i].kind == Kind::Effect ? engine::SoundStorage::Auto
+                                                          : engine::SoundStorage::Compressed;
+    m.sounds[i] = m.audio.loadSound(file.string(), kSounds[i].handle, storage);
+    if (!m.sounds[i]) m.say("fxsounds: cannot load " + file.string() + "; it stays silent");
+  }
+  if (fellBack) m.say("fxsounds: no .m4a sounds ship; using the .ogg files");
+}
+
+void FxSounds::playButtonFX() { impl_->effect(kButtonFX, kInterfaceChannel, true); }
+void FxSounds::playComprarMagias() { impl_->effect(kButtonFX, kInterfaceChannel, true); }
+void FxSounds::playComprarMagias2() { impl_->effect(kComprarMagias2, kInterfaceChannel, true); }
+void FxSounds::playError() { impl_->effect(kError, kInterfaceChannel, true); }
+void FxSounds::playExplosion() { impl_->effect(kExplosion, kInterfaceChannel, true); }
+void FxSounds::playObtieneMagia() { impl_->effect(kObtieneMagia, kInterfaceChannel, true); }
+void FxSounds::playExplosion2() { impl_->effect(kExplosion2, kComboChannel, true); }
+void FxSounds::playRecord() { impl_->effect(kRecord, kComboChannel, true); }
+void FxSounds::playLogroRecord() { impl_->effect(kLogroRecord, kComboChannel, true); }
+void FxSounds::playConvertirHat() { impl_->effect(kConvertirhat, kBoardChannel, true); }
+void FxSounds::playtranformarHat() { impl_->effect(kTranformarHat, kBoardChannel, true); }
+void FxSounds::playApareceHuevo() { impl_->effect(kApareceHuevo, kBoardChannel, true); }
+void FxSounds::playActivarMagia() { impl_->effect(kActivarMagia, kBoardChannel, true); }
+void FxSounds::playDesactivarMagia() { impl_->effect(kDesactivarMagia, kBoardChannel, true); }
+void FxSounds::playActivarMixed() { impl_->effect(kActivarMixed, kBoardChannel, false); }
+void FxSounds::playExplosionBomba() { impl_->effect(kExplosionBomba, kBombChannel, false); }
+void FxSounds::playDesactivarBombas() { impl_->effect(kDesactivarBombas, kDefuseChannel, true); }
+
+void FxSounds::playMusic() {
+  Impl& m = *impl_;
+  if (!isOn(m.global.sound)) return;
+  // The box music never sounds over the cycle, whichever way the cycle comes back.
+  m.audio.stop(kBoxChannel);
+  if (m.audio.isPaused(kMusicChannel)) {
+    m.audio.resume(kMusicChannel);
+  } else if (!m.audio.isActive(kMusicChannel)) {
+    Impl::startTrack(impl_, 1);
+  }
+}
+
+void FxSounds::playGameHuevosBox() {
+  Impl& m = *impl_;
+  if (!isOn(m.global.sound)) return;
+  m.audio.pause(kMusicChannel);
+  m.audio.play(m.sounds[kHuevosCaja], engine::PlayOptions{kBoxChannel, -1, {}});
+}
+
+void FxSounds::stopAll() {
+  impl_->audio.stop(kBoxChannel);
+  impl_->audio.pause(kMusicChannel);
+}
+
+int FxSounds::musicTrack() const { return impl_->audio.isActive(kMusicChannel) ? impl_->track : 0; }
+
+}  // namespace quobs
