@@ -19,7 +19,15 @@
 //   succeeded; it returns whether it did. `setPremioCaja` leaves the cache alone.
 // - Run the setters of one player action (a purchase, a gift-box payment, the
 //   post-game evaluation) inside `transaction` so that either all of them are
-//   stored or none is, and the cache matches what was stored.
+//   stored or none is, and the cache matches what was stored:
+//     db.transaction([&] {
+//       db.setAtomize(*g.atomize + 5);
+//       db.setTotalQuobs(*g.total_quobs - 500);
+//       db.setQuobsGastados(*g.quobs_gastados + 500);
+//     });
+//   One commit costs about as much as one lone setter (one sync to disk), so a
+//   transaction is also the cheaper way to store several values.
+// - Close with `close()` (program exit); the destructor closes too.
 
 #include <cstdint>
 #include <filesystem>
