@@ -44,10 +44,12 @@ struct NativeHooks {
   std::function<int(const Alert&)> showAlert;
   /// Starts a program with its arguments (argv[0] looked up in PATH), never through a shell.
   std::function<bool(const std::vector<std::string>& argv)> launch;
+  /// Runs from every pump() (the desktop hooks reap their finished helper programs there).
+  std::function<void()> poll;
 };
 
 /// Desktop hooks: SDL message boxes over `window` (an SDL_Window*, may be null) and programs
-/// started with posix_spawnp (xdg-open, xdg-email); finished children are reaped by pump().
+/// started with posix_spawnp (xdg-open, xdg-email); finished helpers are reaped by pump().
 NativeHooks desktopNativeHooks(void* window);
 
 /// The native layer; one per app.

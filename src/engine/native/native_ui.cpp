@@ -1,0 +1,155 @@
+#include "engine/native/native_ui.h"
+
+#include <filesystem>
+#include <iostream>
+
+namespace engine {
+
+namespace {
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// An address we hand to the desktop: a known scheme, no blanks or control characters (so it
+// can never be read as an option or split into words by a handler script).
+bool safeAddress(std::string_view url) {
+  if (!startsWith(url, "http://") && !startsWith(url, "https://") && !startsWith(url, "mailto:")) {
+    return false;
+  }
+  for (unsigned char c : url) {
+    if (c <= 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
+bool hasControl(std::string_view text) {
+  for (unsigned char c : text) {
+    if (c < 0x20 && c != '\n' && c != '\t') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+NativeUi::NativeUi(NativeHooks hooks, std::function<void(std::string_view)> log)
+    : hooks_(std::move(hooks)), log_(std::move(log)) {}
+
+NativeUi::~NativeUi() = default;
+
+void NativeUi::say(std::string_view line) const {
+  if (log_) log_(line);
+  else std::cerr << line << '\n';
+}
+
+void NativeUi::record(std::string kind, std::string detail, bool accepted) {
+  actions_.push_back({std::move(kind), std::move(detail), accepted});
+}
+
+bool NativeUi::showAlert(Alert alert, std::function<void(int)> onAnswer) {
+  if (pending_) {
+    say("native: an alert is already open; \"" + alert.title + "\" not shown");
+    return false;
+  }
+  pending_ = std::move(alert);
+  onAnswer_ = std::move(onAnswer);
+  return true;
+}
+
+bool NativeUi::answerAlert(int button) {
+  if (!pending_ || button < 0 || button > static_cast<int>(pending_->buttons.size())) return false;
+  // Cleared before the callback, so the answer may open the next alert.
+  pending_.reset();
+  auto callback = std::move(onAnswer_);
+  onAnswer_ = nullptr;
+  if (callback) callback(button);
+  return true;
+}
+
+bool NativeUi::openUrl(const std::string& url) {
+  if (!safeAddress(url)) {
+    say("native: refused to open address \"" + url + "\"");
+    record("openURL", url, false);
+    return false;
+  }
+  bool ok = true;
+  if (hooks_.launch) ok = hooks_.launch({"xdg-open", url});
+  say("native: open " + url + (ok ? "" : " failed"));
+  record("openURL", url, ok);
+  return ok;
+}
+
+bool NativeUi::showMailComposer(const MailRequest& mail) {
+  std::vector<std::string> argv{"xdg-email", "--utf8"};
+  if (hasControl(mail.subject) || hasControl(mail.body)) {
+    say("native: mail refused: control characters in subject or body");
+    record("mail", mail.subject, false);
+    return false;
+  }
+  if (!mail.subject.empty()) argv.insert(argv.end(), {"--subject", mail.subject});
+  if (!mail.body.empty()) argv.insert(argv.end(), {"--body", mail.body});
+  std::string detail = "subject=" + mail.subject + " body=" + mail.body;
+  for (const auto& file : mail.attachments) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+      say("native: mail attachment missing, left out: " + file);
+      continue;
+    }
+    argv.insert(argv.end(), {"--attach", file});
+    detail += " attach=" + file;
+  }
+  for (const auto& to : mail.to) {
+    // An address must not pass for an option of xdg-email.
+    if (to.empty() || to.front() == '-' || to.find_first_of(" \t\r\n") != std::string::npos) {
+      say("native: mail address refused: " + to);
+      continue;
+    }
+    argv.push_back(to);
+    detail += " to=" + to;
+  }
+  bool ok = true;
+  if (hooks_.launch) ok = hooks_.launch(argv);
+  say("native: mail composer " + detail + (ok ? "" : " failed"));
+  record("mail", detail, ok);
+  return ok;
+}
+
+bool NativeUi::canShowSocial(std::string_view) const { return false; }
+
+bool NativeUi::showSocialComposer(std::string_view service, const std::string& message,
+                                  const std::string& imagePath) {
+  const bool ok = canShowSocial(service);
+  record("social", std::string(service) + " message=" + message + " image=" + imagePath, ok);
+  say("native: no " + std::string(service) + " composer on this system");
+  return ok;
+}
+
+bool NativeUi::showMessageComposer(const std::string& body) {
+  record("message", body, false);
+  say("native: no message composer on this system");
+  return false;
+}
+
+bool NativeUi::showRatePopup(const std::string& iosAppId, const std::string& androidPackage,
+                             const std::vector<std::string>& stores) {
+  std::string detail = "ios=" + iosAppId + " android=" + androidPackage + " stores=";
+  for (std::size_t i = 0; i < stores.size(); ++i) detail += (i ? "," : "") + stores[i];
+  record("rate", detail, false);
+  say("native: no rate pop-up on this system (" + detail + ")");
+  return false;
+}
+
+void NativeUi::requestExit() {
+  if (!exitRequested_) record("exit", "", true);
+  exitRequested_ = true;
+}
+
+void NativeUi::pump() {
+  if (hooks_.poll) hooks_.poll();
+  if (pending_ && hooks_.showAlert) {
+    const int answer = hooks_.showAlert(*pending_);
+    answerAlert(answer);
+  }
+}
+
+}  // namespace engine
