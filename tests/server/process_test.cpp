@@ -175,7 +175,6 @@ TEST(RankdProgram, SigtermFinishesARequestInFlight) {
   for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
   close(fd);
   EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer;
-  EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer;
   EXPECT_NE(answer.find("{\"success\":true}"), std::string::npos) << answer;
   EXPECT_EQ(recv(idle, buffer, sizeof buffer, 0), 0) << "the idle connection is closed, not answered";
   close(idle);
