@@ -512,16 +512,16 @@ def crown(w, h):
 
 
 def laurel(w, h):
+    # Two branches of leaves curving up round a star, 47 x 36; t runs from the bottom (0) to the top (180).
+    cx, cy, r = 23.5, 19, 14
     leaves = []
     for side in (-1, 1):
-        for k in range(6):
-            a = math.radians(200 - k * 26) if side < 0 else math.radians(-20 + k * 26)
-            x = 23.5 + side * 0 + 17 * math.cos(a) * (1 if side > 0 else 1)
-            y = 19 - 15 * math.sin(a) * 0 + 15 * math.sin(-a + (0 if side > 0 else 0))
-            angle = math.degrees(a) + (90 if side > 0 else -90)
-            leaves.append('<ellipse cx="%.2f" cy="%.2f" rx="2.6" ry="5.5" fill="%s" transform="rotate(%.1f %.2f %.2f)"/>'
-                          % (x, y, GREEN if k % 2 else shade(GREEN, 0.8), angle, x, y))
-    return ('<path d="M10,32 C2,22 6,8 14,4 M37,32 C45,22 41,8 33,4" stroke="%s" stroke-width="2" fill="none" '
+        for k, t in enumerate(range(40, 170, 30)):
+            x = cx + side * r * math.sin(math.radians(t))
+            y = cy + r * math.cos(math.radians(t))
+            leaves.append('<ellipse cx="%.2f" cy="%.2f" rx="2.8" ry="5.6" fill="%s" transform="rotate(%.1f %.2f %.2f)"/>'
+                          % (x, y, GREEN if k % 2 else shade(GREEN, 0.8), -side * (t - 90), x, y))
+    return ('<path d="M17,33 A14,14 0 0 1 12,9 M30,33 A14,14 0 0 0 35,9" stroke="%s" stroke-width="2" fill="none" '
             'stroke-linecap="round"/>\n%s\n%s' % (shade(GREEN, 0.6), "\n".join(leaves), star(23.5, 19, 7, GOLD)))
 
 

@@ -3,7 +3,9 @@
 // its name under it; a first row puts the pieces together from the piece sheet's
 // frames the way the board does, plain and highlighted.
 //
-//   contact_sheet <images dir> <out.png> [1|2|4]
+//   contact_sheet <images dir> <out.png> [1|2|4 [largest side in pixels]]
+//
+// The last argument shrinks every image to at most that size, to see badges as lists show them.
 
 #include <cairo.h>
 
@@ -125,12 +127,13 @@ void drawPieces(cairo_t* cr, const fs::path& dir, int scale, double top) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 4) {
-    std::fprintf(stderr, "usage: contact_sheet <images dir> <out.png> [1|2|4]\n");
+  if (argc < 3 || argc > 5) {
+    std::fprintf(stderr, "usage: contact_sheet <images dir> <out.png> [1|2|4 [largest side]]\n");
     return 2;
   }
   const fs::path dir = argv[1];
-  const int scale = argc == 4 ? std::atoi(argv[3]) : 1;
+  const int scale = argc >= 4 ? std::atoi(argv[3]) : 1;
+  const double largest = argc == 5 ? std::atof(argv[4]) : kTile - 12;
   if (scale != 1 && scale != 2 && scale != 4) {
     std::fprintf(stderr, "contact_sheet: scale must be 1, 2 or 4\n");
     return 2;
@@ -173,11 +176,13 @@ int main(int argc, char** argv) {
       const double w = cairo_image_surface_get_width(image);
       const double h = cairo_image_surface_get_height(image);
       // Shrink what does not fit; never enlarge, so small icons show their real pixels.
-      const double fit = std::min(1.0, (kTile - 12) / std::max(w, h));
+      const double fit = std::min(1.0, std::min<double>(largest, kTile - 12) / std::max(w, h));
       cairo_save(cr);
       cairo_translate(cr, x + (kTile - w * fit) / 2, y + (kTile - h * fit) / 2);
       cairo_scale(cr, fit, fit);
       cairo_set_source_surface(cr, image, 0, 0);
+      // Smooth shrinking, as a GPU's filtered texture would look.
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
       cairo_paint(cr);
       cairo_restore(cr);
     } else {
