@@ -1,0 +1,13 @@
+# artc on a source it cannot use: it must fail with its own message and write no image.
+file(REMOVE_RECURSE ${OUT})
+execute_process(COMMAND ${ARTC} ${SOURCE} ${OUT}/image png RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(rc EQUAL 0)
+  message(FATAL_ERROR "artc accepted ${SOURCE}")
+endif()
+if(NOT err MATCHES "^artc: ")
+  message(FATAL_ERROR "artc failed without saying why: ${err}")
+endif()
+file(GLOB left ${OUT}/*)
+if(left)
+  message(FATAL_ERROR "artc left files behind: ${left}")
+endif()
