@@ -91,30 +91,30 @@ TEST_P(LanguageFile, NumbersAgreeWithEnglish) {
   }
 }
 
-// Texts that are the same in every language: the game's mode names, the font names,
-// and words that several languages share.
-bool mayMatchEnglish(const std::string& section, const std::string& key) {
-  static const std::set<std::string> keys = {
-      "tipografia/reg",   "tipografia/bold",     "mainmenu/run",        "mainmenu/tap",
-      "store/run",        "store/tap",           "tutorial/tuto_time1", "tutorial/tuto_move1",
-      "premio_caja/premio", "mainmenu/ranking",  "store/ranking",       "settings/no",
-      "settings/info",    "tutorial/tuto1",      "mainmenu/menu",       "store/record",
-      "logro_individual/logro2_1"};
-  return keys.count(section + "/" + key) > 0;
+// A copied sentence is a placeholder; a single word ("Ranking", "Avalanche", the mode
+// names "VEZ-OZU" and "VUD-OVIR") may well be the same in two languages.
+bool copiedSentence(const nlohmann::json& mine, const nlohmann::json& english) {
+  if (mine != english || !mine.is_string()) return false;
+  // Pieces joined to a number (" quobs", " EXTRA") carry their own leading space.
+  std::string text = mine.get<std::string>();
+  const size_t first = text.find_first_not_of(' ');
+  const size_t last = text.find_last_not_of(' ');
+  return first != std::string::npos && text.substr(first, last - first + 1).find(' ') != std::string::npos;
 }
 
 TEST_P(LanguageFile, TranslatedRatherThanCopiedFromEnglish) {
   if (GetParam() == kLenguageEnglish) GTEST_SKIP() << "English is the reference";
   for (const auto& [section, keys] : testing::keyTree()) {
+    if (section == "tipografia") continue;
     for (const auto& key : keys) {
-      if (mayMatchEnglish(section, key)) continue;
-      EXPECT_NE(table_[section][key], english_[section][key]) << section << "/" << key;
+      EXPECT_FALSE(copiedSentence(table_[section][key], english_[section][key]))
+          << section << "/" << key << " is the English " << english_[section][key];
     }
   }
   for (size_t i = 0; i < 45; ++i) {
     for (const char* field : {"name", "description", "description_long", "description_finish", "frase"}) {
-      EXPECT_NE(table_["archivements"][i][field], english_["archivements"][i][field])
-          << "achievement " << i + 1 << " " << field;
+      EXPECT_FALSE(copiedSentence(table_["archivements"][i][field], english_["archivements"][i][field]))
+          << "achievement " << i + 1 << " " << field << " is the English " << english_["archivements"][i][field];
     }
   }
 }
