@@ -156,6 +156,18 @@ CopyResult makeWorkingCopy(const fs::path& seed, const fs::path& working, const 
   }
   // Never overwrite the player's file: if it cannot be moved, run on it as it is.
   if (!why.empty() && !setAside(working, companions, why, log)) return CopyResult::Failed;
+  if (why.empty()) {
+    // A journal without its file would be played back into the fresh copy.
+    const std::string stamp = utcStamp();
+    for (const char* suffix : {"-journal", "-wal"}) {
+      const fs::path orphan = working.string() + suffix;
+      if (!fs::exists(orphan, ec)) continue;
+      const fs::path aside = asideName(orphan, stamp);
+      fs::rename(orphan, aside, ec);
+      log("database error! " + orphan.string() + " has no database; kept as " + aside.string());
+    }
+    fs::remove(working.string() + "-shm", ec);
+  }
   return copySeed(seed, working, log);
 }
 

@@ -1,8 +1,13 @@
 // A working copy the game cannot run on is kept aside under a new name, never
 // overwritten, and the game starts on a fresh copy of the seed.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <set>
 
 #include "game/scripts/data/database.h"
 #include "temp_dir.h"
@@ -101,6 +106,44 @@ TEST(CorruptCopyJournal, TravelsWithTheRejectedFile) {
       journalKept = test::readBytes(entry.path()) == "old journal";
   EXPECT_TRUE(journalKept);
   EXPECT_EQ(db.getGlobal().nick, "PLAYER");
+}
+
+TEST(CorruptCopyJournal, WithoutItsFileIsNotPlayedIntoTheFreshCopy) {
+  test::TempDir docs;
+  test::LogLines log;
+  // A live journal of another player's file (nick "OTHER"), left behind when that file
+  // went away: a transaction larger than the page cache syncs its journal before it
+  // ends, so the journal is hot when the process dies.
+  {
+    test::TempDir other;
+    {
+      Database first(test::resourceDir(), other.path(), [](std::string_view) {});
+      ASSERT_TRUE(first.setNick("OTHER"));
+    }
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      sqlite3* raw = nullptr;
+      sqlite3_open((other.path() / "database.db").c_str(), &raw);
+      sqlite3_exec(raw,
+                   "PRAGMA cache_size = 2; BEGIN; UPDATE global SET nick = 'half';"
+                   "CREATE TABLE filler (x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                   "SELECT i + 1 FROM n WHERE i < 2000) INSERT INTO filler "
+                   "SELECT randomblob(500) FROM n;",
+                   nullptr, nullptr, nullptr);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(fs::exists(other.path() / "database.db-journal"));
+    fs::copy_file(other.path() / "database.db-journal", docs.path() / "database.db-journal");
+  }
+
+  Database db(test::resourceDir(), docs.path(), log.sink());
+  EXPECT_EQ(db.copyResult(), CopyResult::Copied);
+  EXPECT_TRUE(log.contains("has no database")) << testing::PrintToString(log.lines);
+  EXPECT_EQ(db.getGlobal().nick, "PLAYER");
+  EXPECT_EQ(db.getLogros().size(), 45u);
 }
 
 TEST(CorruptCopyNames, ASecondRejectionDoesNotOverwriteTheFirst) {
