@@ -171,7 +171,9 @@ class Database {
   /// none is. Returns true when it committed. On failure (a setter failed inside, the
   /// commit failed, or `body` threw) the writes are rolled back and the cached rows are
   /// restored to what they were before `body`, direct changes included; an exception is
-  /// rethrown after that. A nested call joins the outer transaction.
+  /// rethrown after that. When no transaction can be begun (no connection, the file
+  /// locked) `body` does not run and the result is false. A nested call joins the outer
+  /// transaction.
   bool transaction(const std::function<void()>& body);
 
   /// Setters of the global row: store the value in its column; on success put it in
