@@ -54,6 +54,11 @@ def svg(width, height, body, defs=""):
 def write(path, text):
     full = os.path.join(ROOT, path)
     os.makedirs(os.path.dirname(full), exist_ok=True)
+    # Leave unchanged files alone so the build redraws only what changed.
+    if os.path.exists(full):
+        with open(full, encoding="utf-8") as old:
+            if old.read() == text:
+                return
     with open(full, "w", encoding="utf-8") as out:
         out.write(text)
 
@@ -279,9 +284,10 @@ def humo_frame(k):
     parts = []
     puffs = [(-9, 4, 8), (9, 5, 8), (0, -6, 10), (-4, 10, 7), (7, -2, 7), (0, 3, 11)]
     for dx, dy, r in puffs:
-        spread = 1 + 1.3 * t
-        rr = r * (0.55 + 0.75 * t) * (1 - 0.35 * t * (1 if r < 9 else 0))
-        cx, cy = 22.5 + dx * spread, 27 + dy * spread - 6 * t
+        # Kept inside the 45 x 50 frame at its largest, so no puff is cut off.
+        spread = 1 + 0.75 * t
+        rr = r * (0.55 + 0.4 * t) * (1 - 0.3 * t * (1 if r < 9 else 0))
+        cx, cy = 22.5 + dx * spread, 28 + dy * spread - 4 * t
         opacity = 1 - 0.65 * t
         parts.append('<circle cx="%.2f" cy="%.2f" r="%.2f" fill="#e6e6e6" opacity="%.2f"/>' % (cx, cy + 1.2, rr, opacity))
         parts.append('<circle cx="%.2f" cy="%.2f" r="%.2f" fill="#fff" opacity="%.2f"/>' % (cx, cy, rr * 0.9, opacity))
