@@ -67,6 +67,11 @@ class Audio {
   /// Starts the sound; returns its channel, or 0 when refused (busy or bad channel, no free
   /// channel, null sound). A refused play changes nothing and notifies nothing.
   int play(const SoundHandle& sound, PlayOptions options = {});
+  /// The same, with the options spelled out (channel 0 = any free unreserved one).
+  int play(const SoundHandle& sound, int channel, int loops = 0,
+           std::function<void(const AudioEndEvent&)> onComplete = {}) {
+    return play(sound, PlayOptions{channel, loops, std::move(onComplete)});
+  }
   /// Stops a channel (0 = every channel); each stopped sound is notified with completed=false.
   void stop(int channel);
   /// Pauses a sounding channel (0 = every channel); the position is kept.
