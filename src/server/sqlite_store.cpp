@@ -36,11 +36,6 @@ void bindText(sqlite3_stmt* statement, int index, const std::string& text) {
   sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
-std::string columnText(sqlite3_stmt* statement, int column) {
-  const unsigned char* text = sqlite3_column_text(statement, column);
-  return text ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(statement, column))
-              : std::string();
-}
 
 }  // namespace
 
@@ -116,40 +111,71 @@ bool SqliteStore::open(const std::string& path) {
 
 bool SqliteStore::load() {
   auto started = std::chrono::steady_clock::now();
+  sqlite3_stmt* count = nullptr;
   sqlite3_stmt* devices = nullptr;
   sqlite3_stmt* entries = nullptr;
-  bool ok = sqlite3_prepare_v2(db_, "SELECT device, name FROM devices", -1, &devices, nullptr) == SQLITE_OK &&
-            sqlite3_prepare_v2(db_, "SELECT device, mode, score, arrival FROM entries", -1, &entries,
-                               nullptr) == SQLITE_OK;
+  // Both tables are clustered by device id, so reading them in that order is a merge: each entry
+  // meets its device without a hash lookup.
+  bool ok = sqlite3_prepare_v2(db_, "SELECT count(*) FROM devices", -1, &count, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(db_, "SELECT device, name FROM devices ORDER BY device", -1, &devices, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_prepare_v2(db_, "SELECT device, mode, score, arrival FROM entries ORDER BY device, mode", -1,
+                               &entries, nullptr) == SQLITE_OK;
   std::array<std::vector<RankEntry>, kModeCount> modes;
-  int rc = SQLITE_DONE;
-  if (ok) {
-    while ((rc = sqlite3_step(devices)) == SQLITE_ROW) {
-      Ranking::Device device = ranking_.device(columnText(devices, 0));
-      ranking_.setName(device, columnText(devices, 1));
-    }
-    ok = rc == SQLITE_DONE;
+  if (ok && sqlite3_step(count) == SQLITE_ROW) {
+    auto expected = static_cast<std::size_t>(sqlite3_column_int64(count, 0));
+    ranking_.reserve(expected);
+    for (auto& mode : modes) mode.reserve(expected);
   }
-  if (ok) {
-    while ((rc = sqlite3_step(entries)) == SQLITE_ROW) {
-      int mode = sqlite3_column_int(entries, 1);
-      std::int64_t score = sqlite3_column_int64(entries, 2);
-      std::int64_t arrival = sqlite3_column_int64(entries, 3);
-      // Rows this program never writes (edited by hand) are skipped rather than trusted.
-      if (mode < 0 || mode >= kModeCount || score < 0 || score > UINT32_MAX || arrival < 0) continue;
-      auto text = reinterpret_cast<const char*>(sqlite3_column_text(entries, 0));
-      std::string_view id(text ? text : "", sqlite3_column_bytes(entries, 0));
-      Ranking::Device device = ranking_.device(id);
-      modes[mode].push_back({{static_cast<std::uint32_t>(score), static_cast<std::uint64_t>(arrival)}, device});
+  auto textOf = [](sqlite3_stmt* statement, int column) {
+    auto text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+  };
+  int deviceRc = ok ? sqlite3_step(devices) : SQLITE_ERROR;
+  int entryRc = ok ? sqlite3_step(entries) : SQLITE_ERROR;
+  std::string lastId;
+  Ranking::Device lastDevice = 0;
+  bool haveLast = false;
+  while (ok && entryRc == SQLITE_ROW) {
+    std::string_view id = textOf(entries, 0);
+    // Devices up to this entry's id are added first; an entry whose device row is missing still loads.
+    while (deviceRc == SQLITE_ROW && textOf(devices, 0) <= id) {
+      lastId = textOf(devices, 0);
+      lastDevice = ranking_.device(lastId);
+      ranking_.setName(lastDevice, std::string(textOf(devices, 1)));
+      haveLast = true;
+      deviceRc = sqlite3_step(devices);
+    }
+    if (!haveLast || lastId != id) {
+      lastId = id;
+      lastDevice = ranking_.device(lastId);
+      haveLast = true;
+    }
+    int mode = sqlite3_column_int(entries, 1);
+    std::int64_t score = sqlite3_column_int64(entries, 2);
+    std::int64_t arrival = sqlite3_column_int64(entries, 3);
+    // Rows this program never writes (edited by hand) are skipped rather than trusted.
+    if (mode >= 0 && mode < kModeCount && score >= 0 && score <= UINT32_MAX && arrival >= 0) {
+      modes[mode].push_back({{static_cast<std::uint32_t>(score), static_cast<std::uint64_t>(arrival)}, lastDevice});
       if (static_cast<std::uint64_t>(arrival) >= nextArrival_) nextArrival_ = arrival + 1;
     }
-    ok = rc == SQLITE_DONE;
+    entryRc = sqlite3_step(entries);
   }
+  while (ok && deviceRc == SQLITE_ROW) {
+    Ranking::Device device = ranking_.device(textOf(devices, 0));
+    ranking_.setName(device, std::string(textOf(devices, 1)));
+    deviceRc = sqlite3_step(devices);
+  }
+  ok = ok && entryRc == SQLITE_DONE && deviceRc == SQLITE_DONE;
   if (!ok) error_ = std::string("cannot load the ranking: ") + sqlite3_errmsg(db_);
+  sqlite3_finalize(count);
   sqlite3_finalize(devices);
   sqlite3_finalize(entries);
   if (!ok) return false;
-  for (int mode = 0; mode < kModeCount; ++mode) ranking_.loadMode(mode, std::move(modes[mode]));
+  // The modes' indexes are independent: sort and build them side by side.
+  std::thread second([&] { ranking_.loadMode(1, std::move(modes[1])); });
+  ranking_.loadMode(0, std::move(modes[0]));
+  second.join();
   loadSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return true;
 }

@@ -1,0 +1,101 @@
+// Google Benchmark: the in-memory index and the embedded store's start with 1,000,000 entries per mode.
+// The start-up benchmark needs a seeded file: RANKD_BENCH_DB=<path> (bench/server/run.sh makes one).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+
+#include "server/rank_index.h"
+#include "server/sqlite_store.h"
+
+namespace {
+
+constexpr std::uint32_t kEntries = 1000000;
+
+std::vector<rankd::RankEntry> randomEntries(std::uint32_t count) {
+  std::mt19937 random(3);
+  std::vector<rankd::RankEntry> entries;
+  entries.reserve(count);
+  for (std::uint32_t i = 0; i < count; ++i) entries.push_back({{static_cast<std::uint32_t>(random() % 1000000), i}, i});
+  return entries;
+}
+
+long residentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+void BM_IndexBuild(benchmark::State& state) {
+  std::vector<rankd::RankEntry> entries = randomEntries(kEntries);
+  double bytesPerEntry = 0;
+  for (auto _ : state) {
+    rankd::RankIndex index;
+    index.build(entries);
+    bytesPerEntry = static_cast<double>(index.memoryBytes()) / static_cast<double>(index.size());
+  }
+  state.counters["index_bytes_per_entry"] = bytesPerEntry;
+}
+BENCHMARK(BM_IndexBuild)->Unit(benchmark::kMillisecond);
+
+void BM_RankNearTheBottom(benchmark::State& state) {
+  rankd::RankIndex index;
+  index.build(randomEntries(kEntries));
+  rankd::RankKey bottom{1, 5};
+  for (auto _ : state) benchmark::DoNotOptimize(index.rankOf(bottom));
+}
+BENCHMARK(BM_RankNearTheBottom);
+
+void BM_TopTen(benchmark::State& state) {
+  rankd::RankIndex index;
+  index.build(randomEntries(kEntries));
+  for (auto _ : state) benchmark::DoNotOptimize(index.top(10));
+}
+BENCHMARK(BM_TopTen);
+
+void BM_MoveAnEntry(benchmark::State& state) {
+  rankd::RankIndex index;
+  std::vector<rankd::RankEntry> entries = randomEntries(kEntries);
+  index.build(entries);
+  std::mt19937 random(9);
+  std::uint64_t arrival = kEntries;
+  for (auto _ : state) {
+    rankd::RankEntry& e = entries[random() % kEntries];
+    index.erase(e.key);
+    e.key = {e.key.score + 1, ++arrival};
+    index.insert(e);
+  }
+}
+BENCHMARK(BM_MoveAnEntry);
+
+// The whole start of the embedded store: reading every row and building both indexes.
+void BM_StoreStart(benchmark::State& state) {
+  const char* path = std::getenv("RANKD_BENCH_DB");
+  if (!path) {
+    state.SkipWithError("set RANKD_BENCH_DB to a seeded database (bench/server/run.sh)");
+    return;
+  }
+  for (auto _ : state) {
+    long before = residentBytes();
+    rankd::SqliteStore store(path);
+    if (!store.ok()) {
+      state.SkipWithError(store.error().c_str());
+      return;
+    }
+    long after = residentBytes();
+    double entries = static_cast<double>(store.entryCount(0).value_or(0) + store.entryCount(1).value_or(0));
+    state.counters["entries"] = entries;
+    state.counters["load_s"] = store.loadSeconds();
+    state.counters["rss_bytes_per_entry"] = static_cast<double>(after - before) / entries;
+  }
+}
+BENCHMARK(BM_StoreStart)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();
