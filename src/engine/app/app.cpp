@@ -7,7 +7,15 @@
 #include <iostream>
 #include <string>
 
+#include "engine/analytics/analytics.h"
 #include "engine/anim/timer.h"
+#include "engine/app/body_links.h"
+#include "engine/audio/audio.h"
+#include "engine/device/device.h"
+#include "engine/files/paths.h"
+#include "engine/native/native_ui.h"
+#include "engine/net/http_client.h"
+#include "engine/physics/physics_world.h"
 #include "engine/anim/tween.h"
 #include "engine/automation/automation.h"
 #include "engine/backend/backend.h"
@@ -35,9 +43,21 @@ void installTerminateHandler() {
   sa.sa_flags = 0;
   sigaction(SIGTERM, &sa, nullptr);
 }
+
+void logService(std::string_view line) { logLine(line); }
+
 }  // namespace
 
+// Services first: scenes and their handlers, destroyed before them, may still call them.
 struct App::Parts {
+  std::unique_ptr<Files> files;
+  std::unique_ptr<Device> device;
+  std::unique_ptr<Audio> audio;
+  std::unique_ptr<PhysicsWorld> physics;
+  BodyLinks bodies;
+  std::unique_ptr<NativeUi> native;
+  std::unique_ptr<HttpClient> http;
+  std::unique_ptr<Analytics> analytics;
   std::unique_ptr<Backend> backend;
   std::unique_ptr<Assets> assets;
   std::unique_ptr<Stage> stage;
@@ -58,8 +78,29 @@ struct App::Parts {
 App::App(AppOptions options) : options_(std::move(options)), random_(options_.seed), parts_(std::make_unique<Parts>()) {
   content_ = contentAreaFor(options_.pixelWidth, options_.pixelHeight);
   scale_ = static_cast<double>(options_.pixelWidth) / content_.width;
-  if (options_.resourceDir.empty()) options_.resourceDir = programDir() + "/resources";
   auto& p = *parts_;
+  p.files = std::make_unique<Files>(
+      findResourceDir(executablePath(), options_.resourceDir.empty()
+                                            ? std::nullopt
+                                            : std::optional<std::filesystem::path>(options_.resourceDir)),
+      findDocumentsDir(options_.documentsDir.empty() ? std::nullopt
+                                                     : std::optional<std::filesystem::path>(options_.documentsDir)));
+  options_.resourceDir = p.files->resourceDir().string();
+  options_.documentsDir = p.files->documentsDir().string();
+  std::string why;
+  if (!p.files->ensureDocumentsDir(&why)) logLine("documents directory: " + why);
+  DeviceConfig dc;
+  if (!options_.model.empty()) dc.model = options_.model;
+  if (!options_.deviceLanguage.empty()) dc.language = options_.deviceLanguage;
+  dc.pixelSize = {options_.pixelWidth, options_.pixelHeight};
+  dc.documentsDir = p.files->documentsDir();
+  p.device = std::make_unique<Device>(dc, logService);
+  p.audio = std::make_unique<Audio>(options_.headless ? makeSilentAudioBackend() : makeDeviceAudioBackend(logService),
+                                    logService);
+  p.physics = std::make_unique<PhysicsWorld>();
+  p.native = std::make_unique<NativeUi>(NativeHooks{}, logService);
+  p.http = std::make_unique<HttpClient>([this] { return clock_.nowMs(); }, logService);
+  p.analytics = std::make_unique<Analytics>(p.files->documentsDir(), logService);
   p.assets = std::make_unique<Assets>(options_.resourceDir, scale_);
   p.stageShared = std::make_shared<Stage>(content_, p.assets.get());
   p.touches = std::make_unique<TouchDispatcher>(*p.stageShared, &p.keyboard);
@@ -79,6 +120,7 @@ App::~App() {
   p.touches.reset();
   p.stageShared.reset();
   p.assets.reset();
+  p.native.reset();
   p.backend.reset();
 }
 
@@ -92,6 +134,14 @@ KeyListeners& App::keys() { return parts_->keys; }
 KeyboardFocus& App::keyboard() { return parts_->keyboard; }
 Assets& App::assets() { return *parts_->assets; }
 Automation& App::automation() { return *parts_->automation; }
+Files& App::files() { return *parts_->files; }
+Device& App::device() { return *parts_->device; }
+Audio& App::audio() { return *parts_->audio; }
+PhysicsWorld& App::physics() { return *parts_->physics; }
+BodyLinks& App::bodies() { return parts_->bodies; }
+NativeUi& App::native() { return *parts_->native; }
+HttpClient& App::http() { return *parts_->http; }
+Analytics& App::analytics() { return *parts_->analytics; }
 
 void App::registerScene(const std::string& name, SceneFactory factory) {
   parts_->scenes->registerScene(name, std::move(factory));
@@ -123,6 +173,8 @@ void App::start(std::function<void(App&)> startup) {
       p.backend->open(options_.pixelWidth, options_.pixelHeight);
     }
     p.renderer = std::make_unique<Renderer>(p.backend->renderer(), *p.assets);
+    // Alerts and helper programs of the desktop need the window; headless they wait for automation.
+    if (p.backend->window()) p.native = std::make_unique<NativeUi>(desktopNativeHooks(p.backend->window()), logService);
     // The first frame shows at once, before the game loads anything.
     if (!options_.headless) {
       draw();
@@ -137,12 +189,19 @@ void App::frame() {
   clock_.runFrame();
   const double now = clock_.nowMs();
   p.stageShared->setNowMs(now);
+  // Network completions and sound ends first, so that what they start runs in this frame's pass.
+  p.http->pump(0);
+  p.audio->update(now);
+  p.native->pump();
   for (auto& service : services_) service(now);
+  p.physics->step(PhysicsWorld::kStepSeconds);
+  p.bodies.update();
   p.timers.update(now);
   p.tweens.update(GameClock::kFrameMs);
   p.frames.run(now);
   // Scene changes asked for during the frame happen here, between update and draw.
   p.scenes->apply();
+  if (p.native->exitRequested() && !quitting_) requestQuit();
 }
 
 void App::step(double ms) {

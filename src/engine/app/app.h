@@ -13,8 +13,16 @@
 
 namespace engine {
 
+class Analytics;
 class Assets;
+class Audio;
 class Automation;
+class BodyLinks;
+class Device;
+class Files;
+class HttpClient;
+class NativeUi;
+class PhysicsWorld;
 class DisplayObject;
 class FrameListeners;
 class KeyboardFocus;
@@ -55,6 +63,23 @@ class App {
   const GameClock& clock() const { return clock_; }
   /// The automation command set (headless stdin protocol); the game may add commands and the `set` hook.
   Automation& automation();
+
+  /// Resource and documents directories.
+  Files& files();
+  /// Model, identifier, locale and language of the device.
+  Device& device();
+  /// Numbered sound channels (silent headless); updated every frame.
+  Audio& audio();
+  /// The physics world (gravity 9.8 down), stepped every frame unless paused.
+  PhysicsWorld& physics();
+  /// Bodies that move display objects, updated after each physics step.
+  BodyLinks& bodies();
+  /// Alerts, web addresses, composers, exit; pumped every frame.
+  NativeUi& native();
+  /// HTTP client; pumped every frame so completions run on the game's thread.
+  HttpClient& http();
+  /// Named analytics events, appended to the documents directory.
+  Analytics& analytics();
 
   /// Registers a scene factory under name.
   void registerScene(const std::string& name, SceneFactory factory);

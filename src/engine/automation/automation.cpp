@@ -4,7 +4,11 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/analytics/analytics.h"
 #include "engine/app/app.h"
+#include "engine/audio/audio.h"
+#include "engine/native/native_ui.h"
+#include "engine/net/http_client.h"
 #include "engine/display/image.h"
 #include "engine/display/sprite.h"
 #include "engine/display/stage.h"
@@ -154,6 +158,41 @@ Automation::Automation(App& app) : app_(app) {
     app_.scenes().gotoScene(a[0], *effect);
     if (!app_.scenes().has(a[0])) return error("no scene named " + a[0]);
     app_.scenes().apply();
+    return ok();
+  };
+  commands_["events"] = [this](const std::vector<std::string>& a) -> json {
+    if (!a.empty()) return error("events takes no arguments");
+    return json{{"events", app_.analytics().events()}};
+  };
+  commands_["sounds"] = [this](const std::vector<std::string>& a) -> json {
+    if (!a.empty()) return error("sounds takes no arguments");
+    json list = json::array();
+    for (const auto& p : app_.audio().plays())
+      list.push_back({{"time", num(p.timeMs)}, {"channel", p.channel}, {"sound", p.sound}});
+    return json{{"sounds", std::move(list)}};
+  };
+  commands_["requests"] = [this](const std::vector<std::string>& a) -> json {
+    if (!a.empty()) return error("requests takes no arguments");
+    json list = json::array();
+    for (const auto& r : app_.http().sent()) {
+      json headers = json::object();
+      for (const auto& [k, v] : r.headers) headers[k] = v;
+      list.push_back({{"time", num(r.timeMs)}, {"method", r.method}, {"url", r.url}, {"headers", std::move(headers)},
+                      {"body", r.body}});
+    }
+    return json{{"requests", std::move(list)}};
+  };
+  commands_["alert"] = [this](const std::vector<std::string>& a) -> json {
+    if (!a.empty()) return error("alert takes no arguments");
+    const auto& pending = app_.native().pendingAlert();
+    if (!pending) return json{{"alert", nullptr}};
+    return json{{"alert", {{"title", pending->title}, {"message", pending->message}, {"buttons", pending->buttons}}}};
+  };
+  commands_["alert-button"] = [this](const std::vector<std::string>& a) -> json {
+    double n;
+    if (a.size() != 1 || !toNumber(a[0], n) || n != std::floor(n)) return error("alert-button expects N");
+    if (!app_.native().pendingAlert()) return error("no alert is shown");
+    if (!app_.native().answerAlert(static_cast<int>(n))) return error("the alert has no button " + a[0]);
     return ok();
   };
 }

@@ -13,7 +13,7 @@ namespace engine {
 struct Sequence {
   int start = 1;
   int count = 1;
-  std::vector<int> frames;
+  std::vector<int> frames = {};
   double timeMs = 1000;
   int loopCount = 0;
 };
