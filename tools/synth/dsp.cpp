@@ -63,6 +63,31 @@ double Svf::process(double x) {
   return v2;
 }
 
+Biquad Biquad::highpass(double cutoff, double q, double sampleRate) {
+  const double w = 2 * kPi * cutoff / sampleRate, alpha = std::sin(w) / (2 * q), c = std::cos(w);
+  const double a0 = 1 + alpha;
+  Biquad f;
+  f.b0_ = (1 + c) / 2 / a0;
+  f.b1_ = -(1 + c) / a0;
+  f.b2_ = f.b0_;
+  f.a1_ = -2 * c / a0;
+  f.a2_ = (1 - alpha) / a0;
+  return f;
+}
+
+Biquad Biquad::highShelf(double cutoff, double gainDb, double sampleRate) {
+  const double a = std::pow(10.0, gainDb / 40), w = 2 * kPi * cutoff / sampleRate;
+  const double c = std::cos(w), alpha = std::sin(w) / 2 * std::sqrt(2.0), root = 2 * std::sqrt(a) * alpha;
+  const double a0 = (a + 1) - (a - 1) * c + root;
+  Biquad f;
+  f.b0_ = a * ((a + 1) + (a - 1) * c + root) / a0;
+  f.b1_ = -2 * a * ((a - 1) + (a + 1) * c) / a0;
+  f.b2_ = a * ((a + 1) + (a - 1) * c - root) / a0;
+  f.a1_ = 2 * ((a - 1) - (a + 1) * c) / a0;
+  f.a2_ = ((a + 1) - (a - 1) * c - root) / a0;
+  return f;
+}
+
 Pluck::Pluck(double frequency, double sampleRate, double loopGain, double bright, Noise& noise)
     : loopGain_(loopGain) {
   // The averaging filter delays half a sample; the allpass supplies the rest of the fraction.

@@ -62,6 +62,25 @@ class Svf {
   double ic1_ = 0, ic2_ = 0;
 };
 
+/// Second-order filter section with coefficients after R. Bristow-Johnson's cookbook.
+class Biquad {
+ public:
+  /// Highpass at `cutoff` Hz with resonance `q`.
+  static Biquad highpass(double cutoff, double q, double sampleRate);
+  /// High shelf above `cutoff` Hz boosting by `gainDb`.
+  static Biquad highShelf(double cutoff, double gainDb, double sampleRate);
+  /// Filters one sample.
+  double process(double x) {
+    double y = b0_ * x + z1_;
+    z1_ = b1_ * x - a1_ * y + z2_;
+    z2_ = b2_ * x - a2_ * y;
+    return y;
+  }
+
+ private:
+  double b0_ = 1, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0, z1_ = 0, z2_ = 0;
+};
+
 /// Plucked string by the Karplus-Strong loop, tuned with an allpass for the fraction.
 class Pluck {
  public:

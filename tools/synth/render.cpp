@@ -176,13 +176,21 @@ double limit(Audio& audio, double ceiling, bool circular) {
 
 double gatedLoudness(const Audio& audio) {
   const size_t block = std::max<size_t>(1, audio.sampleRate / 10);
-  std::vector<double> powers;
-  for (size_t b = 0; b < audio.frames(); b += block) {
-    const size_t end = std::min(audio.frames(), b + block);
-    double sum = 0;
-    for (const auto& ch : audio.channels)
-      for (size_t i = b; i < end; ++i) sum += double(ch[i]) * ch[i];
-    powers.push_back(sum / ((end - b) * audio.channels.size()));
+  const size_t blocks = (audio.frames() + block - 1) / block;
+  std::vector<double> powers(blocks, 0.0);
+  for (const auto& ch : audio.channels) {
+    // Weighting close to the one loudness meters use, so bass-heavy music and bright effects
+    // that measure the same also sound about as loud.
+    Biquad lowCut = Biquad::highpass(60, 0.5, audio.sampleRate);
+    Biquad presence = Biquad::highShelf(1500, 4, audio.sampleRate);
+    for (size_t i = 0; i < ch.size(); ++i) {
+      const double w = presence.process(lowCut.process(ch[i]));
+      powers[i / block] += w * w;
+    }
+  }
+  for (size_t b = 0; b < blocks; ++b) {
+    const size_t length = std::min(audio.frames(), (b + 1) * block) - b * block;
+    powers[b] /= double(length) * audio.channels.size();
   }
   if (powers.empty()) return -200;
   const double loudest = *std::max_element(powers.begin(), powers.end());

@@ -27,7 +27,8 @@ struct RenderReport {
 /// target under its peak ceiling.
 Audio render(const Score& score, RenderReport* report = nullptr);
 
-/// Loudness in dBFS: RMS over 100 ms blocks, ignoring blocks 20 dB below the loudest.
+/// Loudness in dB: RMS of the signal weighted as the ear hears it (bass cut, highs lifted, as in
+/// loudness metering) over 100 ms blocks, ignoring blocks 20 dB below the loudest.
 double gatedLoudness(const Audio& audio);
 
 /// Peak sample magnitude over all channels.

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     const synth::Audio audio = synth::render(score, &report);
     const std::string name = std::filesystem::path(outPath).stem().string();
     synth::writeVorbis(audio, score.quality, name, outPath);
-    std::printf("synth: %-22s %6.2f s  %5.1f dBFS  gain %+5.1f dB  limiter %5.1f dB\n", name.c_str(),
+    std::printf("synth: %-22s %6.2f s  %5.1f dB loudness  gain %+5.1f dB  limiter %5.1f dB\n", name.c_str(),
                 double(audio.frames()) / audio.sampleRate, report.loudnessDb, report.gainDb,
                 report.limitDb);
   } catch (const std::exception& e) {
