@@ -1,0 +1,165 @@
+#include "game/startup.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/analytics/analytics.h"
+#include "engine/anim/timer.h"
+#include "engine/anim/tween.h"
+#include "engine/automation/automation.h"
+#include "engine/core/log.h"
+#include "engine/device/device.h"
+#include "engine/display/group.h"
+#include "engine/display/image.h"
+#include "engine/display/image_sheet.h"
+#include "engine/display/shapes.h"
+#include "engine/display/sprite.h"
+#include "engine/display/stage.h"
+#include "engine/files/paths.h"
+#include "engine/input/keys.h"
+#include "engine/native/native_ui.h"
+#include "game/gws_preload.h"
+#include "game/scene_registry.h"
+#include "game/startup_set_hook.h"
+
+namespace quobs {
+
+namespace {
+
+constexpr double kSplashDelayMs = 500;
+constexpr double kSplashFadeMs = 500;
+
+}  // namespace
+
+Startup::Startup(Settings settings)
+    : settings_(std::move(settings)), catalogue_(loadImages()), lifetime_(std::make_unique<engine::Owner>()) {}
+
+Startup::~Startup() = default;
+
+void Startup::run(engine::App& app) {
+  app_ = &app;
+  context_.app = &app;
+  context_.settings = &settings_;
+
+  // 1. Before anything shows: the background is the stage's white default; the device language
+  // is read by the device service; the database is opened (the seed copied on a first run) and
+  // its global row read once, through the sound module's binding, before the language choice.
+  const auto& files = app.files();
+  database_ = std::make_unique<Database>(files.resourceDir(), files.documentsDir(),
+                                         [](std::string_view line) { engine::logLine(line); });
+  GlobalRow& global = database_->getGlobal();
+  sounds_ = std::make_unique<FxSounds>(app.audio(), global, files.resourceDir(), app.device().model(),
+                                       [](std::string_view line) { engine::logLine(line); });
+  lenguage_ = std::make_unique<Lenguage>(files.resourceDir(),
+                                         [](std::string_view line) { engine::logLine(line); });
+  context_.sounds = sounds_.get();
+  context_.lenguage = lenguage_.get();
+
+  registerScenes(app, context_);
+  installAutomation();
+
+  // 2. The splash.
+  showSplash();
+
+  // 3. Handlers that stay for the whole run.
+  installBackKey();
+  installExit();
+
+  // 4. The rest of the start-up, hidden behind the splash.
+  app.timers().performWithDelay(*lifetime_, kSplashDelayMs, [this](const engine::TimerEvent&) { afterSplashDelay(); });
+}
+
+void Startup::showSplash() {
+  engine::Stage& stage = app_->stage();
+  const double cx = stage.content().width / 2.0;
+  const double cy = stage.content().height / 2.0;
+  splash_ = engine::Group::create(&stage);
+  engine::make<engine::Image>(*splash_, "images/menu/bg.png", 360, 570)->x = cx;
+  splash_->children().back()->y = cy;
+  auto halo = engine::make<engine::Circle>(*splash_, cx, cy, 100);
+  halo->setFillColor(1, 1, 1);
+  halo->alpha = 0.7;
+  auto sheet = engine::ImageSheet::uniform("images/menu/sprite_loading.png", 64, 64, 8, 512, 64);
+  engine::Sequence spin;
+  spin.start = 1;
+  spin.count = 8;
+  spin.timeMs = 1000;
+  spin.loopCount = 0;
+  auto spinner = engine::make<engine::Sprite>(*splash_, sheet, spin);
+  spinner->x = cx;
+  spinner->y = cy;
+  spinner->alpha = 0.7;
+  spinner->xScale = spinner->yScale = 0.5;
+  spinner->id = "spinner";
+  spinner->play();
+}
+
+void Startup::installBackKey() {
+  app_->keys().add(*lifetime_, [this](const engine::KeyEvent& key) {
+    if (key.name != "back" || key.down) return false;
+    engine::Alert alert;
+    alert.title = lenguage_->text("mainmenu", "exit");
+    alert.message = lenguage_->text("new", "exit");
+    alert.buttons = {lenguage_->text("settings", "no"), lenguage_->text("settings", "yes")};
+    app_->native().showAlert(std::move(alert), [this](int button) {
+      if (button == 2) {
+        app_->native().requestExit();
+        app_->requestQuit();
+      }
+    });
+    return true;
+  });
+}
+
+void Startup::installExit() {
+  app_->addExitListener([this] {
+    engine::logLine("FIN");
+    if (database_) database_->close();
+  });
+}
+
+void Startup::afterSplashDelay() {
+  Database& db = *database_;
+  // 4.1 The language: the stored one, else the device's, stored once.
+  const int id = chooseLenguage(static_cast<int>(db.getLenguaje().value_or(0)), app_->device().language(),
+                                [&db](int chosen) { return db.setLenguaje(chosen); });
+  context_.id_idioma = id;
+  // 4.2 Its table.
+  lenguage_->get(id);
+  // 4.3 The four cached tables, as one record.
+  CachedData data;
+  data.global = &db.getGlobal();
+  data.logros = &db.getLogros();
+  data.upgrate = &db.getUpgrate();
+  data.premios_caja = &db.getPremiosCaja();
+  // 4.4 Analytics, with the key of the device's kind.
+  app_->analytics().start(settings_.analyticsKeyFor(app_->device().model()));
+  // 4.5 The art the next screens show first.
+  std::vector<std::string> imagenes;
+  for (const Archivement& a : lenguage_->archivements()) imagenes.push_back(a.imagen);
+  preloaded_ = preloadImages(app_->stage(), &app_->assets(), catalogue_, imagenes);
+  // 4.6 Every sound.
+  sounds_->load();
+  // 4.7 The context fields the scenes read.
+  context_.load = &db;
+  context_.data = data;
+  context_.gWS = &catalogue_;
+  // 4.8 Fade the splash out, then the loading scene.
+  engine::TweenParams fade;
+  fade.time = kSplashFadeMs;
+  fade.alpha = 0.0;
+  fade.onComplete = [this] {
+    if (splash_) splash_->removeSelf();
+    splash_.reset();
+    app_->scenes().gotoScene("loading");
+  };
+  app_->tweens().to(splash_, fade);
+}
+
+void Startup::installAutomation() {
+  app_->automation().setSetHook([this](const std::string& field, const std::string& value) {
+    return setFieldForAutomation(context_, database_.get(), field, value);
+  });
+}
+
+}  // namespace quobs

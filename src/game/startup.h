@@ -1,0 +1,54 @@
+#pragma once
+// Start-up: the run-wide modules (database, language table, sounds, catalogue, settings) and
+// the scene context that hands them to every scene, built in the order the first screens need.
+
+#include <memory>
+
+#include "engine/app/app.h"
+#include "game/gws.h"
+#include "game/scene_context.h"
+#include "game/scripts/data/database.h"
+#include "game/scripts/fxsounds.h"
+#include "game/scripts/utiles/lenguage.h"
+#include "game/settings.h"
+
+namespace engine {
+class Group;
+}
+
+namespace quobs {
+
+/// Everything that lives for the whole run. One per program; the app must outlive it.
+class Startup {
+ public:
+  /// Takes the settings as the command line and environment left them.
+  explicit Startup(Settings settings);
+  ~Startup();
+  Startup(const Startup&) = delete;
+  Startup& operator=(const Startup&) = delete;
+
+  /// Runs the start-up sequence on app (the callback given to App::run).
+  void run(engine::App& app);
+
+  SceneContext& context() { return context_; }
+
+ private:
+  void showSplash();
+  void installBackKey();
+  void installExit();
+  void afterSplashDelay();
+  void installAutomation();
+
+  engine::App* app_ = nullptr;
+  Settings settings_;
+  Catalogue catalogue_;
+  std::unique_ptr<Database> database_;
+  std::unique_ptr<Lenguage> lenguage_;
+  std::unique_ptr<FxSounds> sounds_;
+  SceneContext context_;
+  std::shared_ptr<engine::Group> splash_;
+  std::shared_ptr<engine::Group> preloaded_;
+  std::unique_ptr<engine::Owner> lifetime_;
+};
+
+}  // namespace quobs
