@@ -35,7 +35,9 @@ TEST_P(LanguageFile, HasEveryKeyOfTheTree) {
       const auto& s = table_[section];
       ASSERT_TRUE(s.contains(key)) << section << "/" << key;
       ASSERT_TRUE(s[key].is_string()) << section << "/" << key;
-      EXPECT_FALSE(s[key].get<std::string>().empty()) << section << "/" << key;
+      // The piece after a progress figure may be empty where the figure ends the sentence.
+      const bool mayBeEmpty = section == "logro_individual" && key.ends_with("_1");
+      if (!mayBeEmpty) EXPECT_FALSE(s[key].get<std::string>().empty()) << section << "/" << key;
     }
   }
 }
