@@ -1,0 +1,128 @@
+// Alerts wait for one answer at a time; addresses and mails reach the desktop only as plain
+// argument lists, and unsafe ones not at all.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/native/native_ui.h"
+
+namespace engine {
+namespace {
+
+TEST(NativeAlerts, HeadlessAlertWaitsForItsButtonAndOnlyOneIsPending) {
+  NativeUi ui({}, [](std::string_view) {});
+  std::vector<int> answers;
+  ASSERT_TRUE(ui.showAlert({"Salir", "¿Seguro?", {"No", "Sí"}}, [&](int b) { answers.push_back(b); }));
+  EXPECT_FALSE(ui.showAlert({"Other", "", {"OK"}}, [&](int) { answers.push_back(99); }));
+  ui.pump();  // no desktop: nothing answers by itself
+  ASSERT_TRUE(ui.pendingAlert());
+  EXPECT_EQ(ui.pendingAlert()->buttons, (std::vector<std::string>{"No", "Sí"}));
+  EXPECT_FALSE(ui.answerAlert(3));
+  EXPECT_FALSE(ui.answerAlert(-1));
+  EXPECT_TRUE(answers.empty());
+  EXPECT_TRUE(ui.answerAlert(2));
+  EXPECT_EQ(answers, std::vector<int>{2});
+  EXPECT_FALSE(ui.pendingAlert());
+  EXPECT_FALSE(ui.answerAlert(1));
+}
+
+TEST(NativeAlerts, AnAnswerMayOpenTheNextAlert) {
+  NativeUi ui({}, [](std::string_view) {});
+  bool second = false;
+  ui.showAlert({"One", "", {"OK"}}, [&](int) {
+    EXPECT_TRUE(ui.showAlert({"Two", "", {"OK"}}, [&](int) { second = true; }));
+  });
+  ASSERT_TRUE(ui.answerAlert(1));
+  ASSERT_TRUE(ui.pendingAlert());
+  EXPECT_EQ(ui.pendingAlert()->title, "Two");
+  ui.answerAlert(1);
+  EXPECT_TRUE(second);
+}
+
+TEST(NativeAlerts, DesktopHookShowsThePendingAlertFromPump) {
+  std::vector<std::string> shown;
+  NativeHooks hooks;
+  hooks.showAlert = [&](const Alert& a) {
+    shown.push_back(a.title);
+    return 2;
+  };
+  NativeUi ui(hooks, [](std::string_view) {});
+  int answer = 0;
+  ui.showAlert({"Exit", "Sure?", {"no", "yes"}}, [&](int b) { answer = b; });
+  EXPECT_EQ(answer, 0) << "shown from pump, not from showAlert";
+  ui.pump();
+  EXPECT_EQ(shown, std::vector<std::string>{"Exit"});
+  EXPECT_EQ(answer, 2);
+  EXPECT_FALSE(ui.pendingAlert());
+}
+
+class NativeLaunch : public ::testing::Test {
+ protected:
+  NativeLaunch() {
+    NativeHooks hooks;
+    hooks.launch = [this](const std::vector<std::string>& argv) {
+      launched_.push_back(argv);
+      return true;
+    };
+    ui_ = std::make_unique<NativeUi>(hooks, [](std::string_view) {});
+  }
+  std::vector<std::vector<std::string>> launched_;
+  std::unique_ptr<NativeUi> ui_;
+};
+
+TEST_F(NativeLaunch, OpensOnlyPlainWebAndMailAddresses) {
+  struct Case {
+    std::string url;
+    bool opened;
+  };
+  for (const Case& c : {Case{"https://quobs.games/faq", true}, Case{"http://127.0.0.1:8765/x?a=1&b=2", true},
+                        Case{"mailto:support@quobs.games", true}, Case{"file:///etc/passwd", false},
+                        Case{"javascript:alert(1)", false}, Case{"--help", false},
+                        Case{"https://a b", false}, Case{"https://a\nb", false}, Case{"", false}}) {
+    launched_.clear();
+    EXPECT_EQ(ui_->openUrl(c.url), c.opened) << c.url;
+    if (c.opened) {
+      ASSERT_EQ(launched_.size(), 1u);
+      EXPECT_EQ(launched_[0], (std::vector<std::string>{"xdg-open", c.url}));
+    } else {
+      EXPECT_TRUE(launched_.empty()) << c.url;
+    }
+    EXPECT_EQ(ui_->actions().back().kind, "openURL");
+    EXPECT_EQ(ui_->actions().back().accepted, c.opened);
+  }
+}
+
+TEST_F(NativeLaunch, MailComposerGetsItsFieldsAsSeparateArguments) {
+  const auto image = std::filesystem::path(::testing::TempDir()) / "record.jpg";
+  std::ofstream(image) << "jpeg";
+  MailRequest mail;
+  mail.to = {"support@quobs.games", "--evil", "two words@x"};
+  mail.subject = "Tip for Quobs";
+  mail.body = "I scored 120; $(rm -rf ~) - https://quobs.games";
+  mail.attachments = {image.string(), "/no/such/file.jpg"};
+  ASSERT_TRUE(ui_->showMailComposer(mail));
+  ASSERT_EQ(launched_.size(), 1u);
+  EXPECT_EQ(launched_[0], (std::vector<std::string>{"xdg-email", "--utf8", "--subject", "Tip for Quobs", "--body",
+                                                    mail.body, "--attach", image.string(),
+                                                    "support@quobs.games"}));
+  EXPECT_EQ(ui_->actions().back().kind, "mail");
+}
+
+TEST_F(NativeLaunch, DesktopHasNoSocialMessageOrRateComposers) {
+  for (const char* service : {"facebook", "twitter", "sinaWeibo"}) {
+    EXPECT_FALSE(ui_->canShowSocial(service));
+    EXPECT_FALSE(ui_->showSocialComposer(service, "msg", "logro.jpg"));
+  }
+  EXPECT_FALSE(ui_->showMessageComposer("hello"));
+  EXPECT_FALSE(ui_->showRatePopup("1000000001", "games.quobs.app", {"google", "amazon"}));
+  EXPECT_TRUE(launched_.empty());
+  EXPECT_EQ(ui_->actions().back().kind, "rate");
+  EXPECT_FALSE(ui_->exitRequested());
+  ui_->requestExit();
+  EXPECT_TRUE(ui_->exitRequested());
+}
+
+}  // namespace
+}  // namespace engine
