@@ -18,6 +18,13 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 /// One request to send.
 struct HttpRequest {
+  HttpRequest() = default;
+  /// A request with its parts in order; the timeout defaults to the client's.
+  HttpRequest(std::string method, std::string url, HttpHeaders headers = {}, std::string body = {},
+              long timeoutMs = 0)
+      : method(std::move(method)), url(std::move(url)), headers(std::move(headers)),
+        body(std::move(body)), timeoutMs(timeoutMs) {}
+
   /// "GET", "POST", "PUT", "DELETE" (other methods are refused).
   std::string method = "GET";
   /// Absolute http:// or https:// address.

@@ -38,6 +38,32 @@ struct ShapeDef {
   double bounce = 0;
   /// A sensor collides with nothing (it keeps its mass and still falls).
   bool isSensor = false;
+
+  /// A circle of `radius` content units.
+  static ShapeDef circle(double radius) {
+    ShapeDef s;
+    s.radius = radius;
+    return s;
+  }
+  /// A box of `width` x `height` content units.
+  static ShapeDef box(double width, double height) {
+    ShapeDef s;
+    s.width = width;
+    s.height = height;
+    return s;
+  }
+  /// Density (kg/m^2), friction and bounce, chained: ShapeDef::box(40, 40).material(0.3, 1, 1).
+  ShapeDef& material(double d, double f, double b) {
+    density = d;
+    friction = f;
+    bounce = b;
+    return *this;
+  }
+  /// Makes the shape a sensor (or not), chained.
+  ShapeDef& sensor(bool on = true) {
+    isSensor = on;
+    return *this;
+  }
 };
 
 /// Where and how a body starts.
@@ -50,6 +76,15 @@ struct BodyDef {
   bool fixedRotation = false;
   /// Continuous collision for fast small bodies.
   bool bullet = false;
+
+  /// A body of `type` centred at (x, y) content units.
+  static BodyDef at(BodyType type, double x, double y) {
+    BodyDef d;
+    d.type = type;
+    d.x = x;
+    d.y = y;
+    return d;
+  }
 };
 
 /// Where a body is, for the display object it drives.

@@ -42,9 +42,8 @@ TEST(HttpClientTest, PostSendsHeadersAndBodyExactlyAndCompletesFromPump) {
   HttpClient client([&] { return now; });
   std::optional<HttpResponse> answer;
   const std::string body = R"({"deviceID":"abc","username":"Zoë \"Z\""})";
-  client.request({.method = "POST", .url = server.url("/quobs/device/register"),
-                  .headers = {{"Content-Type", " application/json"}, {"Accept", "application/json"}},
-                  .body = body, .timeoutMs = 0},
+  client.request({"POST", server.url("/quobs/device/register"),
+                  {{"Content-Type", " application/json"}, {"Accept", "application/json"}}, body},
                  [&](const HttpResponse& r) { answer = r; });
   EXPECT_FALSE(answer) << "nothing runs before pump";
   ASSERT_TRUE(pumpUntil(client, [&] { return answer.has_value(); }));
@@ -76,7 +75,7 @@ TEST(HttpClientTest, SeveralInFlightCompleteAsTheirAnswersArrive) {
   HttpClient client;
   std::vector<std::string> order;
   for (const char* path : {"/slow", "/mid", "/fast"}) {
-    client.request({.method = "GET", .url = server.url(path), .headers = {}, .body = "", .timeoutMs = 0},
+    client.request({"GET", server.url(path)},
                    [&](const HttpResponse& r) { order.push_back(r.body); });
   }
   EXPECT_EQ(client.inFlight(), 3u);
@@ -99,7 +98,7 @@ TEST_P(HttpFailures, AreReportedAsNetworkErrorsWithStatusZero) {
   const std::string url = c.refusedPort ? "http://127.0.0.1:" + std::to_string(freePort()) + c.path : server.url(c.path);
   HttpClient client;
   std::optional<HttpResponse> answer;
-  client.request({.method = "GET", .url = url, .headers = {}, .body = "", .timeoutMs = c.timeoutMs},
+  client.request({"GET", url, {}, "", c.timeoutMs},
                  [&](const HttpResponse& r) { answer = r; });
   ASSERT_TRUE(pumpUntil(client, [&] { return answer.has_value(); }));
   EXPECT_TRUE(answer->networkError);
@@ -117,7 +116,7 @@ TEST(HttpClientTest, AnErrorStatusIsAnAnswerNotANetworkError) {
   CannedServer server({{"/broken", {500, "oops"}}});
   HttpClient client;
   std::optional<HttpResponse> answer;
-  client.request({.method = "GET", .url = server.url("/broken"), .headers = {}, .body = "", .timeoutMs = 0},
+  client.request({"GET", server.url("/broken")},
                  [&](const HttpResponse& r) { answer = r; });
   ASSERT_TRUE(pumpUntil(client, [&] { return answer.has_value(); }));
   EXPECT_FALSE(answer->networkError);
@@ -130,9 +129,9 @@ TEST(HttpClientTest, ACancelledRequestNeverCompletes) {
   HttpClient client;
   int calls = 0;
   bool otherDone = false;
-  const RequestId id = client.request({.method = "GET", .url = server.url("/list"), .headers = {}, .body = "", .timeoutMs = 0},
+  const RequestId id = client.request({"GET", server.url("/list")},
                                       [&](const HttpResponse&) { ++calls; });
-  client.request({.method = "GET", .url = server.url("/other"), .headers = {}, .body = "", .timeoutMs = 0},
+  client.request({"GET", server.url("/other")},
                  [&](const HttpResponse&) { otherDone = true; });
   client.pump();
   EXPECT_TRUE(client.cancel(id));
@@ -148,7 +147,7 @@ TEST(HttpClientTest, NoCompletionRunsAfterTheClientIsGone) {
   int calls = 0;
   {
     HttpClient client;
-    client.request({.method = "GET", .url = server.url("/hang"), .headers = {}, .body = "", .timeoutMs = 0},
+    client.request({"GET", server.url("/hang")},
                    [&](const HttpResponse&) { ++calls; });
     client.pump();
   }
@@ -159,12 +158,12 @@ TEST(HttpClientTest, UnsafeRequestsAreRefusedWithoutBeingSent) {
   CannedServer server({});
   HttpClient client({}, [](std::string_view) {});
   const std::vector<HttpRequest> unsafe{
-      {.method = "TRACE", .url = server.url("/x"), .headers = {}, .body = "", .timeoutMs = 0},
-      {.method = "GET", .url = "file:///etc/passwd", .headers = {}, .body = "", .timeoutMs = 0},
-      {.method = "GET", .url = "ftp://127.0.0.1/x", .headers = {}, .body = "", .timeoutMs = 0},
-      {.method = "GET", .url = server.url("/a b"), .headers = {}, .body = "", .timeoutMs = 0},
-      {.method = "GET", .url = server.url("/x"), .headers = {{"X-Nick", "a\r\nInjected: 1"}}, .body = "", .timeoutMs = 0},
-      {.method = "GET", .url = server.url("/x"), .headers = {{"Bad:Name", "v"}}, .body = "", .timeoutMs = 0},
+      {"TRACE", server.url("/x")},
+      {"GET", "file:///etc/passwd"},
+      {"GET", "ftp://127.0.0.1/x"},
+      {"GET", server.url("/a b")},
+      {"GET", server.url("/x"), {{"X-Nick", "a\r\nInjected: 1"}}},
+      {"GET", server.url("/x"), {{"Bad:Name", "v"}}},
   };
   std::vector<HttpResponse> answers;
   for (const auto& r : unsafe) client.request(r, [&](const HttpResponse& a) { answers.push_back(a); });

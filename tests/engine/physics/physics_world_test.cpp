@@ -11,10 +11,8 @@ namespace {
 
 // A 30 x 30 box of density 1 weighs exactly 1 kg, which keeps the expected numbers plain.
 std::shared_ptr<Body> unitBox(PhysicsWorld& world, double x, double y, bool sensor = false) {
-  return world.createBody({.type = BodyType::Dynamic, .x = x, .y = y, .rotationDeg = 0,
-                           .fixedRotation = false, .bullet = false},
-                          {{.radius = 0, .width = 30, .height = 30, .offsetX = 0, .offsetY = 0,
-                            .density = 1, .friction = 0.3, .bounce = 0, .isSensor = sensor}});
+  return world.createBody(BodyDef::at(BodyType::Dynamic, x, y),
+                          {ShapeDef::box(30, 30).material(1, 0.3, 0).sensor(sensor)});
 }
 
 TEST(PhysicsWorldTest, DefaultGravityIs294UnitsPerSecondSquaredDown) {
@@ -74,10 +72,8 @@ class FloorContact : public ::testing::TestWithParam<FloorCase> {};
 
 TEST_P(FloorContact, OnlySensorsFallThroughAStaticFloor) {
   PhysicsWorld world;
-  auto floor = world.createBody({.type = BodyType::Static, .x = 0, .y = 200, .rotationDeg = 0,
-                                 .fixedRotation = false, .bullet = false},
-                                {{.radius = 0, .width = 600, .height = 20, .offsetX = 0, .offsetY = 0,
-                                  .density = 1, .friction = 0.5, .bounce = 0, .isSensor = false}});
+  auto floor = world.createBody(BodyDef::at(BodyType::Static, 0, 200),
+                                {ShapeDef::box(600, 20).material(1, 0.5, 0)});
   auto box = unitBox(world, 0, 100, GetParam().sensor);
   for (int i = 0; i < 60; ++i) world.step();
   if (GetParam().passesThrough) {
@@ -91,14 +87,10 @@ INSTANTIATE_TEST_SUITE_P(Bodies, FloorContact, ::testing::Values(FloorCase{true,
 
 TEST(PhysicsWorldTest, NewGravityWakesBodiesThatWentToSleep) {
   PhysicsWorld world;
-  auto floor = world.createBody({.type = BodyType::Static, .x = 0, .y = 200, .rotationDeg = 0,
-                                 .fixedRotation = false, .bullet = false},
-                                {{.radius = 0, .width = 600, .height = 20, .offsetX = 0, .offsetY = 0,
-                                  .density = 1, .friction = 0.5, .bounce = 0, .isSensor = false}});
-  auto badge = world.createBody({.type = BodyType::Dynamic, .x = 0, .y = 170, .rotationDeg = 0,
-                                 .fixedRotation = false, .bullet = false},
-                                {{.radius = 15, .width = 0, .height = 0, .offsetX = 0, .offsetY = 0,
-                                  .density = 1, .friction = 0.2, .bounce = 0.2, .isSensor = false}});
+  auto floor = world.createBody(BodyDef::at(BodyType::Static, 0, 200),
+                                {ShapeDef::box(600, 20).material(1, 0.5, 0)});
+  auto badge = world.createBody(BodyDef::at(BodyType::Dynamic, 0, 170),
+                                {ShapeDef::circle(15).material(1, 0.2, 0.2)});
   for (int i = 0; i < 300; ++i) world.step();  // ten seconds: long enough to fall asleep
   const double restingY = badge->pose().y;
   world.setGravity(0, -9.8);  // the device turned upside down
