@@ -81,6 +81,12 @@ class Game:
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+        for stream in (self.proc.stdin, self.proc.stdout):
+            if stream and not stream.closed:
+                try:
+                    stream.close()
+                except BrokenPipeError:
+                    pass
         self._stderr.close()
         if os.path.exists(self.stderr_path):
             os.unlink(self.stderr_path)
