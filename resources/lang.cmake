@@ -6,15 +6,13 @@ set(quobs_lang_files
 
 set(quobs_lang_outputs)
 foreach(f ${quobs_lang_files})
-  if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/lang/${f})
-    add_custom_command(
-      OUTPUT ${QUOBS_RESOURCE_DIR}/${f}
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different
-              ${CMAKE_CURRENT_LIST_DIR}/lang/${f} ${QUOBS_RESOURCE_DIR}/${f}
-      DEPENDS ${CMAKE_CURRENT_LIST_DIR}/lang/${f}
-      COMMENT "Language file ${f}")
-    list(APPEND quobs_lang_outputs ${QUOBS_RESOURCE_DIR}/${f})
-  endif()
+  add_custom_command(
+    OUTPUT ${QUOBS_RESOURCE_DIR}/${f}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different
+            ${CMAKE_CURRENT_LIST_DIR}/lang/${f} ${QUOBS_RESOURCE_DIR}/${f}
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/lang/${f}
+    COMMENT "Language file ${f}")
+  list(APPEND quobs_lang_outputs ${QUOBS_RESOURCE_DIR}/${f})
 endforeach()
 
 add_custom_target(quobs_lang DEPENDS ${quobs_lang_outputs})

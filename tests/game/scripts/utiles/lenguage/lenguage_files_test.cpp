@@ -37,7 +37,9 @@ TEST_P(LanguageFile, HasEveryKeyOfTheTree) {
       ASSERT_TRUE(s[key].is_string()) << section << "/" << key;
       // The piece after a progress figure may be empty where the figure ends the sentence.
       const bool mayBeEmpty = section == "logro_individual" && key.ends_with("_1");
-      if (!mayBeEmpty) EXPECT_FALSE(s[key].get<std::string>().empty()) << section << "/" << key;
+      if (!mayBeEmpty) {
+        EXPECT_FALSE(s[key].get<std::string>().empty()) << section << "/" << key;
+      }
     }
   }
 }
