@@ -111,6 +111,39 @@ at 0 p
   EXPECT_EQ(render(s).channels, render(s).channels);
 }
 
+// Frequency of a note near `guess` Hz: the autocorrelation peak over the note's steady middle,
+// searched between a fifth below and a fifth above, refined between samples.
+double measuredFrequency(const std::vector<float>& x, int rate, double guess) {
+  const size_t from = x.size() / 4, length = x.size() / 4;
+  auto correlation = [&](size_t lag) {
+    double sum = 0;
+    for (size_t i = from; i < from + length; ++i) sum += double(x[i]) * x[i + lag];
+    return sum;
+  };
+  const size_t lo = static_cast<size_t>(rate / (guess * 1.5)), hi = static_cast<size_t>(rate / (guess / 1.5));
+  size_t best = lo;
+  for (size_t lag = lo; lag <= hi; ++lag)
+    if (correlation(lag) > correlation(best)) best = lag;
+  const double l = correlation(best - 1), c = correlation(best), r = correlation(best + 1);
+  const double shift = (l - r) / (2 * (l - 2 * c + r));
+  return rate / (best + shift);
+}
+
+TEST(Render, PluckedStringsAreInTune) {
+  // The string's loop is a whole number of samples plus an allpass for the fraction; without
+  // the fraction a high note drifts by tens of cents.
+  for (const char* note : {"A2", "E4", "A4", "C#6"}) {
+    const double expected = 440.0 * std::pow(2.0, (noteNumber(note) - 69) / 12);
+    const Score s = parseScore("tempo 60\ninstrument string\n  pluck decay 0.999 bright 0.3\n"
+                               "  filter lowpass " + std::to_string(expected * 1.3) + " q 0.5\n"
+                               "  env 0.001 0.1 1 0.05\nend\npattern p string\n  " +
+                               note + ":1\nend\nat 0 p\n");
+    const Audio a = render(s);
+    const double cents = 1200 * std::log2(measuredFrequency(a.channels[0], a.sampleRate, expected) / expected);
+    EXPECT_NEAR(cents, 0, 5) << note;
+  }
+}
+
 TEST(Vorbis, RoundTripKeepsTheExactLengthAndLayout) {
   const Audio a = render(parseScore(kSeamScore));
   const auto path = std::filesystem::temp_directory_path() / ("synth_rt_" + std::to_string(::getpid()) + ".ogg");
