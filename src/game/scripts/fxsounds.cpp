@@ -82,7 +82,9 @@ struct FxSounds::Impl {
   }
 
   // Starts cycle track `n` (1..6) on the music channel; each one, when it ends, starts the next.
+  // A track that failed to load is skipped, so one bad file does not end the music for the run.
   static void startTrack(const std::shared_ptr<Impl>& self, int n) {
+    for (int tries = 0; tries < kTracks && !self->sounds[kFirstTrack + n - 1]; ++tries) n = n % kTracks + 1;
     std::weak_ptr<Impl> weak = self;
     engine::PlayOptions options;
     options.channel = kMusicChannel;

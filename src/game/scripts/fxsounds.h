@@ -36,12 +36,14 @@ class FxSounds {
   /// `model` is the device model string; `log` gets problems (stderr when empty).
   FxSounds(engine::Audio& audio, const GlobalRow& global, std::filesystem::path resourceDir,
            std::string model, std::function<void(std::string_view)> log = {});
+  /// Leaves the channels as they are; notifications still queued in the audio layer find it gone.
   ~FxSounds();
   FxSounds(const FxSounds&) = delete;
   FxSounds& operator=(const FxSounds&) = delete;
 
   /// Reserves channels 1-10, picks ".m4a" (model beginning "iP", when shipped) or ".ogg" and
-  /// loads every sound; a sound that fails to load logs a line and stays silent.
+  /// loads every sound; a sound that fails to load logs a line and stays silent (a missing music
+  /// track is skipped by the cycle). Later calls do nothing.
   void load();
 
   /// Button sound on channel 2, cutting what sounds there.

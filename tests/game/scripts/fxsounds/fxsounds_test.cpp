@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -298,23 +299,46 @@ TEST(FxSoundsLoad, AppleModelFallsBackToOggWithOneLogLine) {
   EXPECT_EQ(audio.soundOn(FxSounds::kMusicChannel), "gameplay");
 }
 
-TEST(FxSoundsLoad, MissingFileIsLoggedAndOnlyThatSoundStaysSilent) {
-  const fs::path root = fs::temp_directory_path() / ("fxsounds_missing_" + std::to_string(::getpid()));
-  fs::create_directories(root / "sounds");
-  for (const auto& entry : fs::directory_iterator(soundRoot() / "sounds"))
-    if (entry.path().stem() != "buttonfx") fs::copy(entry.path(), root / "sounds");
+// A copy of the fixture sounds without some files.
+class PartialSoundDir {
+ public:
+  explicit PartialSoundDir(std::vector<std::string> left_out)
+      : root_(fs::temp_directory_path() / ("fxsounds_partial_" + std::to_string(::getpid()))) {
+    fs::create_directories(root_ / "sounds");
+    for (const auto& entry : fs::directory_iterator(soundRoot() / "sounds"))
+      if (std::find(left_out.begin(), left_out.end(), entry.path().stem().string()) == left_out.end())
+        fs::copy(entry.path(), root_ / "sounds");
+  }
+  ~PartialSoundDir() { fs::remove_all(root_); }
+  const fs::path& root() const { return root_; }
+
+ private:
+  fs::path root_;
+};
+
+TEST(FxSoundsLoad, MissingFilesAreLoggedAndOnlyThoseSoundsStaySilent) {
+  PartialSoundDir dir({"buttonfx", "gameplay2"});
   std::vector<std::string> lines;
   auto log = [&lines](std::string_view l) { lines.emplace_back(l); };
   engine::Audio audio(engine::makeSilentAudioBackend(), log);
   GlobalRow row = settings(1, 1);
-  FxSounds sounds(audio, row, root, "Linux", log);
+  FxSounds sounds(audio, row, dir.root(), "Linux", log);
   sounds.load();
+  auto mentions = [&lines](const char* name) {
+    return std::any_of(lines.begin(), lines.end(), [name](const std::string& l) { return l.find(name) != std::string::npos; });
+  };
+  EXPECT_TRUE(mentions("buttonfx.ogg"));
+  EXPECT_TRUE(mentions("gameplay2.ogg"));
   sounds.playButtonFX();
+  EXPECT_FALSE(audio.isActive(FxSounds::kInterfaceChannel));
   sounds.playError();
-  fs::remove_all(root);
-  EXPECT_FALSE(lines.empty());
-  for (const auto& l : lines) EXPECT_NE(l.find("buttonfx"), std::string::npos) << l;
   EXPECT_EQ(audio.soundOn(FxSounds::kInterfaceChannel), "error");
+
+  // The cycle steps over the missing third track: gameplaybigbang ends at 3100 ms.
+  sounds.playMusic();
+  for (double t = 0; t <= 3200; t += 100) audio.update(t);
+  EXPECT_EQ(audio.soundOn(FxSounds::kMusicChannel), "gameplayguitar");
+  EXPECT_EQ(sounds.musicTrack(), 4);
 }
 
 }  // namespace
