@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
 #include <iostream>
 #include <map>
@@ -216,6 +218,16 @@ void HttpClient::pump(int waitMs) {
     if (next.done) next.done(next.response);
   }
   d.pumping = false;
+}
+
+bool HttpClient::drain(int timeoutMs) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (inFlight() > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pump(static_cast<int>(std::min<long long>(left.count(), 50)));
+  }
+  return inFlight() == 0;
 }
 
 std::size_t HttpClient::inFlight() const { return impl_->active.size() + impl_->ready.size(); }

@@ -83,6 +83,9 @@ class HttpClient {
   /// Moves transfers on and runs the completions of those finished; waits up to waitMs for
   /// network activity first when something is in flight (0 = never wait).
   void pump(int waitMs = 0);
+  /// Pumps until nothing is in flight or timeoutMs of real time have passed; true when all
+  /// finished. For headless runs that want every answer in before the virtual clock moves on.
+  bool drain(int timeoutMs);
   /// Requests not yet completed (or cancelled).
   std::size_t inFlight() const;
 

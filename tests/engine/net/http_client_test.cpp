@@ -83,6 +83,21 @@ TEST(HttpClientTest, SeveralInFlightCompleteAsTheirAnswersArrive) {
   EXPECT_EQ(order, (std::vector<std::string>{"fast", "mid", "slow"}));
 }
 
+TEST(HttpClientTest, DrainWaitsForEveryAnswerIncludingThoseACompletionSends) {
+  CannedServer server({{"/first", {200, "1", 50}}, {"/second", {200, "2", 50}}, {"/hang", {200, "", 0, true}}});
+  HttpClient client;
+  std::vector<std::string> got;
+  client.request({"GET", server.url("/first")}, [&](const HttpResponse& r) {
+    got.push_back(r.body);
+    client.request({"GET", server.url("/second")}, [&](const HttpResponse& r2) { got.push_back(r2.body); });
+  });
+  EXPECT_TRUE(client.drain(3000));
+  EXPECT_EQ(got, (std::vector<std::string>{"1", "2"}));
+  client.request({"GET", server.url("/hang")}, [&](const HttpResponse&) {});
+  EXPECT_FALSE(client.drain(100)) << "gives up after its time";
+  EXPECT_EQ(client.inFlight(), 1u);
+}
+
 struct FailureCase {
   const char* name;
   std::string path;
