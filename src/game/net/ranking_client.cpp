@@ -1,0 +1,114 @@
+#include "game/net/ranking_client.h"
+
+#include <cstdio>
+
+#include "engine/net/json.h"
+#include "game/scripts/data/database.h"
+
+namespace quobs {
+
+namespace {
+
+// The two headers of every POST, exactly as the service has always been sent them.
+const engine::HttpHeaders kPostHeaders{{"Content-Type", " application/json"}, {"Accept", "application/json"}};
+
+}  // namespace
+
+RankingClient::RankingClient(engine::HttpClient& http, std::string serviceUrl, std::string listingUrl,
+                             RankingDevice device, RankingRecords records, std::function<void(std::string_view)> log)
+    : http_(http),
+      serviceUrl_(std::move(serviceUrl)),
+      listingUrl_(std::move(listingUrl)),
+      device_(std::move(device)),
+      records_(std::move(records)),
+      log_(std::move(log)) {}
+
+void RankingClient::say(std::string_view line) const {
+  if (log_) {
+    log_(line);
+  } else {
+    std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
+  }
+}
+
+bool RankingClient::succeeded(const engine::HttpResponse& response) {
+  if (response.networkError) {
+    say("Network error!");
+    return false;
+  }
+  std::optional<engine::Json> answer = engine::parseJson(response.body);
+  return answer && answer->is_object() && engine::jsonBool(*answer, "success").value_or(false);
+}
+
+engine::RequestId RankingClient::registerDevice() {
+  std::string nick = records_.global ? records_.global->nick : std::string();
+  engine::Json body{{"deviceID", device_.deviceId}, {"so", device_.model}, {"locate", device_.country}, {"username", nick}};
+  return http_.request({"POST", serviceUrl_ + "/quobs/device/register", kPostHeaders, engine::writeJson(body)},
+                       [this](const engine::HttpResponse& response) { succeeded(response); });
+}
+
+engine::RequestId RankingClient::submitRecord(std::int64_t record, int mode, std::function<void(bool)> done) {
+  std::string nick = records_.global ? records_.global->nick : std::string();
+  engine::Json body{{"record", record}, {"user", nick}, {"mode", mode}, {"deviceID", device_.deviceId}};
+  return http_.request({"POST", serviceUrl_ + "/quobs/record/json/new/", kPostHeaders, engine::writeJson(body)},
+                       [this, done = std::move(done)](const engine::HttpResponse& response) {
+                         bool ok = succeeded(response);
+                         if (ok && records_.setValidarRecord) records_.setValidarRecord(1);
+                         if (done) done(ok);
+                       });
+}
+
+engine::RequestId RankingClient::fetchTopTen(int mode, std::weak_ptr<const void> owner,
+                                             std::function<void(const TopTenAnswer&)> done) {
+  return http_.request({"GET", listingUrl_ + listingPath(mode, device_.deviceId)},
+                       [this, owner = std::move(owner), done = std::move(done)](const engine::HttpResponse& response) {
+                         if (response.networkError) {
+                           say("Network error!");
+                           return;
+                         }
+                         if (owner.expired()) return;
+                         std::optional<TopTenAnswer> answer = decodeTopTen(response.body);
+                         if (answer && done) done(*answer);
+                       });
+}
+
+std::string RankingClient::listingPath(int mode, std::string_view deviceId) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string path = mode == 0 ? "/quobs/records/time/json/10/" : "/quobs/records/move/json/10/";
+  for (unsigned char c : deviceId) {
+    bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                      c == '.' || c == '_' || c == '~';
+    if (unreserved) {
+      path.push_back(static_cast<char>(c));
+    } else {
+      path.push_back('%');
+      path.push_back(kHex[c >> 4]);
+      path.push_back(kHex[c & 15]);
+    }
+  }
+  return path;
+}
+
+std::optional<TopTenAnswer> RankingClient::decodeTopTen(std::string_view body) {
+  std::optional<engine::Json> answer = engine::parseJson(body);
+  if (!answer || !answer->is_object() || !engine::jsonBool(*answer, "success").value_or(false)) return std::nullopt;
+  TopTenAnswer out;
+  auto entryOf = [](const engine::Json& object) -> std::optional<RankingEntry> {
+    if (!object.is_object()) return std::nullopt;
+    std::optional<std::string> user = engine::jsonString(object, "user");
+    std::optional<std::int64_t> record = engine::jsonInt(object, "record");
+    if (!user || !record) return std::nullopt;
+    return RankingEntry{*user, *record};
+  };
+  if (const engine::Json* records = engine::jsonChild(*answer, "records"); records && records->is_array()) {
+    for (const engine::Json& item : *records) {
+      if (out.records.size() == 10) break;
+      if (std::optional<RankingEntry> entry = entryOf(item)) out.records.push_back(*entry);
+    }
+  }
+  if (const engine::Json* own = engine::jsonChild(*answer, "record")) out.record = entryOf(*own);
+  out.position = engine::jsonInt(*answer, "position");
+  return out;
+}
+
+}  // namespace quobs

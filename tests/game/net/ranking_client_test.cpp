@@ -1,0 +1,192 @@
+// The ranking client against the real quobs-rankd on loopback.
+#include "game/net/ranking_client.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "game/scripts/data/database.h"
+
+namespace quobs {
+namespace {
+
+// A quobs-rankd of our own on a free port with a fresh database.
+class Service {
+ public:
+  Service() {
+    dir_ = std::filesystem::temp_directory_path() / ("ranking-client-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return;
+    std::string db = (dir_ / "rank.db").string();
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], 1);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 2);
+      execl(QUOBS_RANKD_PATH, "quobs-rankd", "--listen", "127.0.0.1:0", "--db", db.c_str(), "--workers", "2",
+            nullptr);
+      _exit(127);
+    }
+    close(out[1]);
+    std::string line;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{out[0], POLLIN, 0};
+      char c;
+      if (poll(&p, 1, 100) > 0 && read(out[0], &c, 1) == 1) line.push_back(c);
+    }
+    close(out[0]);
+    std::size_t at = line.find("127.0.0.1:");
+    if (at != std::string::npos) url_ = "http://127.0.0.1:" + std::to_string(std::stoi(line.substr(at + 10)));
+  }
+  ~Service() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    std::filesystem::remove_all(dir_);
+  }
+  const std::string& url() const { return url_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::filesystem::path dir_;
+  std::string url_;
+};
+
+// One client with its own cached row and log, as the game builds it.
+struct Fixture {
+  explicit Fixture(const std::string& url, std::string deviceId = "device-1")
+      : client(http, url, url, {std::move(deviceId), "iPhone9,3", "ES"},
+               {&global, [this](std::int64_t v) {
+                  global.validar_record = v;
+                  return true;
+                }},
+               [this](std::string_view line) { log.emplace_back(line); }) {
+    global.validar_record = 0;
+  }
+  // Pumps until every request completed (or 10 s passed).
+  void settle() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (http.inFlight() > 0 && std::chrono::steady_clock::now() < deadline) http.pump(20);
+  }
+  engine::HttpClient http;
+  GlobalRow global;
+  std::vector<std::string> log;
+  RankingClient client;
+};
+
+class RankingClientTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { service_ = new Service; }
+  static void TearDownTestSuite() { delete service_; }
+  void SetUp() override { ASSERT_FALSE(service_->url().empty()) << "quobs-rankd did not start"; }
+  static Service* service_;
+};
+Service* RankingClientTest::service_ = nullptr;
+
+TEST_F(RankingClientTest, ANicknameWithQuotesBackslashesAndAccentsArrivesIntact) {
+  Fixture f(service_->url(), "nick-device");
+  f.global.nick = "Zo\xc3\xab \"q\" \\";
+  f.client.registerDevice();
+  bool submitted = false;
+  f.client.submitRecord(321, 1, [&](bool ok) { submitted = ok; });
+  f.settle();
+  EXPECT_TRUE(submitted);
+  EXPECT_EQ(f.global.validar_record, 1);
+  std::optional<TopTenAnswer> answer;
+  auto scene = std::make_shared<int>(0);
+  f.client.fetchTopTen(1, scene, [&](const TopTenAnswer& a) { answer = a; });
+  f.settle();
+  ASSERT_TRUE(answer);
+  ASSERT_TRUE(answer->record);
+  EXPECT_EQ(*answer->record, (RankingEntry{"Zo\xc3\xab \"q\" \\", 321}));
+  EXPECT_EQ(answer->position, 0);
+  EXPECT_TRUE(f.log.empty());
+}
+
+TEST_F(RankingClientTest, ADeviceIdWithASlashAndASpaceFindsItsOwnEntry) {
+  Fixture f(service_->url(), "a/b c?d");
+  f.global.nick = "slash";
+  f.client.submitRecord(5, 0);
+  f.settle();
+  std::optional<TopTenAnswer> answer;
+  auto scene = std::make_shared<int>(0);
+  f.client.fetchTopTen(0, scene, [&](const TopTenAnswer& a) { answer = a; });
+  f.settle();
+  ASSERT_TRUE(answer && answer->record);
+  EXPECT_EQ(answer->record->user, "slash");
+  EXPECT_EQ(RankingClient::listingPath(0, "a/b c?d"), "/quobs/records/time/json/10/a%2Fb%20c%3Fd");
+}
+
+TEST_F(RankingClientTest, ARefusedSubmissionLeavesTheFlagAlone) {
+  Fixture f(service_->url(), "refused");
+  f.global.nick = "far too long a name";  // over 12 bytes: the service answers success false
+  bool answered = true;
+  f.client.submitRecord(10, 0, [&](bool ok) { answered = ok; });
+  f.settle();
+  EXPECT_FALSE(answered);
+  EXPECT_EQ(f.global.validar_record, 0);
+  EXPECT_TRUE(f.log.empty()) << "a refusal is not a network error";
+}
+
+TEST_F(RankingClientTest, ARecordMadeWhileTheServiceIsDownStaysUnconfirmed) {
+  // A port that was just free: nothing listens there.
+  Fixture f("http://127.0.0.1:1");
+  f.global.nick = "offline";
+  bool answered = true;
+  f.client.submitRecord(99, 0, [&](bool ok) { answered = ok; });
+  f.settle();
+  EXPECT_FALSE(answered);
+  EXPECT_EQ(f.global.validar_record, 0);
+  EXPECT_EQ(f.log, std::vector<std::string>{"Network error!"});
+}
+
+TEST_F(RankingClientTest, AListingThatArrivesAfterItsSceneWasLeftIsDropped) {
+  Fixture f(service_->url(), "left-scene");
+  f.global.nick = "gone";
+  f.client.submitRecord(7, 0);
+  f.settle();
+  int kept = 0;
+  int dropped = 0;
+  auto staying = std::make_shared<int>(0);
+  auto leaving = std::make_shared<int>(0);
+  // Both in flight at once; the second's scene is left before any answer is pumped.
+  f.client.fetchTopTen(0, staying, [&](const TopTenAnswer&) { ++kept; });
+  f.client.fetchTopTen(0, leaving, [&](const TopTenAnswer&) { ++dropped; });
+  leaving.reset();
+  f.settle();
+  EXPECT_EQ(kept, 1);
+  EXPECT_EQ(dropped, 0);
+}
+
+TEST(RankingClientDecode, OnlyASuccessfulAnswerIsUsed) {
+  struct Case {
+    const char* body;
+    bool used;
+  };
+  for (const Case& c : std::vector<Case>{{"not json", false},
+                                         {"{}", false},
+                                         {R"({"success":false,"records":[]})", false},
+                                         {R"({"success":"true","records":[]})", false},
+                                         {R"({"success":true,"records":[]})", true}}) {
+    EXPECT_EQ(RankingClient::decodeTopTen(c.body).has_value(), c.used) << c.body;
+  }
+  std::optional<TopTenAnswer> answer = RankingClient::decodeTopTen(
+      R"({"success":true,"records":[{"user":"a","record":9},{"user":1,"record":2},{"user":"b","record":3}],
+          "record":{"user":"b","record":3},"position":1})");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->records, (std::vector<RankingEntry>{{"a", 9}, {"b", 3}})) << "a malformed line is skipped";
+  EXPECT_EQ(answer->position, 1);
+}
+
+}  // namespace
+}  // namespace quobs
