@@ -120,6 +120,8 @@ void Board::markGroupFrom(Cell cell, HatKind kind, CellList& added) {
 
 bool Board::checkCombo(CellList* added) {
   bool found = false;
+  // A colour once spread is all marked; a second square of it would mark nothing more.
+  std::array<bool, 6> spread{};
   for (int i = 1; i < kBoardSize; ++i) {
     for (int j = 1; j < kBoardSize; ++j) {
       if (!at({i, j}).isMarkedToDestroy || !at({i + 1, j}).isMarkedToDestroy ||
@@ -128,6 +130,8 @@ bool Board::checkCombo(CellList* added) {
       }
       found = true;
       const HatKind kind = at({i, j}).kind;
+      if (spread[static_cast<int>(kind)]) continue;
+      spread[static_cast<int>(kind)] = true;
       for (auto& piece : grid_) {
         if (piece.kind != kind || piece.isMarkedToDestroy) continue;
         piece.isMarkedToDestroy = true;
