@@ -34,11 +34,11 @@ Assets::~Assets() {
     if (font) TTF_CloseFont(font);
 }
 
-SDL_Surface* Assets::image(const std::string& path) {
+Assets::Loaded& Assets::load(const std::string& path) {
   auto it = images_.find(path);
-  if (it != images_.end()) return it->second.surface;
+  if (it != images_.end() && (it->second.surface || !it->second.found)) return it->second;
+  const bool seenBefore = it != images_.end();
   Loaded loaded;
-  const std::string base = dir_ + "/" + path;
   std::error_code ec;
   // The variant for this display when it exists, else the 1x file.
   if (!suffix_.empty()) {
@@ -49,24 +49,39 @@ SDL_Surface* Assets::image(const std::string& path) {
     }
   }
   if (!loaded.surface) {
-    loaded.surface = IMG_Load(base.c_str());
+    loaded.surface = IMG_Load((dir_ + "/" + path).c_str());
     loaded.factor = 1;
   }
-  if (!loaded.surface) logLine("image not found: " + path);
-  images_[path] = loaded;
-  return loaded.surface;
+  loaded.found = loaded.surface != nullptr;
+  if (loaded.surface) {
+    loaded.width = loaded.surface->w;
+    loaded.height = loaded.surface->h;
+  } else if (!seenBefore) {
+    logLine("image not found: " + path);
+  }
+  return images_[path] = loaded;
+}
+
+SDL_Surface* Assets::image(const std::string& path) { return load(path).surface; }
+
+void Assets::release(const std::string& path) {
+  auto it = images_.find(path);
+  if (it == images_.end() || !it->second.surface) return;
+  SDL_FreeSurface(it->second.surface);
+  it->second.surface = nullptr;
 }
 
 double Assets::factorOf(const std::string& path) {
-  if (!image(path)) return 1;
-  return images_[path].factor;
+  auto it = images_.find(path);
+  const Loaded& l = it != images_.end() && it->second.found ? it->second : load(path);
+  return l.found ? l.factor : 1;
 }
 
 std::optional<TextSize> Assets::imageSize(const std::string& path) {
-  SDL_Surface* s = image(path);
-  if (!s) return std::nullopt;
-  const double f = images_[path].factor;
-  return TextSize{s->w / f, s->h / f};
+  auto it = images_.find(path);
+  const Loaded& l = it != images_.end() && it->second.found ? it->second : load(path);
+  if (!l.found) return std::nullopt;
+  return TextSize{l.width / l.factor, l.height / l.factor};
 }
 
 std::string Assets::fontFile(const std::string& name) {

@@ -16,8 +16,8 @@ struct TextSize {
 };
 
 /// Finds and loads what the display draws: image files (with the "@2x"/"@4x" variant for the display
-/// scale) and fonts named for fontconfig, opened with SDL_ttf at the display's pixel size. Each image
-/// is decoded at most once and kept; a missing file logs once.
+/// scale) and fonts named for fontconfig, opened with SDL_ttf at the display's pixel size. An image is
+/// decoded once and kept until the renderer has made its texture (release()); a missing file logs once.
 class Assets {
  public:
   /// Assets under resourceDir for a display of scale pixels per content unit.
@@ -35,6 +35,9 @@ class Assets {
   std::optional<TextSize> imageSize(const std::string& path);
   /// Decodes path now so a later first draw does not wait; false when missing.
   bool preload(const std::string& path) { return image(path) != nullptr; }
+  /// Frees the decoded pixels of path once a texture holds them (sizes stay known); a later image()
+  /// decodes the file again.
+  void release(const std::string& path);
 
   /// File of the font fontconfig matches for name ("" when none).
   std::string fontFile(const std::string& name);
@@ -48,7 +51,10 @@ class Assets {
   struct Loaded {
     SDL_Surface* surface = nullptr;
     double factor = 1;  // variant pixels per 1x pixel
+    bool found = false;
+    int width = 0, height = 0;  // of the decoded file, kept after release
   };
+  Loaded& load(const std::string& path);
   std::string dir_;
   double scale_;
   std::map<std::string, Loaded> images_;

@@ -61,6 +61,8 @@ SDL_Texture* Renderer::texture(const std::string& path) {
     if (tex) {
       SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
       SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+      // The texture holds the pixels now; one copy in memory is enough.
+      assets_.release(path);
     } else {
       logLine("texture failed for " + path + ": " + SDL_GetError());
     }
