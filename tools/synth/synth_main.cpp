@@ -21,6 +21,14 @@ int main(int argc, char** argv) {
     std::stringstream text;
     text << in.rdbuf();
     const synth::Score score = synth::parseScore(text.str());
+    // Notes placed past a loop's end sound again at its start, on top of what is there.
+    if (score.loopBeats > 0)
+      for (const synth::Placement& p : score.placements) {
+        const double end = p.beat + p.times * score.patterns.at(p.pattern).beats();
+        if (end > score.loopBeats + 1e-9)
+          std::fprintf(stderr, "synth: %s: line %d: '%s' ends at beat %g, past the loop's %g\n",
+                       scorePath.c_str(), p.line, p.pattern.c_str(), end, score.loopBeats);
+      }
     synth::RenderReport report;
     const synth::Audio audio = synth::render(score, &report);
     const std::string name = std::filesystem::path(outPath).stem().string();
