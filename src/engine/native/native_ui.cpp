@@ -148,7 +148,9 @@ void NativeUi::pump() {
   if (hooks_.poll) hooks_.poll();
   if (pending_ && hooks_.showAlert) {
     const int answer = hooks_.showAlert(*pending_);
-    answerAlert(answer);
+    // An answer the alert cannot take (a box shown with a stand-in button) counts as dismissed,
+    // so the alert is never shown again and again.
+    if (!answerAlert(answer)) answerAlert(0);
   }
 }
 

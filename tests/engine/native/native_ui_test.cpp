@@ -58,6 +58,23 @@ TEST(NativeAlerts, DesktopHookShowsThePendingAlertFromPump) {
   EXPECT_FALSE(ui.pendingAlert());
 }
 
+TEST(NativeAlerts, AnAnswerOutOfRangeFromTheDesktopDismissesTheAlert) {
+  int shows = 0;
+  NativeHooks hooks;
+  hooks.showAlert = [&](const Alert&) {
+    ++shows;
+    return 1;  // the desktop's own "OK" on an alert that has no buttons
+  };
+  NativeUi ui(hooks, [](std::string_view) {});
+  int answer = -1;
+  ui.showAlert({"Note", "no buttons", {}}, [&](int b) { answer = b; });
+  ui.pump();
+  ui.pump();
+  EXPECT_EQ(shows, 1);
+  EXPECT_EQ(answer, 0);
+  EXPECT_FALSE(ui.pendingAlert());
+}
+
 class NativeLaunch : public ::testing::Test {
  protected:
   NativeLaunch() {
