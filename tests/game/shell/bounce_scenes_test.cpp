@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include "engine/app/app.h"
 
 namespace quobs {
@@ -29,7 +31,10 @@ class CountingScene : public engine::Scene {
 
 class BounceScenes : public ::testing::TestWithParam<BounceRoute> {
  protected:
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "quobs_bounce_test";
+  // Unique per process and case: ctest runs the cases at once.
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("quobs_bounce_test_" + std::to_string(::getpid()) + "_" +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::unique_ptr<engine::App> app;
   Counts target, other;
 
