@@ -81,14 +81,6 @@ const Piece& Board::place(Cell cell, HatKind kind) {
   return slot;
 }
 
-void Board::setKind(Cell cell, HatKind kind) {
-  Piece& piece = cellRef(cell);
-  if (piece.isBomb() || kind == HatKind::bomba) return;
-  piece.kind = kind;
-}
-
-void Board::setMarkedToConvert(Cell cell, bool marked) { cellRef(cell).isMarkedToConvert = marked; }
-
 CellList Board::markGroup(Cell cell) {
   CellList added;
   Piece& piece = cellRef(cell);
@@ -245,6 +237,60 @@ BombTick Board::tickBomb(Cell cell) {
   tick.shown = tick.goesOff ? 0 : kBombTicks - bomb.bombTicks;
   tick.darkRed = kBombTicks - bomb.bombTicks <= kBombDarkRedFrom;
   return tick;
+}
+
+std::vector<Relocation> Board::shuffleBoard() {
+  constexpr int kCells = kBoardSize * kBoardSize;
+  // slotOf[s] is the grid index of the piece dealt into slot s; -1 while the slot is free.
+  std::array<int, kCells> slotOf;
+  slotOf.fill(-1);
+  for (int piece = 0; piece < kCells; ++piece) {
+    int slot = random_.range(1, kCells) - 1;
+    if (slotOf[slot] != -1) {
+      int free = -1;
+      for (int s = slot + 1; s < kCells && free == -1; ++s) {
+        if (slotOf[s] == -1) free = s;
+      }
+      for (int s = slot - 1; s >= 0 && free == -1; --s) {
+        if (slotOf[s] == -1) free = s;
+      }
+      slot = free;
+    }
+    slotOf[slot] = piece;
+  }
+  const std::array<Piece, kCells> before = grid_;
+  std::vector<Relocation> moved;
+  for (int piece = 0; piece < kCells; ++piece) {
+    const int target = slotOf[piece];
+    Piece moving = before[piece];
+    const Cell from = moving.cell();
+    moving.i = target / kBoardSize + 1;
+    moving.j = target % kBoardSize + 1;
+    grid_[target] = moving;
+    if (!(moving.cell() == from)) moved.push_back({moving.id, from, moving.cell()});
+  }
+  return moved;
+}
+
+CellList Board::markToConvert(HatKind kind) {
+  CellList eggs;
+  for (auto& piece : grid_) {
+    if (piece.kind != kind) continue;
+    piece.isMarkedToConvert = true;
+    eggs.push(piece.cell());
+  }
+  return eggs;
+}
+
+CellList Board::convertQuobs(std::optional<HatKind> kind) {
+  CellList eggs;
+  for (auto& piece : grid_) {
+    if (!piece.isMarkedToConvert) continue;
+    piece.isMarkedToConvert = false;
+    if (kind && !piece.isBomb() && *kind != HatKind::bomba) piece.kind = *kind;
+    eggs.push(piece.cell());
+  }
+  return eggs;
 }
 
 }  // namespace quobs

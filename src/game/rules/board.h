@@ -53,6 +53,13 @@ struct Refill {
   bool fallsIntoBottomRow(int i) const;
 };
 
+/// A piece sent to another cell by a shuffle.
+struct Relocation {
+  int id = 0;
+  Cell from;
+  Cell to;
+};
+
 /// One tick of a bomb's countdown.
 struct BombTick {
   /// The number the countdown text shows after the tick (10 down to 1); 0 once it goes off.
@@ -88,11 +95,6 @@ class Board {
   /// Replaces the piece in cell with a new piece of kind, keeping the bomb count equal to
   /// the bombs on the board. For fixture boards and automation.
   const Piece& place(Cell cell, HatKind kind);
-  /// Changes the kind of the piece in cell, keeping its id (clone conversion). A bomb is
-  /// neither made nor unmade this way.
-  void setKind(Cell cell, HatKind kind);
-  /// Sets or clears the egg mark of the piece in cell (clone selection).
-  void setMarkedToConvert(Cell cell, bool marked);
 
   /// Selects the group of the piece in cell: marks it, then every unmarked neighbour of its
   /// kind in the order left, right, up, down, recursively; then `checkCombo`. Returns the
@@ -125,6 +127,20 @@ class Board {
   Refill desactiveBomb(Cell cell);
   /// Advances the countdown of the bomb in cell by one tick (see BombTick).
   BombTick tickBomb(Cell cell);
+
+  // Operations the power-ups act through.
+
+  /// Mixed: deals the 36 pieces into 36 slots (a drawn slot, else the next free one after
+  /// it, else the nearest free one before it) and sends the k-th piece in grid order to the
+  /// cell of the piece in slot k. Kinds, ids and marks travel with the pieces; returns every
+  /// piece that changed cell.
+  std::vector<Relocation> shuffleBoard();
+  /// Clone, first touch: every piece of kind becomes an egg (`isMarkedToConvert`). Returns
+  /// their cells in grid order.
+  CellList markToConvert(HatKind kind);
+  /// Clone, second touch or disarm: every egg becomes of kind (none: stays its own kind) and
+  /// stops being an egg. Returns the cells of the eggs in grid order.
+  CellList convertQuobs(std::optional<HatKind> kind);
 
  private:
   Piece& cellRef(Cell cell);

@@ -103,12 +103,12 @@ BombTickOutcome Partida::bombTick(int pieceId, Armed armed) {
   return outcome;
 }
 
-std::optional<Landing> Partida::landedInBottomRow(int i) {
+std::optional<DefusedBomb> Partida::landedInBottomRow(int i) {
   if (ended_) return std::nullopt;
   const Piece piece = board_.at({i, kBoardSize});
   if (!piece.isBomb()) return std::nullopt;
   ++tabla_->bombsDesactive;
-  return Landing{piece, board_.desactiveBomb(piece.cell())};
+  return DefusedBomb{piece, board_.desactiveBomb(piece.cell())};
 }
 
 BudgetStep Partida::clockTick() {
@@ -132,9 +132,21 @@ std::optional<Removal> Partida::removeOne(Cell cell) {
   return destroyAndRefill();
 }
 
-std::optional<Refill> Partida::defuse(Cell cell) {
-  if (ended_ || !board_.at(cell).isBomb()) return std::nullopt;
-  return board_.desactiveBomb(cell);
+std::optional<DefusedBomb> Partida::defuse(Cell cell) {
+  const Piece piece = board_.at(cell);
+  if (ended_ || !piece.isBomb()) return std::nullopt;
+  return DefusedBomb{piece, board_.desactiveBomb(cell)};
+}
+
+std::vector<DefusedBomb> Partida::desactiveAllBombs() {
+  std::vector<DefusedBomb> defused;
+  if (ended_) return defused;
+  for (int i = 1; i <= kBoardSize; ++i) {
+    for (int j = 1; j <= kBoardSize; ++j) {
+      if (auto bomb = defuse({i, j})) defused.push_back(*bomb);
+    }
+  }
+  return defused;
 }
 
 void Partida::endGame() {

@@ -90,8 +90,8 @@ struct BombTickOutcome {
   std::optional<Removal> blast;
 };
 
-/// A bomb defused by landing in the bottom row.
-struct Landing {
+/// A defused bomb and its column closing over it.
+struct DefusedBomb {
   /// The defused bomb, as it was.
   Piece bomb;
   /// Its column closing over it.
@@ -136,7 +136,7 @@ class Partida {
   BombTickOutcome bombTick(int pieceId, Armed armed);
   /// A fall into the bottom row of column i ended: a bomb now there is defused and counted
   /// in `bombsDesactive`. None when the piece there is no bomb or the game is over.
-  std::optional<Landing> landedInBottomRow(int i);
+  std::optional<DefusedBomb> landedInBottomRow(int i);
 
   /// A second of the clock ("VEZ-OZU"): the bonus first, then the budget; ends the game when
   /// the budget is used up. After the end: a step that changes nothing.
@@ -146,7 +146,11 @@ class Partida {
   std::optional<Removal> removeOne(Cell cell);
   /// Defuses the bomb in cell without counting it in `bombsDesactive` (the desactive
   /// power-up). Not a bomb: none.
-  std::optional<Refill> defuse(Cell cell);
+  std::optional<DefusedBomb> defuse(Cell cell);
+  /// Desactive: walks the grid once and defuses every bomb found, none counted in
+  /// `bombsDesactive`. A bomb that drops into a cell already walked, or that a refill brings
+  /// in, stays. Returns each defuse in walk order.
+  std::vector<DefusedBomb> desactiveAllBombs();
   /// `endGame`: no piece acts any more and the selection is cleared. Runs once; the scene
   /// sets its context's `TablaPartida` to `tablaPartida()`.
   void endGame();

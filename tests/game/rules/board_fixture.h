@@ -31,6 +31,8 @@ class ScriptedRandom final : public RandomSource {
     script_.pop_front();
     return value < lo ? lo : (value > hi ? hi : value);
   }
+  /// Replaces what is left of the script.
+  void script(std::deque<int> values) { script_ = std::move(values); }
   std::vector<std::pair<int, int>> asked;
 
  private:

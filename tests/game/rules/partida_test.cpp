@@ -201,7 +201,7 @@ TEST(BombCountdown, GoesOffOnTheEleventhTickAndDropsTheHeldSelection) {
   EXPECT_FALSE(game.partida.bombTick(bomb, Armed::none).blast.has_value());
 }
 
-TEST(Landing, DefusesABombThatReachesTheBottomRow) {
+TEST(DefusedBomb, DefusesABombThatReachesTheBottomRow) {
   Game game(kModoVezOzu);
   game.setBoard({"......", "......", "..r...", "..r...", "..X...", "..gg.."});
   const int bomb = game.partida.board().at({3, 5}).id;
@@ -213,7 +213,7 @@ TEST(Landing, DefusesABombThatReachesTheBottomRow) {
 
   // No bomb in column 4's bottom cell: nothing.
   EXPECT_FALSE(game.partida.landedInBottomRow(4).has_value());
-  const std::optional<Landing> landing = game.partida.landedInBottomRow(3);
+  const std::optional<DefusedBomb> landing = game.partida.landedInBottomRow(3);
   ASSERT_TRUE(landing.has_value());
   EXPECT_EQ(landing->bomb.id, bomb);
   EXPECT_EQ(game.partida.tabla().bombsDesactive, 1);
@@ -226,7 +226,7 @@ TEST(Landing, DefusesABombThatReachesTheBottomRow) {
   EXPECT_EQ(game.partida.tabla().bombsDesactive, 1);
 }
 
-TEST(Defuse, ByThePowerUpIsNotCountedAsALanding) {
+TEST(Defuse, ByThePowerUpIsNotCountedAsADefusedBomb) {
   Game game(kModoVezOzu);
   game.setBoard({"......", "......", "..X...", "......", "......", "......"});
   EXPECT_FALSE(game.partida.defuse({1, 1}).has_value());
