@@ -95,8 +95,8 @@ App::App(AppOptions options) : options_(std::move(options)), random_(options_.se
   dc.pixelSize = {options_.pixelWidth, options_.pixelHeight};
   dc.documentsDir = p.files->documentsDir();
   p.device = std::make_unique<Device>(dc, logService);
-  p.audio = std::make_unique<Audio>(options_.headless ? makeSilentAudioBackend() : makeDeviceAudioBackend(logService),
-                                    logService);
+  // Silent until start(): the window opens its sound device only after the first frame shows.
+  p.audio = std::make_unique<Audio>(makeSilentAudioBackend(), logService);
   p.physics = std::make_unique<PhysicsWorld>();
   p.native = std::make_unique<NativeUi>(NativeHooks{}, logService);
   p.http = std::make_unique<HttpClient>([this] { return clock_.nowMs(); }, logService);
@@ -175,10 +175,11 @@ void App::start(std::function<void(App&)> startup) {
     p.renderer = std::make_unique<Renderer>(p.backend->renderer(), *p.assets);
     // Alerts and helper programs of the desktop need the window; headless they wait for automation.
     if (p.backend->window()) p.native = std::make_unique<NativeUi>(desktopNativeHooks(p.backend->window()), logService);
-    // The first frame shows at once, before the game loads anything.
+    // The first frame shows at once, before the game (or the sound device) loads anything.
     if (!options_.headless) {
       draw();
       p.backend->present();
+      p.audio = std::make_unique<Audio>(makeDeviceAudioBackend(logService), logService);
     }
   }
   if (startup) startup(*this);

@@ -68,7 +68,8 @@ class App {
   Files& files();
   /// Model, identifier, locale and language of the device.
   Device& device();
-  /// Numbered sound channels (silent headless); updated every frame.
+  /// Numbered sound channels (silent headless); updated every frame. Like native(), the object is
+  /// final from start() on: the window opens its sound device and desktop hooks there.
   Audio& audio();
   /// The physics world (gravity 9.8 down), stepped every frame unless paused.
   PhysicsWorld& physics();
