@@ -29,6 +29,9 @@ constexpr const char* kRegister =
     "INSERT INTO devices(device, name, so, locate) VALUES(?1, ?2, ?3, ?4) "
     "ON CONFLICT(device) DO UPDATE SET name = excluded.name, so = excluded.so, locate = excluded.locate";
 
+// Log size at which the checkpointer is woken early (SQLite's own default threshold).
+constexpr int kCheckpointFrames = 1000;
+
 // Most jobs one transaction takes; bounds the time a waiting request spends behind others.
 constexpr std::size_t kMaxBatch = 512;
 
@@ -68,9 +71,66 @@ SqliteStore::SqliteStore(const std::string& path) {
     return;
   }
   writer_ = std::thread([this] { writerLoop(); });
+  std::string mode;
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode", -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW) {
+    mode = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+  }
+  sqlite3_finalize(statement);
+  if (mode == "wal") {
+    // The hook replaces SQLite's own checkpoint-on-commit: it only wakes the checkpointer.
+    sqlite3_wal_hook(
+        db_,
+        [](void* self, sqlite3*, const char*, int frames) {
+          auto* store = static_cast<SqliteStore*>(self);
+          if (frames >= kCheckpointFrames) {
+            std::lock_guard lock(store->checkpointMutex_);
+            store->checkpointDue_ = true;
+            store->checkpointWanted_.notify_one();
+          }
+          return SQLITE_OK;
+        },
+        this);
+    checkpointer_ = std::thread([this, path] { checkpointLoop(path); });
+  } else if (path != ":memory:") {
+    std::fprintf(stderr, "rankd: %s is not in WAL mode (journal mode %s)\n", path.c_str(), mode.c_str());
+  }
+}
+
+void SqliteStore::checkpointLoop(std::string path) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "rankd: checkpointer cannot open %s; the log grows until restart\n", path.c_str());
+    sqlite3_close(db);
+    return;
+  }
+  sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+  std::unique_lock lock(checkpointMutex_);
+  while (!checkpointStop_) {
+    checkpointWanted_.wait_for(lock, std::chrono::seconds(1), [&] { return checkpointDue_ || checkpointStop_; });
+    checkpointDue_ = false;
+    lock.unlock();
+    // PASSIVE never blocks the writer; frames it cannot copy yet are taken on the next round.
+    int logFrames = 0;
+    int copied = 0;
+    if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied) != SQLITE_OK &&
+        sqlite3_errcode(db) != SQLITE_BUSY) {
+      std::fprintf(stderr, "rankd: checkpoint failed: %s\n", sqlite3_errmsg(db));
+    }
+    lock.lock();
+  }
+  lock.unlock();
+  sqlite3_close(db);
 }
 
 SqliteStore::~SqliteStore() {
+  {
+    std::lock_guard lock(checkpointMutex_);
+    checkpointStop_ = true;
+  }
+  checkpointWanted_.notify_all();
+  if (checkpointer_.joinable()) checkpointer_.join();
   {
     std::lock_guard lock(queueMutex_);
     stopping_ = true;

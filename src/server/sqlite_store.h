@@ -19,6 +19,7 @@ namespace rankd {
 /// The embedded store: one SQLite file in WAL mode with full synchronous commits, mirrored by an
 /// in-memory `Ranking` that answers every read. Writes go to one writer thread that commits the
 /// writes waiting at that moment in one transaction (group commit); a write returns after its commit.
+/// Checkpoints of the write-ahead log run on a thread of their own.
 class SqliteStore : public Store {
  public:
   /// Opens (creating when missing) the database at `path` and loads the ranking; check `ok()`.
@@ -45,6 +46,7 @@ class SqliteStore : public Store {
   struct Statements;
 
   bool open(const std::string& path);
+  void checkpointLoop(std::string path);
   bool load();
   bool enqueue(Job& job);
   void writerLoop();
@@ -69,6 +71,13 @@ class SqliteStore : public Store {
   std::deque<Job*> queue_;
   bool stopping_ = false;
   std::thread writer_;
+
+  // WAL checkpoints run on a connection and thread of their own, so a commit never waits for one.
+  std::mutex checkpointMutex_;
+  std::condition_variable checkpointWanted_;
+  bool checkpointDue_ = false;
+  bool checkpointStop_ = false;
+  std::thread checkpointer_;
 };
 
 }  // namespace rankd
