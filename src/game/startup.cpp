@@ -52,8 +52,14 @@ void Startup::run(engine::App& app) {
                                        [](std::string_view line) { engine::logLine(line); });
   lenguage_ = std::make_unique<Lenguage>(files.resourceDir(),
                                          [](std::string_view line) { engine::logLine(line); });
+  const engine::Device& device = app.device();
+  RankingRecords records{&global, [this](std::int64_t v) { return database_->setValidarRecord(v); }};
+  ranking_ = std::make_unique<RankingClient>(app.http(), settings_.serviceUrl, settings_.listingUrl,
+                                             RankingDevice{device.deviceId(), device.model(), device.localeCountry()},
+                                             records, [](std::string_view line) { engine::logLine(line); });
   context_.sounds = sounds_.get();
   context_.lenguage = lenguage_.get();
+  context_.ranking = ranking_.get();
 
   registerScenes(app, context_);
   installAutomation();

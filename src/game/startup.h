@@ -6,6 +6,7 @@
 
 #include "engine/app/app.h"
 #include "game/gws.h"
+#include "game/net/ranking_client.h"
 #include "game/scene_context.h"
 #include "game/scripts/data/database.h"
 #include "game/scripts/fxsounds.h"
@@ -45,6 +46,7 @@ class Startup {
   std::unique_ptr<Database> database_;
   std::unique_ptr<Lenguage> lenguage_;
   std::unique_ptr<FxSounds> sounds_;
+  std::unique_ptr<RankingClient> ranking_;
   SceneContext context_;
   std::shared_ptr<engine::Group> splash_;
   std::shared_ptr<engine::Group> preloaded_;

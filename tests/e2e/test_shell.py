@@ -1,6 +1,7 @@
 """Start-up, the stored state across runs, the back key and the program exit, on the real binary."""
 
 import glob
+import json
 import os
 import sqlite3
 import tempfile
@@ -88,6 +89,31 @@ class StartUp(unittest.TestCase):
                 self.assertIn("key " + prefix, text)
                 self.assertNotIn("QB7IOS4K2M9X8W3T5R1A", text, "the key is never written whole")
                 game.quit()
+
+
+class DeviceRegistration(unittest.TestCase):
+    def test_loading_registers_the_device_once_with_the_current_nick(self):
+        # Nothing listens on this port: the request fails and the game goes on.
+        with Game(args=["--service-url", "http://127.0.0.1:9", "--model", "Pixel 7"]) as game:
+            game.step(100)
+            game.ok("set nick Ana \"la\" Ñ")
+            game.step(AFTER_SPLASH_MS)
+            requests = game.ok("requests")["requests"]
+            self.assertEqual(len(requests), 1, requests)
+            sent = requests[0]
+            self.assertEqual((sent["method"], sent["url"]), ("POST", "http://127.0.0.1:9/quobs/device/register"))
+            self.assertEqual(sent["headers"].get("Content-Type"), " application/json")
+            self.assertEqual(sent["headers"].get("Accept"), "application/json")
+            body = json.loads(sent["body"])
+            self.assertEqual(body["username"], 'Ana "la" Ñ')
+            self.assertEqual(body["so"], "Pixel 7")
+            with open(os.path.join(game.documents, "device_id"), encoding="utf-8") as f:
+                self.assertEqual(body["deviceID"], f.read().strip())
+            self.assertIn("locate", body)
+            game.step(2000)
+            self.assertEqual(game.scene(), "loading", "a failed registration changes nothing")
+            self.assertIn("Network error!", game.log())
+            game.quit()
 
 
 class BackKeyAndExit(unittest.TestCase):

@@ -4,7 +4,7 @@
 #include "engine/display/image.h"
 #include "game/scene_context.h"
 #include "game/scripts/data/database.h"
-#include "game/ranking_seam.h"
+#include "game/net/ranking_client.h"
 
 namespace quobs {
 
@@ -62,7 +62,7 @@ void Loading::enter() {
     placeClouds();
   });
   // Sent without waiting for the answer.
-  registerDeviceIfAvailable(context_);
+  context_.ranking->registerDevice();
   const bool tutorialDone = context_.data && context_.data->global->tutorial.value_or(0) >= 1;
   app.scenes().gotoScene(tutorialDone ? "mainmenu" : "tutorial1");
 }
