@@ -46,6 +46,7 @@ struct PieceMove {
 /// cells. A new piece enters at the top of its column and falls into its cell.
 struct Refill {
   std::vector<PieceMove> moves;
+  /// A new piece in row 6 dropped there (its whole column went) and lands like a moved one.
   std::vector<Piece> entered;
   /// Whether nothing moved and nothing entered.
   bool empty() const { return moves.empty() && entered.empty(); }

@@ -1,7 +1,16 @@
 #pragma once
 // One game as plain rules: the board, the tally, the budget of the mode and the score step.
 // Each operation is one event of play (a touch, a countdown tick, a clock tick, a landing)
-// and returns what changed, for the scene to play out.
+// and returns what changed, for the scene to play out. The scene maps events thus:
+//   touch began / moved back inside a piece  -> select
+//   moved outside / lifted outside           -> deselect
+//   lifted inside                            -> release
+//   a bomb's 1000 ms countdown timer         -> bombTick (by piece id: pieces move)
+//   a fall into row 6 ends (PieceMove::intoBottomRow, or a new piece in row 6)
+//                                            -> landedInBottomRow
+//   the 1000 ms clock ("VEZ-OZU")            -> clockTick
+// A result's `ended` (or BudgetStep::spent of the clock) means the game is over: the scene
+// pauses the countdowns, hands `tablaPartida()` to its context and shows the end.
 
 #include <memory>
 #include <optional>
