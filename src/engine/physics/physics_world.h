@@ -9,9 +9,15 @@
 //
 // Forces and torques act for one step only: applyForce()/applyTorque() add to what the next
 // step() uses, and Box2D clears them after it. So a force F given once changes the velocity by
-// F / m * 1/30 s. Example: a removed hat (40 x 40 box, density 0.3, mass 0.3 * (40/30)^2 = 0.53 kg)
-// pushed once with (f, -50) leaves at 50 / 0.53 / 30 = 3.1 m/s = 94 units/s upwards, rises about
-// 15 units under 294 units/s^2 and falls away; a torque of 12 gives it about 145 deg/s of spin.
+// F / m * 1/30 s, and a torque T the spin by T / I * 1/30 s. What that gives the game:
+// - a removed hat (35 x 35 box, density 0.3: m = 0.3 * (35/30)^2 = 0.41 kg) pushed with (f, -50)
+//   leaves at 4.1 m/s = 122 units/s upwards (f = +-20 adds up to +-49 units/s sideways), rises
+//   about 25 units in 0.4 s and falls away; a torque of 12 (I = 0.093 kg m^2) spins it at up to
+//   250 deg/s;
+// - a gift-box rain hat (same box, density 1: 1.36 kg) pushed with (f, 50) starts down at 37
+//   units/s and then falls under gravity;
+// - an info-screen badge (circle of radius 15, density 1: 0.79 kg) pushed with (+-100, 100..150)
+//   flies off at 127 to 191 units/s down and up to 127 units/s sideways, and bounces off the walls.
 // A game that wants a push to last longer gives it again each frame.
 
 #include <memory>

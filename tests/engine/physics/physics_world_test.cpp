@@ -49,6 +49,27 @@ TEST(PhysicsWorldTest, AForceActsForOneStepOnly) {
   EXPECT_NEAR(body->angularVelocity(), spinDeg, 0.01);
 }
 
+TEST(PhysicsWorldTest, ARemovedHatJumpsAFewUnitsAndTumblesDown) {
+  PhysicsWorld world;
+  auto hat = world.createBody(BodyDef::at(BodyType::Dynamic, 100, 300),
+                              {ShapeDef::box(35, 35).material(0.3, 1, 1).sensor()});
+  hat->applyForceToCenter(0, -50);
+  hat->applyTorque(12);
+  double highest = 300;
+  int apexStep = 0;
+  for (int i = 1; i <= 30; ++i) {
+    world.step();
+    if (hat->pose().y < highest) {
+      highest = hat->pose().y;
+      apexStep = i;
+    }
+  }
+  EXPECT_NEAR(300 - highest, 25, 3) << "a small jump";
+  EXPECT_NEAR(apexStep, 12, 1) << "about 0.4 s up";
+  EXPECT_GT(hat->pose().y, 300) << "back below where it started after a second";
+  EXPECT_NEAR(hat->angularVelocity(), 247, 3);
+}
+
 TEST(PhysicsWorldTest, PoseIsInContentUnitsAndDegrees) {
   PhysicsWorld world;
   world.setGravity(0, 0);
