@@ -100,7 +100,7 @@ void TweenManager::update(double deltaMs) {
     return std::find(cancelled_.begin(), cancelled_.end(), id) != cancelled_.end();
   };
   inPass_ = true;
-  std::vector<std::pair<std::function<void()>, double>> done;
+  std::vector<std::pair<std::unique_ptr<Tween>, double>> done;
   for (auto& t : tweens_) {
     if (!t || isCancelled(t->id()) || !t->valid()) {
       t.reset();
@@ -108,13 +108,16 @@ void TweenManager::update(double deltaMs) {
     }
     double d = deltaMs;
     if (t->step(d)) {
-      if (t->params().onComplete) done.emplace_back(t->params().onComplete, d);
+      if (t->params().onComplete) done.emplace_back(std::move(t), d);
       t.reset();
     }
   }
   // Callbacks run after the pass, in the order the tweens finished; one may start or cancel tweens.
-  for (auto& [fn, left] : done) {
+  for (auto& [t, left] : done) {
+    // An earlier callback of this pass may have removed this one's target or cancelled it.
+    if (!t->valid() || isCancelled(t->id())) continue;
     carryMs_ = left;
+    auto fn = t->params().onComplete;
     fn();
   }
   carryMs_ = 0;

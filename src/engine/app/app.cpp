@@ -110,7 +110,6 @@ App::App(AppOptions options) : options_(std::move(options)), random_(options_.se
 }
 
 App::~App() {
-  fireExit();
   auto& p = *parts_;
   // Scenes go first (their handlers may still use tweens and timers), the renderer before its backend.
   p.automation.reset();

@@ -14,7 +14,10 @@ std::shared_ptr<Group> Group::create(Group* parent) {
 void Group::insert(std::shared_ptr<DisplayObject> child) { insert(children_.size() + 1, std::move(child)); }
 
 void Group::insert(std::size_t index, std::shared_ptr<DisplayObject> child) {
-  if (!child || child.get() == this || child->isRemoved()) return;
+  if (!child || child->isRemoved()) return;
+  // A group cannot hold one of its own ancestors (or itself): the tree would become a loop.
+  for (const DisplayObject* p = this; p; p = p->parent())
+    if (p == child.get()) return;
   // Moving between groups keeps the object alive: detach without ending its life.
   if (child->parent_) child->parent_->detach(child.get());
   index = std::min(index, children_.size());

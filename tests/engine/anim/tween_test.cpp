@@ -156,5 +156,21 @@ TEST_F(TweenTest, ACallbackThatCancelsAnotherTweenStopsIt) {
   EXPECT_LT(b->x, 100);
 }
 
+TEST_F(TweenTest, NoCallbackRunsForATargetRemovedEarlierInTheSamePass) {
+  auto a = make<Rect>(*root, 0, 0, 10, 10);
+  auto b = make<Rect>(*root, 0, 0, 10, 10);
+  int bDone = 0;
+  TweenParams pa;
+  pa.time = 10;
+  pa.x = 1;
+  pa.onComplete = [&] { b->removeSelf(); };
+  TweenParams pb = pa;
+  pb.onComplete = [&] { ++bDone; };
+  tweens.to(a, pa);
+  tweens.to(b, pb);
+  tweens.update(10);  // both complete in this pass; a's callback runs first
+  EXPECT_EQ(bDone, 0);
+}
+
 }  // namespace
 }  // namespace engine

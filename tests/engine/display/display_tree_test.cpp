@@ -55,6 +55,16 @@ TEST(DisplayTree, MovingToAnotherGroupKeepsTheObjectAlive) {
   EXPECT_EQ(r->stage(), &stage);
 }
 
+TEST(DisplayTree, AGroupCannotTakeItsOwnAncestor) {
+  Stage stage({320, 480}, nullptr);
+  auto outer = Group::create(&stage);
+  auto inner = Group::create(outer.get());
+  inner->insert(outer);
+  inner->insert(inner);
+  EXPECT_EQ(outer->parent(), &stage);
+  EXPECT_EQ(inner->numChildren(), 0u);
+}
+
 TEST(DisplayTree, RemovalEndsTheSubtreeAndAHandleSeesItGo) {
   Stage stage({320, 480}, nullptr);
   auto group = Group::create(&stage);
