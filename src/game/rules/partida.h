@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "game/rules/board.h"
 #include "game/rules/budget.h"
