@@ -120,7 +120,19 @@ void Audio::update(double nowMs) {
   runPending();
   // Ends in time order; the game clock stands at each end while its notification runs, so a
   // sound started there (the next track of a cycle) begins exactly where the last one ended.
+  // Sounds of no length restarted from their own notification would end forever at one instant.
+  int budget = 10000;
   while (auto ended = backend_->nextEnded(nowMs)) {
+    if (--budget == 0 && validChannel(ended->channel)) {
+      Channel& looping = channels_[ended->channel - 1];
+      const std::string line = "audio: sound \"" + (looping.sound ? looping.sound->name() : std::string()) +
+                               "\" on channel " + std::to_string(ended->channel) +
+                               " keeps ending at one instant; dropped without notification";
+      if (log_) log_(line);
+      else std::cerr << line << '\n';
+      looping = Channel{};
+      break;
+    }
     nowMs_ = std::max(nowMs_, ended->timeMs);
     if (!validChannel(ended->channel)) continue;
     Channel& slot = channels_[ended->channel - 1];

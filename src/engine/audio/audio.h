@@ -90,7 +90,8 @@ class Audio {
   std::string soundOn(int channel) const;
 
   /// Advances to game time nowMs: collects ended sounds in time order and runs their notifications
-  /// (a play made inside one starts at that sound's end time). Call once per frame.
+  /// (a play made inside one starts at that sound's end time). Call at the start of every frame,
+  /// before game code, so plays are logged with the frame's time.
   void update(double nowMs);
   /// Game time of the last update (or of the end being notified, inside a notification).
   double nowMs() const { return nowMs_; }

@@ -166,6 +166,18 @@ TEST_F(AudioChannels, ATrackStartedFromAnEndNotificationBeginsAtThatEnd) {
   }
 }
 
+TEST(AudioGuard, ASoundOfNoLengthReplayedFromItsOwnEndDoesNotHangTheFrame) {
+  std::vector<std::string> log;
+  Audio audio(makeSilentAudioBackend(), [&](std::string_view line) { log.emplace_back(line); });
+  const auto empty = Sound::fromPcm({}, "empty");
+  std::function<void(const AudioEndEvent&)> again = [&](const AudioEndEvent&) { audio.play(empty, 7, 0, again); };
+  audio.play(empty, 7, 0, again);
+  audio.update(1000.0 / 30);
+  EXPECT_FALSE(audio.isActive(7));
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("\"empty\" on channel 7"), std::string::npos) << log[0];
+}
+
 TEST_F(AudioChannels, StopAndPauseOnChannelZeroTouchEveryChannel) {
   const auto sound = tone(1000, "a");
   audio_.play(sound, 1);
