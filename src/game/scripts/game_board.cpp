@@ -1,0 +1,239 @@
+#include "game/scripts/game_board.h"
+
+#include "engine/app/app.h"
+#include "game/rules/board_geometry.h"
+#include "game/scripts/fxsounds.h"
+#include "game/scripts/game_flash.h"
+
+namespace quobs {
+
+GameBoard::GameBoard(engine::App& app, engine::Group& group, Partida& partida, GameFlash& flash,
+                     FxSounds* sounds, MrHatArt art, GameBoardHooks hooks)
+    : app_(app),
+      group_(group),
+      partida_(partida),
+      flash_(flash),
+      sounds_(sounds),
+      art_(std::move(art)),
+      hooks_(std::move(hooks)) {}
+
+double GameBoard::restX(int i) const { return pieceRestX(i, app_.content().width); }
+double GameBoard::restY(int j) const { return pieceRestY(j, app_.content().height); }
+
+Armed GameBoard::armed() const { return hooks_.armed ? hooks_.armed() : Armed::none; }
+
+std::shared_ptr<MrHat> GameBoard::addPiece(const Piece& piece) {
+  auto hat = std::make_shared<MrHat>(app_, group_, art_, piece, restX(piece.i), kNewPieceY, restY(piece.j));
+  installTouch(*hat);
+  pieces_[piece.id] = hat;
+  return hat;
+}
+
+void GameBoard::build() {
+  for (int i = 1; i <= kBoardSize; ++i) {
+    for (int j = 1; j <= kBoardSize; ++j) addPiece(partida_.board().at({i, j}));
+  }
+}
+
+void GameBoard::startAll() {
+  for (auto& [id, hat] : pieces_) {
+    const int pieceId = id;
+    hat->startDown([this, pieceId] { onFallEnded(pieceId); });
+    hat->activeBomb([this, pieceId] { onBombTick(pieceId); });
+  }
+}
+
+MrHat* GameBoard::at(Cell cell) const {
+  auto it = pieces_.find(partida_.board().at(cell).id);
+  return it == pieces_.end() ? nullptr : it->second.get();
+}
+
+void GameBoard::installTouch(MrHat& hat) {
+  const int id = hat.id();
+  hat.group().setTouchListener([this, id](const engine::TouchEvent& e) { return onTouch(id, e); });
+}
+
+void GameBoard::highlight(const CellList& cells) {
+  for (Cell cell : cells) {
+    if (MrHat* hat = at(cell)) hat->activeMrHat();
+  }
+}
+
+void GameBoard::clearMarks() {
+  partida_.deselect();
+  for (auto& [id, hat] : pieces_) {
+    if (hat->isBomb()) continue;
+    hat->desactiveMrHat();
+    hat->isTouch = false;
+  }
+}
+
+bool GameBoard::onTouch(int id, const engine::TouchEvent& event) {
+  auto it = pieces_.find(id);
+  const std::optional<Cell> cell = partida_.board().find(id);
+  // A piece that died or was defused takes no touches: they go to what lies beneath.
+  if (it == pieces_.end() || !cell) return false;
+  MrHat& hat = *it->second;
+  const bool lifted = event.phase == engine::TouchPhase::Ended || event.phase == engine::TouchPhase::Cancelled;
+
+  if (partida_.tabla().isBlock || partida_.ended()) {
+    // Ignored, but a finger lifted now gives its focus back and drops its selection, so the
+    // next touch is hit-tested again and no stale highlight stays behind.
+    if (lifted && hat.isFocus) {
+      event.touches.releaseFocus(event.id);
+      hat.isFocus = false;
+      clearMarks();
+    }
+    return true;
+  }
+
+  const bool selects = armed() == Armed::none && !hat.isBomb();
+  switch (event.phase) {
+    case engine::TouchPhase::Began:
+      event.touches.setFocus(event.target, event.id);
+      hat.isFocus = hat.isTouch = true;
+      hat.activeMrHat();
+      if (selects) highlight(partida_.select(*cell, armed()));
+      break;
+    case engine::TouchPhase::Moved: {
+      if (!hat.isFocus) break;
+      const bool inside = hat.group().contentBounds().contains(event.x, event.y);
+      if (!inside) {
+        hat.desactiveMrHat();
+        clearMarks();
+        hat.isTouch = false;
+      } else {
+        hat.activeMrHat();
+        if (selects) highlight(partida_.select(*cell, armed()));
+        hat.isTouch = true;
+      }
+      break;
+    }
+    case engine::TouchPhase::Ended:
+    case engine::TouchPhase::Cancelled:
+      if (!hat.isFocus) break;
+      event.touches.releaseFocus(event.id);
+      hat.isFocus = false;
+      if (!hat.isTouch || event.phase == engine::TouchPhase::Cancelled) {
+        clearMarks();
+        break;
+      }
+      onRelease(*cell, hat);
+      break;
+  }
+  return true;
+}
+
+void GameBoard::onRelease(Cell cell, MrHat& hat) {
+  const ReleaseOutcome out = partida_.release(cell, armed());
+  switch (out.kind) {
+    case ReleaseKind::ignored:
+      clearMarks();
+      break;
+    case ReleaseKind::bombTouch:
+      if (out.disarm != Armed::none && hooks_.disarm) hooks_.disarm(out.disarm);
+      if (sounds_) sounds_->playExplosionBomba();
+      playRemoval(*out.removal);
+      break;
+    case ReleaseKind::atomizeUse:
+      if (sounds_) sounds_->playExplosion();
+      if (out.removal) playRemoval(*out.removal);
+      break;
+    case ReleaseKind::cloneUse:
+      break;
+    case ReleaseKind::groupRemoval:
+      if (sounds_) sounds_->playExplosion();
+      if (out.combo) {
+        if (sounds_) sounds_->playExplosion2();
+        flash_.flashCombo();
+      }
+      playRemoval(*out.removal);
+      break;
+    case ReleaseKind::error:
+      if (sounds_) sounds_->playError();
+      hat.errorToDestroy();
+      flash_.flashError();
+      clearMarks();
+      break;
+  }
+}
+
+void GameBoard::onBombTick(int id) {
+  const BombTickOutcome out = partida_.bombTick(id, armed());
+  if (auto it = pieces_.find(id); it != pieces_.end()) it->second->showCountdown(out.tick.shown, out.tick.darkRed);
+  if (!out.blast) return;
+  if (out.disarm != Armed::none && hooks_.disarm) hooks_.disarm(out.disarm);
+  if (sounds_) sounds_->playExplosionBomba();
+  // The rules dropped a selection the player is holding; the screen drops its highlight.
+  clearMarks();
+  playRemoval(*out.blast);
+}
+
+void GameBoard::playRemoval(const Removal& removal) {
+  playDestruction(removal.destruction);
+  if (hooks_.onScore) hooks_.onScore(removal.score);
+  playRefill(removal.refill);
+  if (removal.ended && hooks_.onEnded) hooks_.onEnded();
+}
+
+void GameBoard::playDestruction(const Destruction& destruction) {
+  for (const RemovedPiece& removed : destruction.removed) {
+    auto it = pieces_.find(removed.piece.id);
+    if (it == pieces_.end()) continue;
+    it->second->deadHat(removed.forceX, removed.torque);
+    pieces_.erase(it);
+  }
+  if (destruction.flashBomb) flash_.flashBomb();
+}
+
+void GameBoard::playRefill(const Refill& refill) {
+  for (const PieceMove& move : refill.moves) {
+    auto it = pieces_.find(move.id);
+    if (it == pieces_.end()) continue;
+    const int id = move.id;
+    it->second->setCell({move.i, move.toJ});
+    it->second->fallTo(restY(move.toJ), [this, id] { onFallEnded(id); });
+  }
+  for (const Piece& piece : refill.entered) {
+    auto hat = addPiece(piece);
+    const int id = piece.id;
+    hat->startDown([this, id] { onFallEnded(id); });
+    hat->activeBomb([this, id] { onBombTick(id); });
+    // A bomb that arrives while the game is paused (a landing refilled its column) waits too.
+    if (paused_) hat->pauseCountdown();
+  }
+}
+
+void GameBoard::onFallEnded(int id) {
+  const std::optional<Cell> cell = partida_.board().find(id);
+  if (!cell || cell->j != kBoardSize) return;
+  std::optional<DefusedBomb> landing = partida_.landedInBottomRow(cell->i);
+  if (!landing) return;
+  if (sounds_) sounds_->playDesactivarBombas();
+  clearMarks();
+  if (auto it = pieces_.find(landing->bomb.id); it != pieces_.end()) {
+    it->second->desactiveBomb();
+    pieces_.erase(it);
+  }
+  playRefill(landing->refill);
+}
+
+void GameBoard::pauseTimerBomb() {
+  paused_ = true;
+  for (auto& [id, hat] : pieces_) hat->pauseCountdown();
+}
+
+void GameBoard::resumeTimerBomb() {
+  paused_ = false;
+  for (auto& [id, hat] : pieces_) hat->resumeCountdown();
+}
+
+void GameBoard::endGameHat() {
+  for (auto& [id, hat] : pieces_) hat->endGameHat();
+}
+
+void GameBoard::cancelAll() {
+  for (auto& [id, hat] : pieces_) hat->cancelTimers();
+}
+
+}  // namespace quobs

@@ -1,0 +1,63 @@
+#include "game/scripts/game_end.h"
+
+#include "engine/anim/tween.h"
+#include "engine/app/app.h"
+#include "engine/display/text.h"
+
+namespace quobs {
+
+GameEnd::GameEnd(engine::App& app, engine::Group& curtainLayer, engine::Group& bannerLayer,
+                 const std::string& font, const std::string& finalText)
+    : app_(app) {
+  const double w = app.content().width;
+  const double h = app.content().height;
+  curtain_ = engine::make<engine::Rect>(curtainLayer, w / 2, h / 2, w, h);
+  curtain_->setFillColor(1, 1, 1);
+  curtain_->alpha = 0;
+  curtain_->id = "curtain";
+
+  banner_ = engine::Group::create(&bannerLayer);
+  banner_->x = 2 * w;
+  banner_->y = h / 2;
+  banner_->isVisible = false;
+  banner_->id = "final";
+  auto pill = engine::make<engine::RoundedRect>(*banner_, 0, 0, 50, 36, 18);
+  pill->setFillColor(1, 1, 1);
+  pill->alpha = 0.9;
+  auto text = engine::make<engine::Text>(*banner_, finalText, 0, 0, font, 30);
+  text->setFillColor(0, 0, 0);
+  // The pill is as wide as the text plus 50; the text is measured once it is on the stage.
+  pill->setSize(text->width() + 50, 36);
+}
+
+void GameEnd::show() {
+  curtain_->setTouchListener([](const engine::TouchEvent&) { return true; });
+  engine::TweenParams dim;
+  dim.time = 200;
+  dim.alpha = 0.5;
+  app_.tweens().to(curtain_, std::move(dim));
+
+  banner_->isVisible = true;
+  engine::TweenParams in;
+  in.time = 500;
+  in.easing = engine::easing::outBounce;
+  in.x = app_.content().width / 2;
+  app_.tweens().to(banner_, std::move(in));
+}
+
+void GameEnd::leave(std::function<void()> done) {
+  engine::TweenParams clear;
+  clear.time = 200;
+  clear.alpha = 0.0;
+  app_.tweens().to(curtain_, std::move(clear));
+
+  app_.tweens().cancelAll(*banner_);
+  engine::TweenParams out;
+  out.time = 200;
+  out.easing = engine::easing::outBounce;
+  out.x = -2 * app_.content().width;
+  out.onComplete = std::move(done);
+  app_.tweens().to(banner_, std::move(out));
+}
+
+}  // namespace quobs

@@ -1,0 +1,91 @@
+#include "game/scripts/game_pause.h"
+
+#include "engine/anim/tween.h"
+#include "engine/app/app.h"
+#include "engine/display/image.h"
+#include "engine/display/shapes.h"
+#include "engine/display/text.h"
+
+namespace quobs {
+
+namespace {
+
+// The resume pill is centred on the screen's left edge, so only its right half (with the icon)
+// shows; out of view it sits one width further left.
+constexpr double kResumeY = 35;
+constexpr double kResumeOutX = -100;
+
+}  // namespace
+
+GamePause::GamePause(engine::App& app, engine::Group& menuLayer, engine::Group& resumeLayer,
+                     const std::string& font, const std::string& restartText, const std::string& mainmenuText,
+                     const std::string& exitIcon, double iconW, double iconH, Actions actions)
+    : app_(app) {
+  const double w = app.content().width;
+  const double h = app.content().height;
+  menu_ = engine::Group::create(&menuLayer);
+  menu_->x = w;
+  auto restart = engine::make<engine::Text>(*menu_, restartText, w / 2, h / 2 - 20, font, 24);
+  restart->setFillColor(0, 0, 0);
+  restart->id = "restart";
+  auto mainmenu = engine::make<engine::Text>(*menu_, mainmenuText, w / 2, h / 2 + 20, font, 24);
+  mainmenu->setFillColor(0, 0, 0);
+  mainmenu->id = "mainmenu";
+  restart_ = PressButton::attach(*restart, actions.restart, actions.sound);
+  mainmenu_ = PressButton::attach(*mainmenu, actions.mainmenu, actions.sound);
+  setEntriesActive(false);
+
+  resumeGroup_ = engine::Group::create(&resumeLayer);
+  resumeGroup_->x = kResumeOutX;
+  resumeGroup_->y = kResumeY;
+  resumeGroup_->id = "resume";
+  auto pill = engine::make<engine::RoundedRect>(*resumeGroup_, 0, 0, 100, 44, 22);
+  pill->setFillColor(1, 0.847f, 0);
+  pill->alpha = 0.5;
+  auto icon = engine::make<engine::Image>(*resumeGroup_, exitIcon, iconW, iconH);
+  icon->x = 20;
+  resume_ = PressButton::attach(*resumeGroup_, actions.resume, actions.sound);
+}
+
+void GamePause::showMenu(std::function<void()> done) {
+  app_.tweens().cancelAll(*menu_);
+  engine::TweenParams p;
+  p.time = 800;
+  p.easing = engine::easing::outBounce;
+  p.x = 0.0;
+  p.onComplete = std::move(done);
+  app_.tweens().to(menu_, std::move(p));
+}
+
+void GamePause::hideMenu() {
+  app_.tweens().cancelAll(*menu_);
+  engine::TweenParams p;
+  p.time = 200;
+  p.x = app_.content().width;
+  app_.tweens().to(menu_, std::move(p));
+}
+
+void GamePause::showResume() {
+  app_.tweens().cancelAll(*resumeGroup_);
+  engine::TweenParams p;
+  p.time = 300;
+  p.easing = engine::easing::outBounce;
+  p.x = 0.0;
+  app_.tweens().to(resumeGroup_, std::move(p));
+}
+
+void GamePause::hideResume() {
+  app_.tweens().cancelAll(*resumeGroup_);
+  engine::TweenParams p;
+  p.time = 500;
+  p.easing = engine::easing::outBounce;
+  p.x = kResumeOutX;
+  app_.tweens().to(resumeGroup_, std::move(p));
+}
+
+void GamePause::setEntriesActive(bool active) {
+  restart_->isBlock = !active;
+  mainmenu_->isBlock = !active;
+}
+
+}  // namespace quobs

@@ -1,0 +1,59 @@
+#pragma once
+// The pause menu (restart, main menu) and the resume button of the game screen.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/display/group.h"
+#include "game/press_button.h"
+
+namespace engine {
+class App;
+}
+
+namespace quobs {
+
+/// The pause menu, out of view to the right, and the resume button, out of view to the left.
+/// They live in two layers of the screen, so each gets its own parent.
+class GamePause {
+ public:
+  /// What the three controls do.
+  struct Actions {
+    std::function<void()> restart;
+    std::function<void()> mainmenu;
+    std::function<void()> resume;
+    /// The button sound of all three.
+    std::function<void()> sound;
+  };
+
+  /// Builds the menu in menuLayer (texts `restart` and `mainmenu` of section `game`, given) and
+  /// the resume button in resumeLayer; exitIcon is the icon's path at iconW by iconH.
+  GamePause(engine::App& app, engine::Group& menuLayer, engine::Group& resumeLayer, const std::string& font,
+            const std::string& restartText, const std::string& mainmenuText, const std::string& exitIcon,
+            double iconW, double iconH, Actions actions);
+
+  /// The menu slides in from the right (800 ms, bounce); done runs once it is in place.
+  void showMenu(std::function<void()> done);
+  /// The menu slides out to the right (200 ms).
+  void hideMenu();
+  /// The resume button slides in to the screen's left edge (300 ms, bounce) / out to the left
+  /// (500 ms, bounce).
+  void showResume();
+  void hideResume();
+  /// Whether the menu's entries take touches.
+  void setEntriesActive(bool active);
+
+  /// The resume button's press state (its isBlock flag).
+  PressButton& resumeButton() { return *resume_; }
+
+ private:
+  engine::App& app_;
+  std::shared_ptr<engine::Group> menu_;
+  std::shared_ptr<engine::Group> resumeGroup_;
+  std::shared_ptr<PressButton> restart_;
+  std::shared_ptr<PressButton> mainmenu_;
+  std::shared_ptr<PressButton> resume_;
+};
+
+}  // namespace quobs

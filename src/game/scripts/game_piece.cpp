@@ -1,0 +1,289 @@
+#include "game/scripts/game_piece.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/app/app.h"
+#include "engine/app/body_links.h"
+#include "engine/physics/physics_world.h"
+#include "game/rules/hat_kind.h"
+#include "game/scripts/dotSheet.h"
+
+namespace quobs {
+
+namespace {
+
+constexpr double kHatStartY = MrHat::kHatRestY - MrHat::kHatSettle;
+constexpr double kCountdownY = 3;
+constexpr double kEggY = -5;
+constexpr double kMechaDx = 5;
+constexpr double kMechaDy = -5;
+constexpr double kFuseTurnDeg = 120;
+constexpr double kCountdownSize = 15;
+constexpr double kCountdownSqueeze = 0.65;
+constexpr int kBombTickMs = 1000;
+constexpr double kStopHatDelayMs = 350;
+constexpr double kDeadFadeMs = 1500;
+
+engine::Color colourOf(HatKind kind) {
+  const Rgb c = hatKindInfo(kind).color;
+  return {static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b), 1};
+}
+
+std::string automationId(Cell cell, HatKind kind) {
+  return "piece " + std::to_string(cell.i) + " " + std::to_string(cell.j) + " " + std::string(hatType(kind));
+}
+
+void settleHat(engine::App& app, const std::shared_ptr<engine::Group>& hat) {
+  engine::TweenParams p;
+  p.time = MrHat::kFallMs;
+  p.easing = engine::easing::outBounce;
+  p.y = MrHat::kHatRestY;
+  app.tweens().to(hat, std::move(p));
+}
+
+}  // namespace
+
+MrHatArt MrHatArt::make(std::string font) {
+  MrHatArt art;
+  const SheetOptions options = getSheet();
+  std::vector<engine::SheetFrame> frames;
+  for (const SheetFrame& f : options.frames) frames.push_back({f.x, f.y, f.width, f.height, std::string(f.name)});
+  art.dots = std::make_shared<engine::ImageSheet>(std::string(kDotSheetPath), std::move(frames),
+                                                  options.sheetContentWidth, options.sheetContentHeight);
+  art.smoke = engine::ImageSheet::uniform("images/game/humo.png", 45, 50, 5, 225, 50);
+  art.egg = engine::ImageSheet::uniform("images/game/spriteEgg.png", 35, 45, 7, 245, 45);
+  art.font = std::move(font);
+  return art;
+}
+
+MrHat::MrHat(engine::App& app, engine::Group& board, const MrHatArt& art, const Piece& piece, double x,
+             double y, double destinationY)
+    : app_(app), art_(art), id_(piece.id), kind_(piece.kind), destinationY_(destinationY) {
+  group_ = engine::Group::create(&board);
+  group_->x = x;
+  group_->y = y;
+
+  engine::Sequence puff{1, 5, {}, 200, 0};
+  smoke_ = engine::make<engine::Sprite>(*group_, art_.smoke, puff);
+  smoke_->isVisible = false;
+  smoke_->alpha = 0;
+
+  dotBg_ = frame(*group_, "dot_bg");
+  dot_ = frame(*group_, "dot");
+  dot_->setFillColor(colourOf(kind_));
+
+  const std::string name(hatKindInfo(kind_).name);
+  if (isBomb()) {
+    countdown_ = engine::make<engine::Text>(*group_, "", 0, kCountdownY, art_.font, kCountdownSize);
+    countdown_->yScale = kCountdownSqueeze;
+    countdown_->setFillColor(1, 1, 1);
+  }
+  hat_ = engine::Group::create(group_.get());
+  hat_->y = kHatStartY;
+  hatBg_ = frame(*hat_, "bg_" + name);
+  frame(*hat_, name);
+  if (isBomb()) {
+    mecha_ = frame(*hat_, "mecha");
+    mecha_->x = kMechaDx;
+    mecha_->y = kMechaDy;
+    // The fuse turns on every frame from the piece's creation.
+    timerMecha_ = app_.timers().performWithDelay(
+        *group_, 1, [m = std::weak_ptr<engine::Image>(mecha_)](const engine::TimerEvent&) {
+          if (auto fuse = m.lock()) fuse->rotation = std::fmod(fuse->rotation + kFuseTurnDeg, 360.0);
+        },
+        engine::TimerManager::kForever);
+  }
+
+  engine::Sequence wobble{1, 7, {}, 700, 0};
+  egg_ = engine::make<engine::Sprite>(*group_, art_.egg, wobble);
+  egg_->y = kEggY;
+  egg_->isVisible = false;
+
+  setCell(piece.cell());
+}
+
+std::shared_ptr<engine::Image> MrHat::frame(engine::Group& parent, const std::string& name) {
+  const int n = getFrameIndex(name).value_or(1);
+  return engine::make<engine::Image>(parent, art_.dots, n);
+}
+
+void MrHat::setCell(Cell cell) { group_->id = automationId(cell, kind_); }
+
+void MrHat::startDown(std::function<void()> landed) {
+  fallTo(destinationY_, std::move(landed));
+  // The timer may outlive this controller (a piece removed while it falls), so it holds the hat
+  // layer by handle only.
+  timer_stop_mrHat_ = app_.timers().performWithDelay(
+      *group_, kStopHatDelayMs,
+      [&app = app_, h = std::weak_ptr<engine::Group>(hat_)](const engine::TimerEvent&) {
+        if (auto hat = h.lock()) settleHat(app, hat);
+      });
+}
+
+void MrHat::fallTo(double destinationY, std::function<void()> landed) {
+  destinationY_ = destinationY;
+  // A piece still falling from an earlier refill goes on from where it is to the new place.
+  if (fall_) app_.tweens().cancel(fall_);
+  engine::TweenParams p;
+  p.time = kFallMs;
+  p.easing = engine::easing::outBounce;
+  p.y = destinationY;
+  p.onComplete = std::move(landed);
+  fall_ = app_.tweens().to(group_, std::move(p));
+}
+
+void MrHat::stopHat() { settleHat(app_, hat_); }
+
+void MrHat::tintBackgrounds(float r, float g, float b) {
+  dotBg_->setFillColor(r, g, b);
+  hatBg_->setFillColor(r, g, b);
+}
+
+void MrHat::activeMrHat() {
+  if (isBomb()) {
+    tintBackgrounds(1, 0, 0);
+    return;
+  }
+  const engine::Color c = colourOf(kind_);
+  dot_->setFillColor(1, 1, 1);
+  dot_->alpha = 0.5;
+  tintBackgrounds(c.r, c.g, c.b);
+}
+
+void MrHat::desactiveMrHat() {
+  dot_->setFillColor(colourOf(kind_));
+  dot_->alpha = 1;
+  // A bomb counting in dark red keeps its warning colour.
+  if (isBomb() && darkRed_) {
+    tintBackgrounds(0.8f, 0, 0);
+    return;
+  }
+  tintBackgrounds(1, 1, 1);
+}
+
+void MrHat::errorToDestroy() {
+  group_->xScale = group_->yScale = 0.5;
+  engine::TweenParams p;
+  p.time = 500;
+  p.easing = engine::easing::outElastic;
+  p.xScale = 1.0;
+  p.yScale = 1.0;
+  app_.tweens().to(group_, std::move(p));
+}
+
+void MrHat::activeBomb(std::function<void()> tick) {
+  if (!isBomb()) return;
+  timerBomb_ = app_.timers().performWithDelay(
+      *group_, kBombTickMs, [tick = std::move(tick)](const engine::TimerEvent&) { tick(); }, kBombTicks);
+}
+
+void MrHat::showCountdown(int shown, bool darkRed) {
+  if (!countdown_) return;
+  countdown_->setText(shown > 0 ? std::to_string(shown) : "");
+  if (darkRed && !darkRed_) {
+    darkRed_ = true;
+    countdown_->setFillColor(0.8f, 0, 0);
+    tintBackgrounds(0.8f, 0, 0);
+  }
+}
+
+void MrHat::pauseCountdown() {
+  if (timerBomb_) app_.timers().pause(timerBomb_);
+}
+
+void MrHat::resumeCountdown() {
+  if (timerBomb_) app_.timers().resume(timerBomb_);
+}
+
+void MrHat::stopBombTimers() {
+  if (timerMecha_) app_.timers().cancel(timerMecha_);
+  if (timerBomb_) app_.timers().cancel(timerBomb_);
+  timerMecha_ = timerBomb_ = 0;
+}
+
+void MrHat::deadHat(int forceX, int torque) {
+  group_->id.clear();
+  dot_->isVisible = false;
+  dotBg_->isVisible = false;
+  if (countdown_) countdown_->isVisible = false;
+  stopBombTimers();
+
+  // The hat flies off as a sensor body: it collides with nothing and tumbles down under gravity.
+  engine::BodyDef def;
+  def.x = hat_->contentX();
+  def.y = hat_->contentY();
+  engine::ShapeDef shape;
+  shape.width = std::max(hat_->width(), 1.0);
+  shape.height = std::max(hat_->height(), 1.0);
+  shape.density = 0.3;
+  shape.friction = 1;
+  shape.bounce = 1;
+  shape.isSensor = true;
+  auto body = app_.physics().createBody(def, {shape});
+  body->applyForceToCenter(forceX, -50);
+  body->applyTorque(torque);
+  app_.bodies().attach(hat_, body);
+  hat_->alpha = 0.7;
+  group_->toBack();
+
+  smoke_->setFillColor(colourOf(kind_));
+  smoke_->isVisible = true;
+  smoke_->alpha = 1;
+  smoke_->play();
+  engine::TweenParams puff;
+  puff.time = 250;
+  puff.alpha = 0.0;
+  app_.tweens().to(smoke_, std::move(puff));
+
+  engine::TweenParams fade;
+  fade.time = kDeadFadeMs;
+  fade.alpha = 0.0;
+  fade.onComplete = [g = std::weak_ptr<engine::Group>(group_)] {
+    if (auto piece = g.lock()) piece->removeSelf();
+  };
+  app_.tweens().to(group_, std::move(fade));
+}
+
+void MrHat::desactiveBomb() {
+  group_->id.clear();
+  group_->toBack();
+  if (mecha_) mecha_->isVisible = false;
+  if (countdown_) countdown_->isVisible = false;
+  stopBombTimers();
+
+  engine::TweenParams shrink;
+  shrink.time = 500;
+  shrink.easing = engine::easing::outBounce;
+  shrink.xScale = 0.01;
+  shrink.yScale = 0.01;
+  shrink.onComplete = [d = std::weak_ptr<engine::Image>(dot_)] {
+    if (auto dot = d.lock()) dot->isVisible = false;
+  };
+  app_.tweens().to(group_, std::move(shrink));
+  engine::TweenParams fade;
+  fade.time = kDeadFadeMs;
+  fade.alpha = 0.0;
+  fade.onComplete = [g = std::weak_ptr<engine::Group>(group_)] {
+    if (auto piece = g.lock()) piece->removeSelf();
+  };
+  app_.tweens().to(group_, std::move(fade));
+}
+
+void MrHat::endGameHat() {
+  if (countdown_) countdown_->isVisible = false;
+  if (mecha_) mecha_->isVisible = false;
+  stopBombTimers();
+}
+
+void MrHat::cancelTimers() {
+  stopBombTimers();
+  if (timer_stop_mrHat_) app_.timers().cancel(timer_stop_mrHat_);
+  timer_stop_mrHat_ = 0;
+  app_.tweens().cancelAll(*group_);
+  app_.tweens().cancelAll(*hat_);
+  app_.tweens().cancelAll(*smoke_);
+}
+
+}  // namespace quobs

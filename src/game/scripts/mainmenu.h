@@ -1,0 +1,69 @@
+#pragma once
+// Scene `mainmenu`: the player's home. The two mode buttons choose the mode (and whether the
+// mode tutorial comes first); the menu button opens the settings, ranking and achievements.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/display/group.h"
+#include "engine/display/image.h"
+#include "engine/display/text.h"
+#include "engine/scene/scene.h"
+#include "game/press_button.h"
+
+namespace engine {
+class App;
+}
+
+namespace quobs {
+
+struct SceneContext;
+
+class MainMenu : public engine::Scene {
+ public:
+  explicit MainMenu(SceneContext& context);
+
+  void create() override;
+  void enter() override;
+  void exit() override;
+
+ private:
+  struct ModeButton {
+    std::shared_ptr<engine::Group> group;
+    std::shared_ptr<PressButton> press;
+    double side = -1;  // -1 the left edge, +1 the right edge
+  };
+  struct Entry {
+    std::shared_ptr<engine::Text> text;
+    std::shared_ptr<PressButton> press;
+    double side = -1;
+    double y = 0;
+  };
+
+  ModeButton makeModeButton(int modo, const std::string& label, int iconRow, double side);
+  void chooseMode(int modo);
+  void openMenu();
+  void closeMenu();
+  void toggleMenu();
+  void leaveTo(const std::string& scene, const char* event);
+  void slideModeButtons(double innerOffset, double time, bool hideAtEnd);
+  void setBlocked(bool blocked);
+  double modeButtonX(const ModeButton& button, double innerOffset) const;
+  double outOfViewX(double side, double halfWidth) const;
+
+  SceneContext& context_;
+  engine::App& app_;
+  std::string font_;
+  std::shared_ptr<engine::Image> hat_;
+  ModeButton time_;
+  ModeButton move_;
+  std::shared_ptr<engine::Text> menuButton_;
+  std::shared_ptr<PressButton> menuPress_;
+  std::vector<Entry> entries_;
+  bool menuOpen_ = false;
+  bool leaving_ = false;
+};
+
+}  // namespace quobs
