@@ -118,7 +118,12 @@ class CannedServer {
     } else if (waitOrStop(reply.delayMs)) {
       const std::string answer = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\nContent-Length: " +
                                  std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body;
-      (void)!::write(fd, answer.data(), answer.size());
+      // MSG_NOSIGNAL: a client that hangs up early must not kill the test with SIGPIPE.
+      for (std::size_t sent = 0; sent < answer.size();) {
+        const ssize_t n = ::send(fd, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += static_cast<std::size_t>(n);
+      }
     }
     ::close(fd);
   }

@@ -108,7 +108,8 @@ struct FailureCase {
 class HttpFailures : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(HttpFailures, AreReportedAsNetworkErrorsWithStatusZero) {
-  CannedServer server({{"/hang", {200, "", 0, true}}});
+  CannedServer server({{"/hang", {200, "", 0, true}},
+                       {"/huge", {200, std::string(HttpClient::kMaxAnswerBytes + 1, 'x'), 0, false}}});
   const FailureCase& c = GetParam();
   const std::string url = c.refusedPort ? "http://127.0.0.1:" + std::to_string(freePort()) + c.path : server.url(c.path);
   HttpClient client;
@@ -124,7 +125,8 @@ TEST_P(HttpFailures, AreReportedAsNetworkErrorsWithStatusZero) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, HttpFailures,
                          ::testing::Values(FailureCase{"refused", "/x", 0, true},
-                                           FailureCase{"timeout", "/hang", 200, false}),
+                                           FailureCase{"timeout", "/hang", 200, false},
+                                           FailureCase{"oversized", "/huge", 0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HttpClientTest, AnErrorStatusIsAnAnswerNotANetworkError) {
