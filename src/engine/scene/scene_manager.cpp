@@ -55,6 +55,7 @@ Scene* SceneManager::find(const std::string& name) const {
 
 void SceneManager::switchTo(const std::string& name, SceneEffect effect) {
   Scene* old = find(current_);
+  const std::string oldName = current_;
   if (old) old->exit();
   if (!current_.empty()) previous_ = current_;
   current_ = name;
@@ -84,6 +85,8 @@ void SceneManager::switchTo(const std::string& name, SceneEffect effect) {
     if (find(name) == next) next->create();
   }
   if (find(name) != next) return;
+  // load or create may have removed every other scene, the one left among them.
+  old = find(oldName);
 
   if (effect == SceneEffect::SlideRight && old) {
     // Both views move right together: the new one comes in from the left, the old one leaves.
