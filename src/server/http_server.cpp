@@ -205,14 +205,17 @@ class HttpServer::Worker {
       closeConnection(fd);
       return;
     }
-    if (events & EPOLLOUT) {
-      if (!writeOut(fd, connection)) return;
-    }
     if (events & (EPOLLIN | EPOLLRDHUP)) {
       bool peerClosed = !readIn(fd, connection);
       if (peerClosed) connection.closeAfterWrite = true;
+    }
+    // Requests held back while output was pending are taken up as soon as it drains.
+    for (;;) {
+      std::size_t before = connection.in.size();
       processRequests(connection);
       if (!writeOut(fd, connection)) return;
+      bool progressed = connection.in.size() != before;
+      if (!progressed || connection.wantWrite || connection.in.empty()) break;
     }
   }
 

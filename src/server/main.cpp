@@ -1,4 +1,5 @@
 // quobs-rankd: the ranking web service of the game.
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
     std::string host;
     int port = 0;
     rankd::splitHostPort(options->redis, host, port);
-    auto redis = std::make_unique<rankd::RedisStore>(host, port, options->redisPrefix);
+    auto redis = std::make_unique<rankd::RedisStore>(host, port, options->redisPrefix,
+                                                      options->redisCacheMs / 1000.0);
     if (!redis->connect(error)) {
       std::fprintf(stderr, "quobs-rankd: redis: %s\n", error.c_str());
       return 1;

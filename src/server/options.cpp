@@ -30,6 +30,7 @@ std::string usage() {
          "  --db PATH              SQLite file of the embedded store (default quobs-rankd.db)\n"
          "  --redis HOST:PORT      use the shared Redis store instead of the embedded one\n"
          "  --redis-prefix TEXT    prefix of every Redis key (default quobs:)\n"
+         "  --redis-cache-ms MS    how long the ten best read from Redis are reused (default 100)\n"
          "  --workers N            HTTP worker threads (default: one per core)\n"
          "  --max-body BYTES       largest request body (default 4096)\n"
          "  --max-record N         highest score accepted (default 1000000)\n"
@@ -74,6 +75,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       o.redis = value;
     } else if (flag == "--redis-prefix") {
       o.redisPrefix = value;
+    } else if (flag == "--redis-cache-ms") {
+      ok = parseNumber(value, o.redisCacheMs) && o.redisCacheMs >= 0 && o.redisCacheMs <= 60000;
     } else if (flag == "--workers") {
       ok = parseNumber(value, o.server.workers) && o.server.workers <= 1024;
     } else if (flag == "--max-body") {

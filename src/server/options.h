@@ -19,6 +19,8 @@ struct Options {
   std::string redis;
   /// Prefix of every Redis key.
   std::string redisPrefix = "quobs:";
+  /// How long a Redis-backed instance reuses the ten best it read, in milliseconds (0 = never).
+  double redisCacheMs = 100;
   /// Token-bucket refill per second and burst, per device and per client address; a rate of 0 is off.
   double deviceRate = 2;
   double deviceBurst = 20;

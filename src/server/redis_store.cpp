@@ -3,6 +3,8 @@
 #include <hiredis/hiredis.h>
 
 #include <cstdio>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <sys/time.h>
 
@@ -12,40 +14,46 @@ namespace {
 
 // Lua numbers are doubles; string.format('%.0f') keeps every digit of the packed key, where the
 // default number-to-string conversion would round it to 14 digits.
+// Answers 1 when the entry changed, plus 2 when the nickname did.
 constexpr const char* kSubmitScript = R"lua(
-redis.call('HSET', KEYS[2], ARGV[1], ARGV[3])
+local renamed = 0
+if redis.call('HGET', KEYS[2], ARGV[1]) ~= ARGV[3] then
+  redis.call('HSET', KEYS[2], ARGV[1], ARGV[3])
+  renamed = 2
+end
 local record = tonumber(ARGV[2])
 local current = redis.call('ZSCORE', KEYS[1], ARGV[1])
-if current and math.floor(tonumber(current) / 4294967296) >= record then return 0 end
+if current and math.floor(tonumber(current) / 4294967296) >= record then return renamed end
 local arrival = redis.call('INCR', KEYS[3])
 if arrival > 4294967295 then return redis.error_reply('arrival counter exhausted') end
 redis.call('ZADD', KEYS[1], string.format('%.0f', record * 4294967296 + (4294967295 - arrival)), ARGV[1])
-return 1
+return 1 + renamed
 )lua";
 
-constexpr const char* kTopTenScript = R"lua(
-local top = redis.call('ZREVRANGE', KEYS[1], 0, 9, 'WITHSCORES')
-local records = {}
-for i = 1, #top, 2 do
-  records[#records + 1] = redis.call('HGET', KEYS[2], top[i]) or ''
-  records[#records + 1] = math.floor(tonumber(top[i + 1]) / 4294967296)
-end
-local own = {}
-local rank = redis.call('ZREVRANK', KEYS[1], ARGV[1])
-if rank then
-  own[1] = redis.call('HGET', KEYS[2], ARGV[1]) or ''
-  own[2] = math.floor(tonumber(redis.call('ZSCORE', KEYS[1], ARGV[1])) / 4294967296)
-  own[3] = rank
-end
-return {records, own}
-)lua";
 
+// Answers 2 when the nickname changed, else 0.
 constexpr const char* kRegisterScript = R"lua(
+local renamed = 0
+if redis.call('HGET', KEYS[1], ARGV[1]) ~= ARGV[2] then renamed = 2 end
 redis.call('HSET', KEYS[1], ARGV[1], ARGV[2])
 redis.call('HSET', KEYS[2], ARGV[1], ARGV[3])
 redis.call('HSET', KEYS[3], ARGV[1], ARGV[4])
-return 1
+return renamed
 )lua";
+
+// The record held in a packed sort key as Redis prints it (an exact integer below 2^53).
+std::optional<std::uint32_t> recordOf(const redisReply* score) {
+  if (!score || score->type != REDIS_REPLY_STRING) return std::nullopt;
+  std::string text(score->str, score->len);
+  char* end = nullptr;
+  double packed = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || packed < 0 || packed >= 9007199254740992.0) return std::nullopt;
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(packed) >> 32);
+}
+
+double secondsNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 struct ReplyDeleter {
   void operator()(redisReply* reply) const { freeReplyObject(reply); }
@@ -105,6 +113,31 @@ class RedisStore::Lease {
     return reply;
   }
 
+  // Sends several commands in one round trip; empty when the connection broke.
+  std::vector<Reply> pipeline(const std::vector<std::vector<std::string>>& commands) {
+    std::vector<Reply> replies;
+    if (!connection_) return replies;
+    for (const auto& args : commands) {
+      std::vector<const char*> argv;
+      std::vector<std::size_t> lengths;
+      for (const std::string& arg : args) {
+        argv.push_back(arg.data());
+        lengths.push_back(arg.size());
+      }
+      redisAppendCommandArgv(connection_->context, static_cast<int>(argv.size()), argv.data(), lengths.data());
+    }
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+      void* reply = nullptr;
+      if (redisGetReply(connection_->context, &reply) != REDIS_OK) {
+        broken_ = true;
+        std::fprintf(stderr, "rankd: redis: %s\n", connection_->context->errstr);
+        return {};
+      }
+      replies.emplace_back(static_cast<redisReply*>(reply));
+    }
+    return replies;
+  }
+
   // Runs a script by digest, loading it again when the server's script cache was flushed.
   Reply script(const std::string& sha, const char* body, const std::vector<std::string>& keys,
                const std::vector<std::string>& values) {
@@ -130,8 +163,8 @@ class RedisStore::Lease {
   bool broken_ = false;
 };
 
-RedisStore::RedisStore(std::string host, int port, std::string prefix)
-    : host_(std::move(host)), port_(port), prefix_(std::move(prefix)) {}
+RedisStore::RedisStore(std::string host, int port, std::string prefix, double topCacheSeconds)
+    : host_(std::move(host)), port_(port), prefix_(std::move(prefix)), topCacheSeconds_(topCacheSeconds) {}
 
 RedisStore::~RedisStore() = default;
 
@@ -151,8 +184,7 @@ std::unique_ptr<RedisStore::Connection> RedisStore::openConnection(std::string& 
 bool RedisStore::connect(std::string& error) {
   std::unique_ptr<Connection> connection = openConnection(error);
   if (!connection) return false;
-  for (auto [body, sha] : {std::pair{kSubmitScript, &submitSha_}, std::pair{kTopTenScript, &topTenSha_},
-                           std::pair{kRegisterScript, &registerSha_}}) {
+  for (auto [body, sha] : {std::pair{kSubmitScript, &submitSha_}, std::pair{kRegisterScript, &registerSha_}}) {
     Reply reply = connection->command({"SCRIPT", "LOAD", body});
     if (!reply || reply->type != REDIS_REPLY_STRING) {
       error = std::string("cannot load a script: ") +
@@ -168,11 +200,23 @@ bool RedisStore::connect(std::string& error) {
 
 std::string RedisStore::rankKey(int mode) const { return prefix_ + "rank:" + std::to_string(mode); }
 
+void RedisStore::invalidate(int mode) {
+  std::lock_guard lock(cacheMutex_);
+  for (int m = 0; m < kModeCount; ++m) {
+    if (mode < 0 || m == mode) {
+      ++cache_[m].generation;
+      cache_[m].valid = false;
+    }
+  }
+}
+
 bool RedisStore::registerDevice(const Registration& registration) {
   Lease lease(*this);
   Reply reply = lease.script(registerSha_, kRegisterScript, {prefix_ + "names", prefix_ + "so", prefix_ + "locate"},
                              {registration.deviceId, registration.username, registration.so, registration.locate});
-  return reply && reply->type == REDIS_REPLY_INTEGER;
+  if (!reply || reply->type != REDIS_REPLY_INTEGER) return false;
+  if (reply->integer & 2) invalidate(-1);
+  return true;
 }
 
 bool RedisStore::submitRecord(const Submission& submission) {
@@ -180,29 +224,78 @@ bool RedisStore::submitRecord(const Submission& submission) {
   Lease lease(*this);
   Reply reply = lease.script(submitSha_, kSubmitScript, {rankKey(submission.mode), prefix_ + "names", prefix_ + "seq"},
                              {submission.deviceId, std::to_string(submission.record), submission.user});
-  return reply && reply->type == REDIS_REPLY_INTEGER;
+  if (!reply || reply->type != REDIS_REPLY_INTEGER) return false;
+  if (reply->integer & 2) {
+    invalidate(-1);
+  } else if (reply->integer & 1) {
+    invalidate(submission.mode);
+  }
+  return true;
 }
 
 std::optional<TopTen> RedisStore::topTen(int mode, const std::string& deviceId) {
-  Lease lease(*this);
-  Reply reply = lease.script(topTenSha_, kTopTenScript, {rankKey(mode), prefix_ + "names"}, {deviceId});
-  if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements != 2) return std::nullopt;
-  const redisReply* records = reply->element[0];
-  const redisReply* own = reply->element[1];
-  if (records->type != REDIS_REPLY_ARRAY || own->type != REDIS_REPLY_ARRAY) return std::nullopt;
-  auto isName = [](const redisReply* r) { return r->type == REDIS_REPLY_STRING; };
-  auto isNumber = [](const redisReply* r) { return r->type == REDIS_REPLY_INTEGER && r->integer >= 0; };
+  const std::string key = rankKey(mode);
+  const std::string names = prefix_ + "names";
   TopTen answer;
-  for (std::size_t i = 0; i + 1 < records->elements; i += 2) {
-    if (!isName(records->element[i]) || !isNumber(records->element[i + 1])) return std::nullopt;
-    answer.records.push_back({std::string(records->element[i]->str, records->element[i]->len),
-                              static_cast<std::uint32_t>(records->element[i + 1]->integer)});
+  std::uint64_t generation = 0;
+  bool cached = false;
+  {
+    std::lock_guard lock(cacheMutex_);
+    const TopCache& c = cache_[mode];
+    generation = c.generation;
+    if (c.valid && secondsNow() - c.fetchedAt < topCacheSeconds_) {
+      answer.records = c.records;
+      cached = true;
+    }
   }
-  if (own->elements == 3) {
-    if (!isName(own->element[0]) || !isNumber(own->element[1]) || !isNumber(own->element[2])) return std::nullopt;
-    answer.own = ListedEntry{std::string(own->element[0]->str, own->element[0]->len),
-                             static_cast<std::uint32_t>(own->element[1]->integer)};
-    answer.position = static_cast<std::uint64_t>(own->element[2]->integer);
+  Lease lease(*this);
+  std::vector<std::vector<std::string>> commands{
+      {"ZREVRANK", key, deviceId}, {"ZSCORE", key, deviceId}, {"HGET", names, deviceId}};
+  if (!cached) commands.push_back({"ZREVRANGE", key, "0", "9", "WITHSCORES"});
+  std::vector<Reply> replies = lease.pipeline(commands);
+  if (replies.size() != commands.size()) return std::nullopt;
+  for (const Reply& r : replies) {
+    if (r->type == REDIS_REPLY_ERROR) {
+      std::fprintf(stderr, "rankd: redis: %s\n", r->str);
+      return std::nullopt;
+    }
+  }
+  if (replies[0]->type == REDIS_REPLY_INTEGER) {
+    std::optional<std::uint32_t> own = recordOf(replies[1].get());
+    if (!own) return std::nullopt;
+    std::string name = replies[2]->type == REDIS_REPLY_STRING ? std::string(replies[2]->str, replies[2]->len) : "";
+    answer.own = ListedEntry{std::move(name), *own};
+    answer.position = static_cast<std::uint64_t>(replies[0]->integer);
+  }
+  if (cached) return answer;
+
+  const redisReply* top = replies[3].get();
+  if (top->type != REDIS_REPLY_ARRAY || top->elements % 2 != 0) return std::nullopt;
+  std::vector<std::string> lookup{"HMGET", names};
+  for (std::size_t i = 0; i < top->elements; i += 2) {
+    if (top->element[i]->type != REDIS_REPLY_STRING) return std::nullopt;
+    lookup.emplace_back(top->element[i]->str, top->element[i]->len);
+  }
+  if (lookup.size() > 2) {
+    std::vector<Reply> found = lease.pipeline({lookup});
+    if (found.size() != 1 || found[0]->type != REDIS_REPLY_ARRAY || found[0]->elements != lookup.size() - 2) {
+      return std::nullopt;
+    }
+    for (std::size_t i = 0; i < found[0]->elements; ++i) {
+      std::optional<std::uint32_t> record = recordOf(top->element[2 * i + 1]);
+      if (!record) return std::nullopt;
+      const redisReply* name = found[0]->element[i];
+      answer.records.push_back(
+          {name->type == REDIS_REPLY_STRING ? std::string(name->str, name->len) : std::string(), *record});
+    }
+  }
+  std::lock_guard lock(cacheMutex_);
+  TopCache& c = cache_[mode];
+  // A write made here while this list was read has already invalidated it; such a list is not kept.
+  if (topCacheSeconds_ > 0 && c.generation == generation) {
+    c.records = answer.records;
+    c.fetchedAt = secondsNow();
+    c.valid = true;
   }
   return answer;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,15 +15,18 @@ namespace rankd {
 /// Shared store for several service instances: one Redis sorted set per mode whose member is the
 /// device id and whose score packs the record and the arrival into one exact double
 /// (record * 2^32 + (2^32 - 1 - arrival), below 2^53 while records stay under 2^21), plus a hash of
-/// nicknames. Writes and reads run as server-side scripts, so each is one atomic round trip.
-/// Connections are pooled, one per concurrent caller.
+/// nicknames. Writes run as server-side scripts, so each is one atomic round trip; a listing reads the
+/// asking device's rank, score and name in one pipelined round trip. The ten best of each mode are
+/// cached for `topCacheSeconds`: a write through this instance drops the cache at once, so another
+/// instance's writes show in its top ten within that time. Connections are pooled, one per caller.
 class RedisStore : public Store {
  public:
   /// Largest record the packed sort key holds exactly.
   static constexpr std::uint32_t kMaxRecord = (1u << 21) - 1;
 
   /// Talks to the Redis at `host`:`port`, keys starting with `prefix`; check `connect()` before use.
-  RedisStore(std::string host, int port, std::string prefix);
+  /// A `topCacheSeconds` of 0 reads the ten best afresh for every listing.
+  RedisStore(std::string host, int port, std::string prefix, double topCacheSeconds = 0.1);
   ~RedisStore() override;
 
   /// Opens one connection and loads the scripts; false (with `error`) when Redis does not answer.
@@ -40,13 +44,25 @@ class RedisStore : public Store {
 
   std::unique_ptr<Connection> openConnection(std::string& error);
   std::string rankKey(int mode) const;
+  // Drops the cached ten best of `mode`, or of every mode for -1.
+  void invalidate(int mode);
+
+  struct TopCache {
+    std::vector<ListedEntry> records;
+    double fetchedAt = 0;
+    bool valid = false;
+    // Raised by every invalidation, so a read that overlapped a write does not refill the cache.
+    std::uint64_t generation = 0;
+  };
 
   std::string host_;
   int port_;
   std::string prefix_;
+  double topCacheSeconds_;
   std::string submitSha_;
-  std::string topTenSha_;
   std::string registerSha_;
+  std::mutex cacheMutex_;
+  std::array<TopCache, kModeCount> cache_;
   std::mutex poolMutex_;
   std::vector<std::unique_ptr<Connection>> idle_;
 };

@@ -309,3 +309,51 @@ INSTANTIATE_TEST_SUITE_P(Backends, ServiceRules, ::testing::Values(Backend::sqli
 
 }  // namespace
 }  // namespace rankd::test
+
+namespace rankd::test {
+namespace {
+
+// Two instances on one Redis share entries, names and the arrival order of ties.
+TEST(RedisInstances, ShareOneRanking) {
+  if (!sharedRedis()->running()) GTEST_SKIP() << "redis-server binary not found";
+  std::string prefix = "shared" + std::to_string(getpid()) + ":";
+  Harness a(Backend::redis, sharedRedis(), 0, 1, 0, 1, {}, prefix, 0.1);
+  Harness b(Backend::redis, sharedRedis(), 0, 1, 0, 1, {}, prefix, 0);
+  ASSERT_EQ(a.submit("first", "ana", 0, 40).status, 200);
+  ASSERT_EQ(b.submit("second", "bea", 0, 40).status, 200);
+  ASSERT_EQ(a.registerDevice("second", "BEA").status, 200);
+  nlohmann::json fromB = b.topTen(0, "second").json();
+  EXPECT_EQ(fromB["records"], nlohmann::json::parse(R"([{"user":"ana","record":40},{"user":"BEA","record":40}])"));
+  EXPECT_EQ(fromB["position"], 1);
+  // The asking device's own place is never cached: a write through the other instance shows at once.
+  ASSERT_EQ(b.submit("second", "BEA", 0, 41).status, 200);
+  EXPECT_EQ(a.topTen(0, "second").json()["position"], 0);
+}
+
+}  // namespace
+}  // namespace rankd::test
+
+namespace rankd::test {
+namespace {
+
+// More pipelined answers than the server buffers per connection: it must pause reading while the
+// output drains and then take up the requests it held back.
+TEST(HttpServer, ALongPipelineIsAnsweredInFull) {
+  Harness harness(Backend::sqlite, nullptr);
+  // A full listing makes each answer about half a kilobyte.
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(harness.submit("d" + std::to_string(i), "twelve_bytes", 0, 100 + i).status, 200);
+  ASSERT_EQ(harness.submit("a", "ana", 0, 12).status, 200);
+  std::string requests;
+  constexpr int kCount = 3000;
+  for (int i = 0; i < kCount; ++i) {
+    requests += "GET /quobs/records/time/json/10/a HTTP/1.1\r\n";
+    requests += i + 1 == kCount ? "Connection: close\r\n\r\n" : "\r\n";
+  }
+  std::string answer = rawExchange(harness.port(), requests);
+  int answered = 0;
+  for (std::size_t at = 0; (at = answer.find("\"position\":10", at)) != std::string::npos; ++at) ++answered;
+  EXPECT_EQ(answered, kCount);
+}
+
+}  // namespace
+}  // namespace rankd::test

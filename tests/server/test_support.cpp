@@ -137,14 +137,14 @@ RedisServer::~RedisServer() {
 std::string backendName(Backend backend) { return backend == Backend::sqlite ? "sqlite" : "redis"; }
 
 Harness::Harness(Backend backend, RedisServer* redis, double deviceRate, double deviceBurst, double addressRate,
-                 double addressBurst, Limits limits) {
+                 double addressBurst, Limits limits, std::string redisPrefix, double topCacheSeconds) {
   if (backend == Backend::sqlite) {
     store_ = std::make_unique<SqliteStore>(dir_.path() + "/rank.db");
   } else {
     // A fresh prefix per harness keeps tests sharing one redis-server apart.
     static std::atomic<int> counter{0};
-    auto redisStore = std::make_unique<RedisStore>("127.0.0.1", redis->port(),
-                                                   "t" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ":");
+    if (redisPrefix.empty()) redisPrefix = "t" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ":";
+    auto redisStore = std::make_unique<RedisStore>("127.0.0.1", redis->port(), redisPrefix, topCacheSeconds);
     std::string error;
     if (!redisStore->connect(error)) throw std::runtime_error(error);
     store_ = std::move(redisStore);

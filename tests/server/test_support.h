@@ -66,8 +66,11 @@ enum class Backend { sqlite, redis };
 class Harness {
  public:
   /// For the Redis backend, `redis` must be running.
+  /// `redisPrefix` empty gives the harness keys of its own; two harnesses given the same prefix share
+  /// one ranking, as instances behind a load balancer do.
   Harness(Backend backend, RedisServer* redis, double deviceRate = 0, double deviceBurst = 1,
-          double addressRate = 0, double addressBurst = 1, Limits limits = {});
+          double addressRate = 0, double addressBurst = 1, Limits limits = {}, std::string redisPrefix = "",
+          double topCacheSeconds = 0.1);
   ~Harness();
   std::uint16_t port() const { return server_->port(); }
   Store& store() { return *store_; }
