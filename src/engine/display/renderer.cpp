@@ -46,6 +46,8 @@ Renderer::Renderer(SDL_Renderer* sdl, Assets& assets) : sdl_(sdl), assets_(asset
 }
 
 Renderer::~Renderer() {
+  for (auto& [k, t] : discs_)
+    if (t) SDL_DestroyTexture(t);
   for (auto& [k, t] : textures_)
     if (t) SDL_DestroyTexture(t);
   for (auto& [k, t] : texts_)
@@ -117,6 +119,110 @@ void Renderer::drawImage(SDL_Texture* tex, const Affine& m, double w, double h, 
     v[i] = {{static_cast<float>(m.mapX(xs[i], ys[i])), static_cast<float>(m.mapY(xs[i], ys[i]))}, c, {us[i], vs[i]}};
   const int idx[6] = {0, 1, 2, 0, 2, 3};
   SDL_RenderGeometry(sdl_, tex, v, 4, idx, 6);
+}
+
+namespace {
+struct Span {
+  double from, to, coverage;
+};
+
+// The pixel columns (or rows) that [a, b] touches: whole ones at full coverage, the partly covered
+// ones at their share, which is exact antialiasing for edges parallel to the pixel grid.
+int spansOf(double a, double b, Span out[3]) {
+  const double fa = std::floor(a);
+  if (b <= fa + 1) {
+    out[0] = {fa, fa + 1, b - a};
+    return 1;
+  }
+  int n = 0;
+  const double ia = std::ceil(a), ib = std::floor(b);
+  if (ia > a) out[n++] = {ia - 1, ia, ia - a};
+  if (ib > ia) out[n++] = {ia, ib, 1};
+  if (b > ib) out[n++] = {ib, ib + 1, b - ib};
+  return n;
+}
+}  // namespace
+
+bool Renderer::fillAxisRect(const Affine& m, double w, double h, Color c, double alpha) {
+  // Unrotated, or turned by a quarter: the rectangle's sides stay on the pixel grid.
+  const bool straight = std::abs(m.b) < 1e-9 && std::abs(m.c) < 1e-9;
+  const bool quarter = std::abs(m.a) < 1e-9 && std::abs(m.d) < 1e-9;
+  if (!straight && !quarter) return false;
+  const double xa = m.mapX(-w / 2, -h / 2), xb = m.mapX(w / 2, h / 2);
+  const double ya = m.mapY(-w / 2, -h / 2), yb = m.mapY(w / 2, h / 2);
+  const double x0 = std::min(xa, xb), x1 = std::max(xa, xb), y0 = std::min(ya, yb), y1 = std::max(ya, yb);
+  const SDL_Color base = toSdl(c, alpha);
+  if (base.a == 0 || x1 <= x0 || y1 <= y0) return true;
+  Span xs[3], ys[3];
+  const int nx = spansOf(x0, x1, xs), ny = spansOf(y0, y1, ys);
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const double coverage = xs[i].coverage * ys[j].coverage;
+      const auto a = static_cast<Uint8>(std::lround(base.a * std::min(1.0, coverage)));
+      if (a == 0) continue;
+      SDL_SetRenderDrawColor(sdl_, base.r, base.g, base.b, a);
+      const SDL_FRect r{static_cast<float>(xs[i].from), static_cast<float>(ys[j].from),
+                        static_cast<float>(xs[i].to - xs[i].from), static_cast<float>(ys[j].to - ys[j].from)};
+      // Opaque fills need no blending, which makes large backgrounds a plain copy.
+      if (a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+      SDL_RenderFillRectF(sdl_, &r);
+      if (a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    }
+  return true;
+}
+
+SDL_Texture* Renderer::discTexture(int diameter) {
+  auto it = discs_.find(diameter);
+  if (it != discs_.end()) return it->second;
+  // Sizes in use are few (one per circle size on screen); keep the cache from growing without end.
+  if (discs_.size() >= 64) {
+    for (auto& [k, t] : discs_)
+      if (t) SDL_DestroyTexture(t);
+    discs_.clear();
+  }
+  const int size = diameter + 2;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Texture* tex = nullptr;
+  if (s) {
+    const double c = size / 2.0, r = diameter / 2.0;
+    auto* px = static_cast<Uint32*>(s->pixels);
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        // Coverage from the distance of the pixel centre to the rim, a one-pixel ramp.
+        const double d = std::hypot(x + 0.5 - c, y + 0.5 - c);
+        const double cov = std::clamp(r - d + 0.5, 0.0, 1.0);
+        px[y * (s->pitch / 4) + x] = (static_cast<Uint32>(std::lround(cov * 255)) << 24) | 0x00FFFFFF;
+      }
+    tex = SDL_CreateTextureFromSurface(sdl_, s);
+    SDL_FreeSurface(s);
+    if (tex) {
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    }
+  }
+  discs_[diameter] = tex;
+  return tex;
+}
+
+bool Renderer::fillDisc(const Affine& m, double r, Color c, double alpha) {
+  const double rx = r * std::hypot(m.a, m.b), ry = r * std::hypot(m.c, m.d);
+  // A disc stays a disc under rotation only with equal scales; an unrotated ellipse is a stretched disc.
+  const bool axis = std::abs(m.b) < 1e-9 && std::abs(m.c) < 1e-9;
+  if (!axis && std::abs(rx - ry) > 0.01 * std::max(rx, ry)) return false;
+  if (rx <= 0 || ry <= 0) return true;
+  const int diameter = std::max(1, static_cast<int>(std::lround(2 * std::max(rx, ry))));
+  SDL_Texture* tex = discTexture(diameter);
+  if (!tex) return false;
+  const SDL_Color col = toSdl(c, alpha);
+  SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
+  SDL_SetTextureAlphaMod(tex, col.a);
+  // The texture has a one-pixel margin around the disc; scale it with the disc.
+  const double sx = 2 * rx / diameter, sy = 2 * ry / diameter;
+  const double w = (diameter + 2) * sx, h = (diameter + 2) * sy;
+  const SDL_FRect dst{static_cast<float>(m.tx - w / 2), static_cast<float>(m.ty - h / 2), static_cast<float>(w),
+                      static_cast<float>(h)};
+  SDL_RenderCopyF(sdl_, tex, nullptr, &dst);
+  return true;
 }
 
 void Renderer::drawObject(const DisplayObject& o, const Affine& view, double parentAlpha) {
@@ -200,7 +306,11 @@ void Renderer::drawObject(const DisplayObject& o, const Affine& view, double par
         outline = rectOutline(o.width(), o.height());
       }
       const auto px = transformed(outline, m);
-      fillConvex(px, o.fillColor(), mesh);
+      bool filled = false;
+      if (o.kind() == Kind::Rect) filled = fillAxisRect(m, o.width(), o.height(), o.fillColor(), alpha);
+      else if (o.kind() == Kind::Circle)
+        filled = fillDisc(m, static_cast<const Circle&>(o).radius(), o.fillColor(), alpha);
+      if (!filled) fillConvex(px, o.fillColor(), mesh);
       if (o.strokeWidth() > 0) strokeClosed(px, o.strokeWidth() * ps, o.strokeColor(), mesh);
       drawMesh(sdl_, mesh, alpha);
       return;
@@ -213,6 +323,7 @@ void Renderer::drawObject(const DisplayObject& o, const Affine& view, double par
       const double ang = std::atan2(l.dy2() - l.dy1(), l.dx2() - l.dx1()) * 180 / 3.14159265358979323846;
       const auto px = transformed(rectOutline(len, w), m * Affine::of(0, 0, ang, 1, 1));
       Color c = o.strokeColor();
+      if (fillAxisRect(m * Affine::of(0, 0, ang, 1, 1), len, w, c, alpha)) return;
       // A line thinner than a pixel keeps its one-pixel feather at reduced strength.
       if (w * ps < 1) {
         c.a *= static_cast<float>(w * ps);

@@ -43,6 +43,11 @@ class Renderer {
   SDL_Texture* textTexture(const std::string& font, int px, const std::string& text, int wrapPx);
   void drawImage(SDL_Texture* tex, const Affine& m, double w, double h, double sx, double sy,
                  double sw, double sh, Color tint, double alpha);
+  // Fast paths: an unrotated rectangle as exact-coverage fills, a circle as a cached disc texture.
+  bool fillAxisRect(const Affine& m, double w, double h, Color c, double alpha);
+  bool fillDisc(const Affine& m, double r, Color c, double alpha);
+  SDL_Texture* discTexture(int diameter);
+  std::map<int, SDL_Texture*> discs_;
   SDL_Renderer* sdl_;
   Assets& assets_;
   std::map<std::string, SDL_Texture*> textures_;

@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -65,8 +66,8 @@ class Shot {
   int width() const { return s_->w; }
   int height() const { return s_->h; }
   // Pixel at content point (x, y): the shot is 2 pixels per content unit.
-  Rgb at(double x, double y) const {
-    const int px = static_cast<int>(x * 2), py = static_cast<int>(y * 2);
+  Rgb at(double x, double y) const { return pixel(static_cast<int>(x * 2), static_cast<int>(y * 2)); }
+  Rgb pixel(int px, int py) const {
     const Uint32 v = static_cast<const Uint32*>(s_->pixels)[py * (s_->pitch / 4) + px];
     return {static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)};
   }
@@ -218,17 +219,63 @@ TEST_F(HeadlessSceneTest, ShotShowsEveryPartAfterTheVirtualClockMoves) {
   EXPECT_TRUE(near(shot.at(110, 150), kWhite));
 }
 
-TEST_F(HeadlessSceneTest, CircleEdgesAreAntialiased) {
+TEST_F(HeadlessSceneTest, ShapeEdgesAreAntialiased) {
+  scene->rect->rotation = 30;  // a slanted edge, drawn as geometry with a feathered rim
   const fs::path file = dir / "edge.png";
   ASSERT_TRUE(app->shot(file.string()));
   Shot shot(file);
-  // Along a row through the circle's centre, the edge pixel is a blend, not blue or white.
-  int blended = 0;
-  for (double x = 160 + 28; x < 160 + 32; x += 0.5) {
-    const Rgb c = shot.at(x, 300);
-    if (c.r > 20 && c.r < 235) ++blended;
+  // On the rim of the blue circle (radius 60 pixels around (320, 600)) most pixels are blends of
+  // blue and white, not one or the other.
+  auto blend = [](Rgb c) { return c.r > 20 && c.r < 235; };
+  int rim = 0, blended = 0;
+  for (int py = 530; py <= 670; ++py)
+    for (int px = 250; px <= 390; ++px) {
+      const double d = std::hypot(px + 0.5 - 320, py + 0.5 - 600);
+      if (std::abs(d - 60) > 0.3) continue;
+      ++rim;
+      if (blend(shot.pixel(px, py))) ++blended;
+    }
+  ASSERT_GT(rim, 100);
+  EXPECT_GT(blended, rim / 2);
+  // Across the rotated rectangle's slanted top edge, some pixel lies between green and white.
+  int slanted = 0;
+  for (int py = 540; py < 620; ++py) {
+    const Rgb c = shot.pixel(120, py);
+    if (c.r > 20 && c.r < 235) ++slanted;
   }
-  EXPECT_GE(blended, 1);
+  EXPECT_GE(slanted, 1);
+}
+
+TEST_F(HeadlessSceneTest, UnrotatedEdgesShadePartlyCoveredPixelsByTheirShare) {
+  // Black bars on white at quarter-pixel positions (2 pixels per unit): the grey of the edge pixel
+  // says how much of it the bar covers.
+  struct Case {
+    double left, width;  // content units
+    int column;          // pixel column looked at
+    double coverage;
+  };
+  const Case cases[] = {
+      {10.125, 20, 20, 0.75},  // starts a quarter into column 20
+      {10.125, 20, 60, 0.25},  // ends at 60.25
+      {10.125, 20, 40, 1.0},   // inside
+      {10.25, 0.2, 20, 0.4},   // thinner than a pixel, inside one column
+      {10.0, 0.1, 21, 0.0},    // nothing spills into the next column
+  };
+  int row = 0;
+  for (const auto& c : cases) {
+    const double y = 420 + 8 * row++;
+    auto bar = make<Rect>(app->stage(), c.left + c.width / 2, y, c.width, 4);
+    bar->setFillColor(0, 0, 0);
+  }
+  const fs::path file = dir / "bars.png";
+  ASSERT_TRUE(app->shot(file.string()));
+  Shot shot(file);
+  row = 0;
+  for (const auto& c : cases) {
+    const int py = static_cast<int>((420 + 8 * row++) * 2);
+    const double grey = shot.pixel(c.column, py).r;
+    EXPECT_NEAR(1 - grey / 255, c.coverage, 0.02) << "left " << c.left << " column " << c.column;
+  }
 }
 
 TEST_F(HeadlessSceneTest, RemovingTheSceneStopsItsTweenAndBody) {
