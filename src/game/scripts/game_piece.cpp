@@ -79,6 +79,7 @@ MrHat::MrHat(engine::App& app, engine::Group& board, const MrHatArt& art, const 
     countdown_ = engine::make<engine::Text>(*group_, "", 0, kCountdownY, art_.font, kCountdownSize);
     countdown_->yScale = kCountdownSqueeze;
     countdown_->setFillColor(1, 1, 1);
+    countdown_->id = "countdown";
   }
   hat_ = engine::Group::create(group_.get());
   hat_->y = kHatStartY;
@@ -185,6 +186,8 @@ void MrHat::showCountdown(int shown, bool darkRed) {
   if (darkRed && !darkRed_) {
     darkRed_ = true;
     countdown_->setFillColor(0.8f, 0, 0);
+    // The automation tree carries no colours, so the id says it.
+    countdown_->id = "countdown dark red";
     tintBackgrounds(0.8f, 0, 0);
   }
 }
