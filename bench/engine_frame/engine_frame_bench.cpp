@@ -1,5 +1,7 @@
 // One frame of a scene like the game board with its surroundings: a few hundred display objects
 // (groups of shapes, texts, sprites), tweens and timers running. Update and draw are measured apart.
+#include <SDL.h>
+#include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -25,7 +27,7 @@ class BoardScene : public Scene {
   void create() override {
     auto bg = make<Rect>(view(), 160, 284, 320, 568);
     bg->setFillColor(0.95f, 0.95f, 0.9f);
-    auto sheet = ImageSheet::uniform("images/none.png", 16, 16, 8, 128, 16);
+    auto sheet = ImageSheet::uniform("images/smoke.png", 16, 16, 8, 128, 16);
     // 36 pieces of 6 layers each, as the board builds them: 216 objects plus their groups.
     for (int i = 1; i <= 6; ++i)
       for (int j = 1; j <= 6; ++j) {
@@ -74,7 +76,12 @@ std::unique_ptr<App> makeApp() {
   const auto dir = std::filesystem::temp_directory_path() / "bench_engine_frame";
   o.documentsDir = (dir / "docs").string();
   o.resourceDir = (dir / "res").string();
-  std::filesystem::create_directories(o.resourceDir);
+  std::filesystem::create_directories(o.resourceDir + "/images");
+  // The sprites' sheet: eight frames of translucent grey at the 2x variant the display picks.
+  SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, 256, 32, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_FillRect(sheet, nullptr, 0x80808080);
+  IMG_SavePNG(sheet, (o.resourceDir + "/images/smoke@2x.png").c_str());
+  SDL_FreeSurface(sheet);
   auto app = std::make_unique<App>(o);
   App* raw = app.get();
   app->registerScene("board", [raw] { return std::make_unique<BoardScene>(*raw); });

@@ -11,7 +11,7 @@ enum class Align { Left, Center, Right };
 
 /// A text in a named font (resolved through fontconfig, e.g. "DejaVu Sans:bold") at size content
 /// units. With wrapWidth > 0 the text breaks into lines inside a box that wide. Width and height
-/// are measured from the font once the text is on a stage.
+/// are measured from the font once the text is on a stage. Drawn in black unless setFillColor.
 class Text : public DisplayObject {
  public:
   Text(std::string text, double x, double y, std::string font, double size, double wrapWidth = 0,
