@@ -244,6 +244,8 @@ bool App::saveJpeg(const DisplayObject& object, const std::string& path) {
   return parts_->renderer->saveJpeg(object, content_, path);
 }
 
+bool App::pollInput() { return !parts_->backend || parts_->backend->pumpEvents(*this); }
+
 double App::toContentX(double px) const { return parts_->letterbox.toContentX(px); }
 double App::toContentY(double py) const { return parts_->letterbox.toContentY(py); }
 
@@ -262,7 +264,7 @@ int App::run(std::function<void(App&)> startup) {
   }
   Uint64 last = SDL_GetTicks64();
   while (!quitting_) {
-    if (!p.backend->pumpEvents(*this) || terminateAsked) {
+    if (!pollInput() || terminateAsked) {
       requestQuit();
       break;
     }

@@ -108,6 +108,9 @@ class App {
   void draw();
   /// Draws and writes the frame as a PNG; false and a log line on failure.
   bool shot(const std::string& path);
+  /// Delivers pending window input (the mouse as touch 0, keys, typed text); false once the window
+  /// was asked to close. Headless there is none.
+  bool pollInput();
   /// Content point of a window pixel, through the letterbox.
   double toContentX(double px) const;
   double toContentY(double py) const;
