@@ -34,14 +34,16 @@ wrk_line() {
   printf '%-34s %10s req/s   p50 %-9s p99 %-9s %s\n' "$label" "$rps" "$p50" "$p99" "$errors"
 }
 
+# wrk for the listing; submissions (and the listing again) with rankd_http_load, whose latencies are
+# exact per request: wrk's latency figures for scripted requests did not match the server's own.
 run_http() {
   local name="$1" port="$2"
   local top="http://127.0.0.1:$port/quobs/records/time/json/10/bottom"
-  curl -s "$top" | head -c 300; echo
-  wrk_line "$name top10 c=1" -t1 -c1 -d"${duration}s" "$top"
-  wrk_line "$name top10 c=50" -t4 -c50 -d"${duration}s" "$top"
-  wrk_line "$name submit c=1" -t1 -c1 -d"${duration}s" -s "$here/submit.lua" "http://127.0.0.1:$port"
-  wrk_line "$name submit c=50" -t4 -c50 -d"${duration}s" -s "$here/submit.lua" "http://127.0.0.1:$port"
+  curl -s "$top" | head -c 200; echo " ..."
+  wrk_line "wrk $name top10 c=1" -t1 -c1 -d"${duration}s" "$top"
+  wrk_line "wrk $name top10 c=50" -t4 -c50 -d"${duration}s" "$top"
+  for c in 1 50; do echo -n "$name "; "$bin/rankd_http_load" "$port" top10 "$c" "$duration" "$entries"; done
+  for c in 1 50; do echo -n "$name "; "$bin/rankd_http_load" "$port" submit "$c" "$duration" "$entries"; done
 }
 
 echo "cores: $(nproc)   entries per mode: $entries   run: ${duration}s each"
