@@ -16,7 +16,7 @@ struct ServerOptions {
   /// Address to bind; a numeric IPv4 or IPv6 address or a host name.
   std::string host = "127.0.0.1";
   /// Port to bind; 0 picks a free one (see `HttpServer::port`).
-  std::uint16_t port = 8080;
+  std::uint16_t port = 8765;
   /// Worker threads, each with its own epoll loop; 0 means one per core.
   unsigned workers = 0;
   /// Largest request head in bytes.

@@ -26,7 +26,7 @@ bool splitHostPort(const std::string& text, std::string& host, int& port) {
 
 std::string usage() {
   return "usage: quobs-rankd [flags]\n"
-         "  --listen HOST:PORT     address to serve on (default 127.0.0.1:8080; port 0 picks one)\n"
+         "  --listen HOST:PORT     address to serve on (default 127.0.0.1:8765; port 0 picks one)\n"
          "  --db PATH              SQLite file of the embedded store (default quobs-rankd.db)\n"
          "  --redis HOST:PORT      use the shared Redis store instead of the embedded one\n"
          "  --redis-prefix TEXT    prefix of every Redis key (default quobs:)\n"

@@ -4,6 +4,7 @@
 #include <map>
 #include <random>
 
+#include "server/sqlite_store.h"
 #include "test_support.h"
 
 namespace rankd::test {
@@ -184,6 +185,10 @@ const std::vector<BadCase> kBadInputs = {
     {"listing with an empty device id", "GET", "/quobs/records/time/json/10/", "", 400},
     {"listing with a broken escape", "GET", "/quobs/records/time/json/10/de%zz", "", 400},
     {"listing with an escaped control byte", "GET", "/quobs/records/time/json/10/de%0Av", "", 400},
+    {"listing id that is not UTF-8", "GET", "/quobs/records/time/json/10/%C3%28", "", 400},
+    {"listing id with an overlong encoding", "GET", "/quobs/records/time/json/10/%C0%AF", "", 400},
+    {"listing id with an encoded surrogate", "GET", "/quobs/records/move/json/10/%ED%A0%80", "", 400},
+    {"listing id cut inside a letter", "GET", "/quobs/records/move/json/10/ab%E2%82", "", 400},
 };
 
 TEST_P(ServiceRules, BadInputIsRefusedAndStoresNothing) {
@@ -353,6 +358,36 @@ TEST(HttpServer, ALongPipelineIsAnsweredInFull) {
   int answered = 0;
   for (std::size_t at = 0; (at = answer.find("\"position\":10", at)) != std::string::npos; ++at) ++answered;
   EXPECT_EQ(answered, kCount);
+}
+
+}  // namespace
+}  // namespace rankd::test
+
+namespace rankd::test {
+namespace {
+
+// A hostile path or device id must not break the one-line, one-JSON-object request log.
+TEST(RequestLog, OneParsableLinePerRequest) {
+  SqliteStore store(":memory:");
+  RateLimiter off(0, 1, [] { return 0.0; });
+  Metrics metrics;
+  Service service(store, off, off, metrics, Limits{});
+  std::string log;
+  std::string body = R"({"record":3,"user":"x","mode":0,"deviceID":"evil\"}{\"status\":500"})";
+  service.handle({"POST", "/quobs/record/json/new/", body, "", "10.0.0.1"}, &log);
+  service.handle({"GET", "/nope\"\r\n\x01\xff", "", "", "10.0.0.2"}, &log);
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(log.substr(start, end - start));
+  }
+  ASSERT_EQ(lines.size(), 2u) << log;
+  nlohmann::json first = nlohmann::json::parse(lines[0], nullptr, false);
+  nlohmann::json second = nlohmann::json::parse(lines[1], nullptr, false);
+  EXPECT_EQ(first["status"], 200);
+  EXPECT_EQ(first["device"], "evil\"}{\"status\":500");
+  EXPECT_EQ(first["addr"], "10.0.0.1");
+  EXPECT_EQ(second["status"], 404);
+  EXPECT_TRUE(second["ts"].is_string());
 }
 
 }  // namespace
