@@ -60,7 +60,6 @@ struct App::Parts {
   std::unique_ptr<Analytics> analytics;
   std::unique_ptr<Backend> backend;
   std::unique_ptr<Assets> assets;
-  std::unique_ptr<Stage> stage;
   TweenManager tweens;
   TimerManager timers;
   FrameListeners frames;
@@ -215,7 +214,7 @@ void App::draw() {
   int w = 0, h = 0;
   p.backend->outputSize(w, h);
   p.letterbox = letterboxFor(content_, w, h);
-  p.renderer->drawStage(*p.stageShared, p.letterbox, w, h);
+  p.renderer->drawStage(*p.stageShared, p.letterbox);
 }
 
 bool App::shot(const std::string& path) {

@@ -35,6 +35,8 @@ class Assets {
   std::optional<TextSize> imageSize(const std::string& path);
   /// Decodes path now so a later first draw does not wait; false when missing.
   bool preload(const std::string& path) { return image(path) != nullptr; }
+  /// Variant factor (1, 2 or 4) of the image loaded for path; 1 when missing.
+  double factorOf(const std::string& path);
   /// Frees the decoded pixels of path once a texture holds them (sizes stay known); a later image()
   /// decodes the file again.
   void release(const std::string& path);
@@ -62,9 +64,6 @@ class Assets {
   std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
   std::string suffix_;
   double suffixFactor_;
- public:
-  /// Variant factor (1, 2 or 4) of the image loaded for path; 1 when missing.
-  double factorOf(const std::string& path);
 };
 
 }  // namespace engine

@@ -376,12 +376,10 @@ void Renderer::drawObject(const DisplayObject& o, const Affine& view, double par
   }
 }
 
-void Renderer::drawStage(const Stage& stage, const Letterbox& box, int pixelWidth, int pixelHeight) {
+void Renderer::drawStage(const Stage& stage, const Letterbox& box) {
   const SDL_Color bg = toSdl(stage.background, 1);
   SDL_SetRenderDrawColor(sdl_, bg.r, bg.g, bg.b, 255);
   SDL_RenderClear(sdl_);
-  (void)pixelWidth;
-  (void)pixelHeight;
   const Affine view{box.scale, 0, 0, box.scale, box.offsetX, box.offsetY};
   drawObject(stage, view, 1);
 }

@@ -27,7 +27,7 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   /// Clears to the stage's background, draws it through letterbox and leaves the result in the target.
-  void drawStage(const Stage& stage, const Letterbox& letterbox, int pixelWidth, int pixelHeight);
+  void drawStage(const Stage& stage, const Letterbox& letterbox);
   /// Draws object (and its children) with content->pixel transform view.
   void drawObject(const DisplayObject& object, const Affine& view, double parentAlpha);
   /// Renders object alone, its bounds cropped to the content area, into a JPEG file at the display
@@ -47,12 +47,12 @@ class Renderer {
   bool fillAxisRect(const Affine& m, double w, double h, Color c, double alpha);
   bool fillDisc(const Affine& m, double r, Color c, double alpha);
   SDL_Texture* discTexture(int diameter);
-  std::map<int, SDL_Texture*> discs_;
   SDL_Renderer* sdl_;
   Assets& assets_;
   std::map<std::string, SDL_Texture*> textures_;
   std::map<std::tuple<std::string, int, std::string, int>, SDL_Texture*> texts_;
   std::vector<std::tuple<std::string, int, std::string, int>> textOrder_;
+  std::map<int, SDL_Texture*> discs_;
 };
 
 }  // namespace engine
