@@ -39,6 +39,14 @@ void drawMesh(SDL_Renderer* sdl, const std::vector<MeshVertex>& mesh, double alp
 
 double pixelScaleOf(const Affine& m) { return std::sqrt(std::abs(m.a * m.d - m.b * m.c)); }
 
+// Texture pixels per sheet pixel: taken from the file actually loaded, so a variant that is not an
+// exact multiple of the 1x sheet still cuts its frames in the right places.
+double sheetFactor(SDL_Texture* tex, const ImageSheet& sheet, double fallback) {
+  int tw = 0, th = 0;
+  SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+  return sheet.sheetWidth() > 0 && tw > 0 ? static_cast<double>(tw) / sheet.sheetWidth() : fallback;
+}
+
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* sdl, Assets& assets) : sdl_(sdl), assets_(assets) {
@@ -240,8 +248,8 @@ void Renderer::drawObject(const DisplayObject& o, const Affine& view, double par
       const auto& img = static_cast<const Image&>(o);
       SDL_Texture* tex = texture(img.path());
       if (!tex) return;
-      const double f = assets_.factorOf(img.path());
       if (img.sheet()) {
+        const double f = sheetFactor(tex, *img.sheet(), assets_.factorOf(img.path()));
         const SheetFrame* fr = img.sheet()->frame(img.frame());
         if (!fr) return;
         drawImage(tex, m, img.width(), img.height(), fr->x * f, fr->y * f, fr->width * f, fr->height * f,
@@ -259,7 +267,7 @@ void Renderer::drawObject(const DisplayObject& o, const Affine& view, double par
       SDL_Texture* tex = texture(sp.sheet()->path());
       const SheetFrame* fr = sp.sheet()->frame(sp.sheetFrame());
       if (!tex || !fr) return;
-      const double f = assets_.factorOf(sp.sheet()->path());
+      const double f = sheetFactor(tex, *sp.sheet(), assets_.factorOf(sp.sheet()->path()));
       drawImage(tex, m, fr->width, fr->height, fr->x * f, fr->y * f, fr->width * f, fr->height * f, o.fillColor(),
                 alpha);
       return;
