@@ -124,7 +124,8 @@ TEST_F(AutomationTest, TouchesReachTheButton) {
 }
 
 TEST_F(AutomationTest, UnknownAndMalformedCommandsAnswerAnError) {
-  for (const char* line : {"", "fly", "scene extra", "key front", "shot", "alert-button x", "set onlyfield"}) {
+  for (const char* line : {"", "fly", "scene extra", "key front", "shot", "shot /nonexistent/dir/x.png",
+                           "alert-button x", "alert-button 1", "goto", "goto mainmenu sideways", "set onlyfield"}) {
     const json answer = cmd(line);
     EXPECT_EQ(answer.size(), 1u) << line;
     EXPECT_TRUE(answer.contains("error")) << line;
