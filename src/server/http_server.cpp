@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 
 #include "server/http_parser.h"
@@ -77,9 +78,8 @@ std::string peerAddress(const sockaddr_storage& address) {
 class HttpServer::Worker {
  public:
   Worker(Service& service, const ServerOptions& options, int listenFd)
-      : service_(service), options_(options), listenFd_(listenFd) {
+      : service_(service), options_(options), listenFd_(listenFd), mailbox_(std::make_shared<Mailbox>()) {
     epollFd_ = epoll_create1(EPOLL_CLOEXEC);
-    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     epoll_event event{};
     // Exclusive: one sleeping worker wakes per new connection instead of all of them.
     event.events = EPOLLIN | EPOLLEXCLUSIVE;
@@ -87,18 +87,17 @@ class HttpServer::Worker {
     epoll_ctl(epollFd_, EPOLL_CTL_ADD, listenFd_, &event);
     event.events = EPOLLIN;
     event.data.u64 = kWakeTag;
-    epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &event);
+    epoll_ctl(epollFd_, EPOLL_CTL_ADD, mailbox_->eventFd, &event);
   }
 
   ~Worker() {
     for (auto& [fd, connection] : connections_) close(fd);
-    close(wakeFd_);
     close(epollFd_);
   }
 
   void requestStop() {
-    std::uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
+    stopRequested_ = true;
+    mailbox_->wake();
   }
 
   void run() {
@@ -112,7 +111,7 @@ class HttpServer::Worker {
         if (tag == kListenTag) {
           acceptAll();
         } else if (tag == kWakeTag) {
-          beginDrain();
+          onWake();
         } else {
           onEvent(static_cast<int>(tag), events[i].events);
         }
@@ -134,14 +133,48 @@ class HttpServer::Worker {
   }
 
  private:
+  // Answers finished on another thread (the store's), handed back to this worker's loop.
+  struct Finished {
+    int fd;
+    std::uint64_t connection;
+    Response response;
+    std::string logLine;
+  };
+  struct Mailbox {
+    Mailbox() : eventFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+    ~Mailbox() { close(eventFd); }
+    void wake() {
+      std::uint64_t one = 1;
+      [[maybe_unused]] ssize_t n = write(eventFd, &one, sizeof one);
+    }
+    void post(Finished finished) {
+      {
+        std::lock_guard lock(mutex);
+        items.push_back(std::move(finished));
+      }
+      wake();
+    }
+    int eventFd;
+    std::mutex mutex;
+    std::vector<Finished> items;
+  };
+
   struct Connection {
+    std::uint64_t id = 0;
     std::string address;
     std::string in;
     std::string out;
     std::size_t outSent = 0;
     bool closeAfterWrite = false;
-    bool wantWrite = false;
+    bool peerClosed = false;
+    // A request of this connection waits for the store; later ones stay in `in` until it is answered,
+    // so answers go out in request order.
+    bool awaiting = false;
+    bool awaitingKeepAlive = true;
+    std::uint32_t interest = EPOLLIN | EPOLLRDHUP;
     double lastActive = 0;
+
+    bool idle() const { return in.empty() && outSent == out.size() && !awaiting; }
   };
 
   void acceptAll() {
@@ -160,12 +193,40 @@ class HttpServer::Worker {
       int one = 1;
       setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
       Connection& connection = connections_[fd];
+      connection = Connection{};
+      connection.id = ++lastConnectionId_;
       connection.address = peerAddress(address);
       connection.lastActive = secondsNow();
       epoll_event event{};
-      event.events = EPOLLIN | EPOLLRDHUP;
+      event.events = connection.interest;
       event.data.u64 = static_cast<std::uint64_t>(fd);
       epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &event);
+    }
+  }
+
+  void onWake() {
+    std::uint64_t count = 0;
+    [[maybe_unused]] ssize_t n = read(mailbox_->eventFd, &count, sizeof count);
+    if (stopRequested_) beginDrain();
+    std::vector<Finished> finished;
+    {
+      std::lock_guard lock(mailbox_->mutex);
+      finished.swap(mailbox_->items);
+    }
+    for (Finished& f : finished) {
+      auto it = connections_.find(f.fd);
+      // The connection may have closed (and its descriptor been reused) while the store worked.
+      if (it == connections_.end() || it->second.id != f.connection || !it->second.awaiting) continue;
+      Connection& connection = it->second;
+      connection.awaiting = false;
+      log_ += f.logLine;
+      bool keepAlive = connection.awaitingKeepAlive && !draining_;
+      appendResponse(connection.out, f.response.status, f.response.contentType, f.response.body, keepAlive);
+      if (!keepAlive) {
+        connection.closeAfterWrite = true;
+        connection.in.clear();
+      }
+      serve(f.fd, connection);
     }
   }
 
@@ -177,7 +238,7 @@ class HttpServer::Worker {
     // Idle keep-alive connections have nothing in flight; the rest close once answered.
     std::vector<int> idle;
     for (auto& [fd, connection] : connections_) {
-      if (connection.in.empty() && connection.outSent == connection.out.size()) idle.push_back(fd);
+      if (connection.idle()) idle.push_back(fd);
     }
     for (int fd : idle) closeConnection(fd);
   }
@@ -185,7 +246,7 @@ class HttpServer::Worker {
   void closeIdle(double now) {
     std::vector<int> idle;
     for (auto& [fd, connection] : connections_) {
-      if (now - connection.lastActive > options_.idleSeconds) idle.push_back(fd);
+      if (!connection.awaiting && now - connection.lastActive > options_.idleSeconds) idle.push_back(fd);
     }
     for (int fd : idle) closeConnection(fd);
   }
@@ -206,16 +267,26 @@ class HttpServer::Worker {
       return;
     }
     if (events & (EPOLLIN | EPOLLRDHUP)) {
-      bool peerClosed = !readIn(fd, connection);
-      if (peerClosed) connection.closeAfterWrite = true;
+      if (!readIn(fd, connection)) {
+        connection.peerClosed = true;
+        connection.closeAfterWrite = true;
+      }
     }
-    // Requests held back while output was pending are taken up as soon as it drains.
+    serve(fd, connection);
+  }
+
+  // Answers what can be answered and sends it; requests held back while output was pending are taken
+  // up as soon as it drains.
+  void serve(int fd, Connection& connection) {
     for (;;) {
       std::size_t before = connection.in.size();
-      processRequests(connection);
+      processRequests(fd, connection);
       if (!writeOut(fd, connection)) return;
       bool progressed = connection.in.size() != before;
-      if (!progressed || connection.wantWrite || connection.in.empty()) break;
+      if (!progressed || connection.awaiting || connection.outSent < connection.out.size() ||
+          connection.in.empty()) {
+        break;
+      }
     }
   }
 
@@ -223,10 +294,10 @@ class HttpServer::Worker {
   bool readIn(int fd, Connection& connection) {
     char buffer[16384];
     for (;;) {
+      if (connection.in.size() > options_.maxHead + service_.limits().maxBody + sizeof buffer) return true;
       ssize_t n = recv(fd, buffer, sizeof buffer, 0);
       if (n > 0) {
         connection.in.append(buffer, static_cast<std::size_t>(n));
-        if (connection.in.size() > options_.maxHead + service_.limits().maxBody + sizeof buffer) return true;
         continue;
       }
       if (n == 0) return false;
@@ -235,9 +306,10 @@ class HttpServer::Worker {
     }
   }
 
-  void processRequests(Connection& connection) {
+  void processRequests(int fd, Connection& connection) {
     std::size_t offset = 0;
     for (;;) {
+      if (connection.awaiting) break;
       if (connection.out.size() - connection.outSent > kMaxPendingOutput) break;
       std::string_view input = std::string_view(connection.in).substr(offset);
       if (input.empty()) break;
@@ -253,10 +325,19 @@ class HttpServer::Worker {
         break;
       }
       Request request{parsed.method, parsed.target, parsed.body, parsed.contentType, connection.address};
-      Response response = service_.handle(request, options_.logFd >= 0 ? &log_ : nullptr);
-      bool keepAlive = parsed.keepAlive && !draining_;
-      appendResponse(connection.out, response.status, response.contentType, response.body, keepAlive);
+      std::optional<Response> response = service_.handleAsync(
+          request, options_.logFd >= 0 ? &log_ : nullptr,
+          [mailbox = mailbox_, fd, id = connection.id](Response answer, std::string line) {
+            mailbox->post({fd, id, std::move(answer), std::move(line)});
+          });
       offset += parsed.consumed;
+      if (!response) {
+        connection.awaiting = true;
+        connection.awaitingKeepAlive = parsed.keepAlive;
+        break;
+      }
+      bool keepAlive = parsed.keepAlive && !draining_;
+      appendResponse(connection.out, response->status, response->contentType, response->body, keepAlive);
       if (!keepAlive) {
         connection.closeAfterWrite = true;
         offset = connection.in.size();
@@ -291,16 +372,26 @@ class HttpServer::Worker {
     if (!pending) {
       connection.out.clear();
       connection.outSent = 0;
-      if (connection.closeAfterWrite || (draining_ && connection.in.empty())) {
+      // A request still waiting for the store keeps the connection until its answer is out.
+      if (!connection.awaiting && (connection.closeAfterWrite || (draining_ && connection.in.empty()))) {
         closeConnection(fd);
         return false;
       }
     }
-    if (pending != connection.wantWrite) {
-      connection.wantWrite = pending;
+    // While output waits, stop reading so a client that never reads cannot grow our buffers; after
+    // the peer closed, or while a waiting request holds a full input buffer, do not listen at all
+    // (level-triggered readiness would spin).
+    std::uint32_t interest = EPOLLIN | EPOLLRDHUP;
+    bool inputFull = connection.in.size() > options_.maxHead + service_.limits().maxBody;
+    if (pending) {
+      interest = EPOLLOUT;
+    } else if (connection.peerClosed || (connection.awaiting && inputFull)) {
+      interest = 0;
+    }
+    if (interest != connection.interest) {
+      connection.interest = interest;
       epoll_event event{};
-      // While output waits, stop reading so a client that never reads cannot grow our buffers.
-      event.events = pending ? EPOLLOUT : (EPOLLIN | EPOLLRDHUP);
+      event.events = interest;
       event.data.u64 = static_cast<std::uint64_t>(fd);
       epoll_ctl(epollFd_, EPOLL_CTL_MOD, fd, &event);
     }
@@ -324,9 +415,12 @@ class HttpServer::Worker {
   const ServerOptions& options_;
   int listenFd_;
   int epollFd_ = -1;
-  int wakeFd_ = -1;
+  // Shared with completions still running in the store, which may outlive this worker.
+  std::shared_ptr<Mailbox> mailbox_;
+  std::atomic<bool> stopRequested_{false};
   bool draining_ = false;
   double drainDeadline_ = 0;
+  std::uint64_t lastConnectionId_ = 0;
   std::unordered_map<int, Connection> connections_;
   std::string log_;
 };

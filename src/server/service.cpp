@@ -72,40 +72,75 @@ void appendJsonString(std::string& out, std::string_view value) {
 Service::Service(Store& store, RateLimiter& perAddress, RateLimiter& perDevice, Metrics& metrics, Limits limits)
     : store_(store), perAddress_(perAddress), perDevice_(perDevice), metrics_(metrics), limits_(limits) {}
 
+namespace {
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+}  // namespace
+
 Response Service::handle(const Request& request, std::string* logLine) {
   auto started = std::chrono::steady_clock::now();
   Response response = route(request);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  metrics_.observe(response.route, response.status, seconds);
-  if (logLine) {
-    std::timespec now{};
-    std::timespec_get(&now, TIME_UTC);
-    std::tm utc{};
-    gmtime_r(&now.tv_sec, &utc);
-    char stamp[40];
-    std::size_t n = std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &utc);
-    std::snprintf(stamp + n, sizeof stamp - n, ".%03ldZ", now.tv_nsec / 1000000);
-    std::string& out = *logLine;
-    out += "{\"ts\":\"";
-    out += stamp;
-    out += "\",\"addr\":";
-    appendJsonString(out, request.clientAddress);
-    out += ",\"method\":";
-    appendJsonString(out, request.method.substr(0, 16));
-    out += ",\"path\":";
-    appendJsonString(out, request.target.substr(0, 256));
-    out += ",\"status\":" + std::to_string(response.status);
-    out += ",\"us\":" + std::to_string(static_cast<long long>(seconds * 1e6));
-    if (!response.device.empty()) {
-      out += ",\"device\":";
-      appendJsonString(out, response.device);
-    }
-    out += "}\n";
-  }
+  finish(request.method, request.target, request.clientAddress, response, secondsSince(started), logLine);
   return response;
 }
 
-Response Service::route(const Request& request) {
+std::optional<Response> Service::handleAsync(const Request& request, std::string* logLine, Completion done) {
+  auto started = std::chrono::steady_clock::now();
+  Submission deferred;
+  Response response = route(request, &deferred);
+  if (response.status != 0) {
+    finish(request.method, request.target, request.clientAddress, response, secondsSince(started), logLine);
+    return response;
+  }
+  bool wantLog = logLine != nullptr;
+  std::string device = deferred.deviceId;
+  store_.submitRecordAsync(
+      std::move(deferred),
+      [this, started, wantLog, done = std::move(done), device = std::move(device),
+       method = std::string(request.method), target = std::string(request.target),
+       address = std::string(request.clientAddress)](bool ok) {
+        Response answer = ok ? Response{} : failure(503, "store unavailable", Route::submitRecord);
+        if (ok) answer.body = successBody();
+        answer.route = Route::submitRecord;
+        answer.device = device;
+        std::string line;
+        finish(method, target, address, answer, secondsSince(started), wantLog ? &line : nullptr);
+        done(std::move(answer), std::move(line));
+      });
+  return std::nullopt;
+}
+
+void Service::finish(std::string_view method, std::string_view target, std::string_view address,
+                     const Response& response, double seconds, std::string* logLine) {
+  metrics_.observe(response.route, response.status, seconds);
+  if (!logLine) return;
+  std::timespec now{};
+  std::timespec_get(&now, TIME_UTC);
+  std::tm utc{};
+  gmtime_r(&now.tv_sec, &utc);
+  char stamp[40];
+  std::size_t n = std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &utc);
+  std::snprintf(stamp + n, sizeof stamp - n, ".%03ldZ", now.tv_nsec / 1000000);
+  std::string& out = *logLine;
+  out += "{\"ts\":\"";
+  out += stamp;
+  out += "\",\"addr\":";
+  appendJsonString(out, address);
+  out += ",\"method\":";
+  appendJsonString(out, method.substr(0, 16));
+  out += ",\"path\":";
+  appendJsonString(out, target.substr(0, 256));
+  out += ",\"status\":" + std::to_string(response.status);
+  out += ",\"us\":" + std::to_string(static_cast<long long>(seconds * 1e6));
+  if (!response.device.empty()) {
+    out += ",\"device\":";
+    appendJsonString(out, response.device);
+  }
+  out += "}\n";
+}
+
+Response Service::route(const Request& request, Submission* deferred) {
   std::string_view path = request.target.substr(0, request.target.find('?'));
   bool get = request.method == "GET";
   bool post = request.method == "POST";
@@ -144,7 +179,7 @@ Response Service::route(const Request& request) {
   if (route == Route::topTen) return topTen(mode, path.substr(kListingPrefixes[mode].size()));
   if (request.body.size() > limits_.maxBody) return failure(413, "body too large", route);
   if (!isJsonType(request.contentType)) return failure(415, "content type must be application/json", route);
-  return route == Route::registerDevice ? registerDevice(request) : submitRecord(request);
+  return route == Route::registerDevice ? registerDevice(request) : submitRecord(request, deferred);
 }
 
 Response Service::registerDevice(const Request& request) {
@@ -158,11 +193,17 @@ Response Service::registerDevice(const Request& request) {
   return r;
 }
 
-Response Service::submitRecord(const Request& request) {
+Response Service::submitRecord(const Request& request, Submission* deferred) {
   auto parsed = parseSubmission(request.body, limits_);
   if (auto* refusal = std::get_if<Refusal>(&parsed)) return failure(400, refusal->error, Route::submitRecord);
   const Submission& submission = std::get<Submission>(parsed);
   if (!perDevice_.allow(submission.deviceId)) return failure(429, "too many requests", Route::submitRecord);
+  if (deferred) {
+    *deferred = submission;
+    Response pending;
+    pending.status = 0;
+    return pending;
+  }
   Response r = store_.submitRecord(submission) ? ok(successBody(), Route::submitRecord)
                                                : failure(503, "store unavailable", Route::submitRecord);
   r.device = submission.deviceId;

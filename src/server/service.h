@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,13 +45,25 @@ class Service {
   /// When `logLine` is given, one structured line describing the request is appended to it.
   Response handle(const Request& request, std::string* logLine = nullptr);
 
+  /// Receives an answer and its log line (empty when none was asked for).
+  using Completion = std::function<void(Response, std::string)>;
+  /// Like `handle`, but a submission that must wait for a commit does not block the caller. Returns
+  /// the answer when it is ready at once (its log line appended to `logLine` when given; `done` is
+  /// not called), or nullopt when `done` will run later on the store's thread with the answer and,
+  /// when `logLine` was given, its line.
+  std::optional<Response> handleAsync(const Request& request, std::string* logLine, Completion done);
+
   /// The limits the HTTP layer enforces before a request reaches `handle`.
   const Limits& limits() const { return limits_; }
 
  private:
-  Response route(const Request& request);
+  // With `deferred` given, a valid submission is not sent to the store: it is put there and the
+  // answer's status is 0.
+  Response route(const Request& request, Submission* deferred = nullptr);
   Response registerDevice(const Request& request);
-  Response submitRecord(const Request& request);
+  Response submitRecord(const Request& request, Submission* deferred);
+  void finish(std::string_view method, std::string_view target, std::string_view address, const Response& response,
+              double seconds, std::string* logLine);
   Response topTen(int mode, std::string_view encodedId);
   Response metricsPage();
 

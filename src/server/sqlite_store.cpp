@@ -57,6 +57,9 @@ struct SqliteStore::Statements {
 struct SqliteStore::Job {
   const Registration* registration = nullptr;
   const Submission* submission = nullptr;
+  // Set for a job nobody waits for: the writer runs it after the commit and then deletes the job.
+  std::function<void(bool)> callback;
+  Submission owned;
   // Filled by the writer thread.
   std::optional<RankKey> newKey;
   bool done = false;
@@ -246,15 +249,37 @@ bool SqliteStore::registerDevice(const Registration& registration) {
   return enqueue(job);
 }
 
-bool SqliteStore::submitRecord(const Submission& submission) {
+bool SqliteStore::changesNothing(const Submission& submission) const {
+  std::shared_lock lock(rankingMutex_);
+  std::optional<Ranking::Device> device = ranking_.find(submission.deviceId);
+  if (!device) return false;
+  std::optional<RankKey> key = ranking_.key(submission.mode, *device);
+  return key && key->score >= submission.record && ranking_.name(*device) == submission.user;
+}
+
+void SqliteStore::submitRecordAsync(Submission submission, std::function<void(bool)> done) {
+  // A submission that would change nothing needs no commit: answer from the mirror.
+  if (changesNothing(submission)) {
+    done(true);
+    return;
+  }
+  auto job = std::make_unique<Job>();
+  job->owned = std::move(submission);
+  job->submission = &job->owned;
+  job->callback = std::move(done);
   {
-    // A submission that would change nothing needs no commit: answer from the mirror.
-    std::shared_lock lock(rankingMutex_);
-    if (std::optional<Ranking::Device> device = ranking_.find(submission.deviceId)) {
-      std::optional<RankKey> key = ranking_.key(submission.mode, *device);
-      if (key && key->score >= submission.record && ranking_.name(*device) == submission.user) return true;
+    std::lock_guard lock(queueMutex_);
+    if (ok() && !stopping_) {
+      queue_.push_back(job.release());
+      queueReady_.notify_one();
+      return;
     }
   }
+  job->callback(false);
+}
+
+bool SqliteStore::submitRecord(const Submission& submission) {
+  if (changesNothing(submission)) return true;
   Job job;
   job.submission = &submission;
   return enqueue(job);
@@ -299,9 +324,24 @@ void SqliteStore::writerLoop() {
         commitBatch(single);
       }
     }
+    // Jobs with a callback are ours to finish; the others belong to threads waiting below, which may
+    // free them as soon as they see `done`.
+    std::vector<Job*> detached;
     lock.lock();
-    for (Job* job : batch) job->done = true;
+    for (Job* job : batch) {
+      if (job->callback) {
+        detached.push_back(job);
+      } else {
+        job->done = true;
+      }
+    }
     jobsDone_.notify_all();
+    lock.unlock();
+    for (Job* job : detached) {
+      job->callback(job->committed);
+      delete job;
+    }
+    lock.lock();
   }
 }
 

@@ -37,6 +37,8 @@ class SqliteStore : public Store {
 
   bool registerDevice(const Registration& registration) override;
   bool submitRecord(const Submission& submission) override;
+  /// Answers at once when nothing would change; otherwise `done` runs on the writer thread after the commit.
+  void submitRecordAsync(Submission submission, std::function<void(bool)> done) override;
   std::optional<TopTen> topTen(int mode, const std::string& deviceId) override;
   std::optional<std::uint64_t> entryCount(int mode) override;
   bool healthy() override { return ok(); }
@@ -49,6 +51,8 @@ class SqliteStore : public Store {
   void checkpointLoop(std::string path);
   bool load();
   bool enqueue(Job& job);
+  // True when the submission would change nothing stored (answered without a commit).
+  bool changesNothing(const Submission& submission) const;
   void writerLoop();
   // Runs a batch in one transaction; false when it rolled back.
   bool commitBatch(std::deque<Job*>& batch);

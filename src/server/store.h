@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,10 @@ class Store {
   virtual bool registerDevice(const Registration& registration) = 0;
   /// Keeps the better of the stored best and `submission.record` and records the nickname.
   virtual bool submitRecord(const Submission& submission) = 0;
+  /// `submitRecord` without waiting: `done` gets the result, on this thread or on another one later.
+  virtual void submitRecordAsync(Submission submission, std::function<void(bool)> done) {
+    done(submitRecord(submission));
+  }
   /// The mode's ten best and the device's own place; nullopt when the backend failed.
   virtual std::optional<TopTen> topTen(int mode, const std::string& deviceId) = 0;
   /// Number of entries in the mode, or nullopt when the backend failed.
