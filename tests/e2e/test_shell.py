@@ -52,6 +52,7 @@ class StartUp(unittest.TestCase):
             # The device now says German: the stored Spanish wins, and nothing is copied again.
             with Game(documents=documents, args=["--device-language", "de"]) as second:
                 second.step(AFTER_SPLASH_MS)
+                self.assertEqual(second.scene(), "mainmenu", "tutorial done: the main menu is next")
                 second.ok("key back")
                 alert = second.ok("alert")["alert"]
                 second.ok("alert-button 1")
@@ -59,7 +60,6 @@ class StartUp(unittest.TestCase):
                 log = second.log()
             self.assertIn("File found: " + os.path.join(documents, "database.db"), log)
             self.assertNotIn("File does not exist", log)
-            self.assertIn("no scene named mainmenu", log, "tutorial done: the main menu is next")
             self.assertEqual(alert["buttons"], ["No", "Sí"])
             self.assertEqual(stored(documents, "lenguaje"), 2)
             self.assertEqual(stored(documents, "nick"), nick)

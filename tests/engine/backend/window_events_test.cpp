@@ -13,6 +13,16 @@
 #include "engine/input/keys.h"
 #include "engine/input/touch.h"
 
+#include <unistd.h>
+
+namespace {
+// ctest runs the cases of one binary at once: each gets a directory of its own.
+std::string uniqueTestDirName(const char* base) {
+  return std::string(base) + "_" + std::to_string(::getpid()) + "_" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+}  // namespace
+
 namespace engine {
 namespace {
 
@@ -20,7 +30,7 @@ namespace fs = std::filesystem;
 
 class WindowTest : public ::testing::Test {
  protected:
-  fs::path dir = fs::temp_directory_path() / "engine_window_test";
+  fs::path dir = fs::temp_directory_path() / uniqueTestDirName("engine_window_test");
   std::unique_ptr<App> app;
   std::vector<std::string> seen;
 

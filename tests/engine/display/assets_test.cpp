@@ -11,6 +11,17 @@
 #include "engine/display/stage.h"
 #include "engine/display/text.h"
 
+#include <string>
+#include <unistd.h>
+
+namespace {
+// ctest runs the cases of one binary at once: each gets a directory of its own.
+std::string uniqueTestDirName(const char* base) {
+  return std::string(base) + "_" + std::to_string(::getpid()) + "_" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+}  // namespace
+
 namespace engine {
 namespace {
 
@@ -18,7 +29,7 @@ namespace fs = std::filesystem;
 
 class AssetsTest : public ::testing::Test {
  protected:
-  fs::path dir = fs::temp_directory_path() / "engine_assets_test";
+  fs::path dir = fs::temp_directory_path() / uniqueTestDirName("engine_assets_test");
   void SetUp() override {
     fs::remove_all(dir);
     write("images/a.png", 30, 20);

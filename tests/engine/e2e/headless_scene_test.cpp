@@ -19,6 +19,17 @@
 #include "engine/display/text.h"
 #include "engine/physics/physics_world.h"
 
+#include <string>
+#include <unistd.h>
+
+namespace {
+// ctest runs the cases of one binary at once: each gets a directory of its own.
+std::string uniqueTestDirName(const char* base) {
+  return std::string(base) + "_" + std::to_string(::getpid()) + "_" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+}  // namespace
+
 namespace engine {
 namespace {
 
@@ -151,7 +162,7 @@ class PartsScene : public Scene {
 
 class HeadlessSceneTest : public ::testing::Test {
  protected:
-  fs::path dir = fs::temp_directory_path() / "engine_e2e_test";
+  fs::path dir = fs::temp_directory_path() / uniqueTestDirName("engine_e2e_test");
   std::unique_ptr<App> app;
   PartsScene* scene = nullptr;
 
