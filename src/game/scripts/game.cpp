@@ -226,8 +226,10 @@ void Game::slidePowerBar(bool intoView) {
 
 void Game::onPause() {
   if (ending_) return;
-  // 1. The resume button waits until the menu is in place; the clock and the bombs stop.
+  // 1. The resume button waits until the menu is in place, and the pause button until the game
+  // is resumed; the clock and the bombs stop.
   pause_->resumeButton().isBlock = true;
+  hud_->pauseButton().isBlock = true;
   pauseTimers();
   // 2. The resume button in, the bars out, the board out to the left.
   pause_->showResume();
