@@ -74,7 +74,6 @@ MrHat::MrHat(engine::App& app, engine::Group& board, const MrHatArt& art, const 
   dot_ = frame(*group_, "dot");
   dot_->setFillColor(colourOf(kind_));
 
-  const std::string name(hatKindInfo(kind_).name);
   if (isBomb()) {
     countdown_ = engine::make<engine::Text>(*group_, "", 0, kCountdownY, art_.font, kCountdownSize);
     countdown_->yScale = kCountdownSqueeze;
@@ -83,8 +82,7 @@ MrHat::MrHat(engine::App& app, engine::Group& board, const MrHatArt& art, const 
   }
   hat_ = engine::Group::create(group_.get());
   hat_->y = kHatStartY;
-  hatBg_ = frame(*hat_, "bg_" + name);
-  frame(*hat_, name);
+  buildHat();
   if (isBomb()) {
     mecha_ = frame(*hat_, "mecha");
     mecha_->x = kMechaDx;
@@ -110,7 +108,16 @@ std::shared_ptr<engine::Image> MrHat::frame(engine::Group& parent, const std::st
   return engine::make<engine::Image>(parent, art_.dots, n);
 }
 
-void MrHat::setCell(Cell cell) { group_->id = automationId(cell, kind_); }
+void MrHat::buildHat() {
+  const std::string name(hatKindInfo(kind_).name);
+  hatBg_ = frame(*hat_, "bg_" + name);
+  frame(*hat_, name);
+}
+
+void MrHat::setCell(Cell cell) {
+  cell_ = cell;
+  group_->id = automationId(cell, kind_);
+}
 
 void MrHat::startDown(std::function<void()> landed) {
   fallTo(destinationY_, std::move(landed));
@@ -287,6 +294,56 @@ void MrHat::cancelTimers() {
   app_.tweens().cancelAll(*group_);
   app_.tweens().cancelAll(*hat_);
   app_.tweens().cancelAll(*smoke_);
+}
+
+}  // namespace quobs
+
+namespace quobs {
+
+void MrHat::activeEgg() {
+  dot_->isVisible = false;
+  dotBg_->isVisible = false;
+  hat_->isVisible = false;
+  egg_->isVisible = true;
+  egg_->xScale = egg_->yScale = 1.5;
+  egg_->play();
+  app_.tweens().cancelAll(*egg_);
+  engine::TweenParams p;
+  p.time = 1000;
+  p.easing = engine::easing::outElastic;
+  p.xScale = 1.0;
+  p.yScale = 1.0;
+  app_.tweens().to(egg_, std::move(p));
+}
+
+void MrHat::desactiveEgg() {
+  app_.tweens().cancelAll(*egg_);
+  egg_->pause();
+  egg_->isVisible = false;
+  dot_->isVisible = true;
+  dotBg_->isVisible = true;
+  hat_->isVisible = true;
+}
+
+void MrHat::cloneMrHat(HatKind kind) {
+  if (isBomb() || kind == HatKind::bomba) return;
+  kind_ = kind;
+  dot_->setFillColor(colourOf(kind_));
+  dot_->alpha = 1;
+  // The new hat goes straight to its settled place.
+  app_.tweens().cancelAll(*hat_);
+  hat_->removeAll();
+  buildHat();
+  hat_->y = kHatRestY;
+  tintBackgrounds(1, 1, 1);
+  setCell(cell_);
+  group_->xScale = group_->yScale = 1.5;
+  engine::TweenParams p;
+  p.time = 1000;
+  p.easing = engine::easing::outElastic;
+  p.xScale = 1.0;
+  p.yScale = 1.0;
+  app_.tweens().to(group_, std::move(p));
 }
 
 }  // namespace quobs

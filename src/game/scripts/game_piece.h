@@ -102,12 +102,23 @@ class MrHat {
   /// Cancels every timer of the piece (leaving the scene).
   void cancelTimers();
 
+  /// The piece turns into an egg: the egg shows at 1.5 times its size, plays and shrinks to its
+  /// own size in 1000 ms (elastic); dot, dot background and hat are hidden.
+  void activeEgg();
+  /// The egg hides and stops; dot, dot background and hat show again.
+  void desactiveEgg();
+  /// The piece becomes a colour piece of kind: dot recoloured, hat rebuilt in its settled place,
+  /// a pop from 1.5 times its size (1000 ms, elastic). As in the rules, a bomb is neither made
+  /// nor unmade this way.
+  void cloneMrHat(HatKind kind);
+
   /// Touch state, as for a press button.
   bool isFocus = false;
   bool isTouch = false;
 
  private:
   void tintBackgrounds(float r, float g, float b);
+  void buildHat();
   void stopBombTimers();
   std::shared_ptr<engine::Image> frame(engine::Group& parent, const std::string& name);
 
@@ -115,6 +126,7 @@ class MrHat {
   const MrHatArt& art_;
   int id_;
   HatKind kind_;
+  Cell cell_;
   double destinationY_;
   std::shared_ptr<engine::Group> group_;
   std::shared_ptr<engine::Sprite> smoke_;
