@@ -149,6 +149,48 @@ class BombTest(unittest.TestCase):
             self.assertEqual(text_of(game, "budget"), "57")
 
 
+def bomb_over_a_pair(cells):
+    """A cell under a bomb in row 5 whose release removes it without touching the bomb's
+    neighbours in row 4, so the bomb drops into the bottom row; None when the board has none."""
+    for i in range(1, 7):
+        if cells[(i, 5)][0] != "bomba" or cells[(i, 6)][0] == "bomba":
+            continue
+        group = group_of(cells, (i, 6))
+        if len(group) >= 2 and all(j == 6 for _, j in group):
+            return i, 6
+    return None
+
+
+class BottomRowTest(unittest.TestCase):
+    def test_a_bomb_dropping_into_the_bottom_row_is_defused_for_no_points(self):
+        for seed in range(1, 40):
+            game = start(0, seed=seed, tiempo=60)
+            game.step(1000)
+            cells = board(game)
+            under = bomb_over_a_pair(cells)
+            if under:
+                break
+            game.close()
+        else:
+            self.fail("no seed deals a bomb over a bottom-row pair")
+        with game:
+            removed = len(group_of(cells, under))
+            game.tap(cells[under][1], cells[under][2])
+            self.assertEqual(text_of(game, "score"), str(removed))
+            self.assertEqual(sound_times(game, "desactivarBombas"), [])
+            # The bomb falls into the bottom row in 700 ms and is defused when it lands.
+            game.step(800)
+            self.assertEqual(len(sound_times(game, "desactivarBombas")), 1)
+            if cells[(under[0], 4)][0] == "bomba":
+                # The column closes over the defused bomb: the one above lands in its turn.
+                game.step(700)
+                self.assertEqual(len(sound_times(game, "desactivarBombas")), 2)
+            self.assertNotEqual(board(game)[under][0], "bomba")
+            self.assertEqual(text_of(game, "score"), str(removed), "a defused bomb changes no points")
+            self.assertEqual(sound_times(game, "explosionBomba"), [])
+            self.assertEqual(len(board(game)), 36)
+
+
 class ClockTest(unittest.TestCase):
     def test_bonus_seconds_run_first_and_the_game_ends_sixty_five_ticks_after_the_clock_starts(self):
         with start(0, tiempo=60, premio_caja=5) as game:
