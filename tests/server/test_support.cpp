@@ -164,6 +164,8 @@ Harness::Harness(Backend backend, RedisServer* redis, double deviceRate, double 
 
 Harness::~Harness() {
   server_->stop();
+  // The store may still finish a write whose answer runs through the service: it goes first.
+  store_.reset();
 }
 
 Reply Harness::registerDevice(const std::string& device, const std::string& name) {
