@@ -248,6 +248,8 @@ class MovesTest(unittest.TestCase):
             self.assertEqual({c: v[0] for c, v in board(game).items()}, {c: v[0] for c, v in cells.items()})
             self.assertEqual(text_of(game, "score"), str(score))
             self.assertGreater(game.find("restart")[0]["x"], W, "the pause menu stays out of view")
+            # Every picture the game drew was found.
+            self.assertNotIn("image not found", game.log())
 
     def test_error_tap_flashes_blocks_pieces_for_600_ms_and_costs_nothing(self):
         with start(1, movimiento=20) as game:

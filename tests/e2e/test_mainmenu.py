@@ -112,6 +112,7 @@ class MainMenuTest(unittest.TestCase):
             game.step(800)
             self.assertEqual(game.find("menu settings"), [])
             self.assertEqual(game.find("menu")[0]["text"], "Menu")
+            self.assertNotIn("image not found", game.log())
             self.assertEqual([o["x"] for o in game.find("mode time") + game.find("mode move")], [120, 200])
             game.tap(*centre(game, "mode move"))
             self.assertEqual(events(game), ["Modo VUD-OVIR"])
