@@ -80,11 +80,8 @@ class HttpServer::Worker {
   Worker(Service& service, const ServerOptions& options, int listenFd)
       : service_(service), options_(options), listenFd_(listenFd), mailbox_(std::make_shared<Mailbox>()) {
     epollFd_ = epoll_create1(EPOLL_CLOEXEC);
+    watchListener();
     epoll_event event{};
-    // Exclusive: one sleeping worker wakes per new connection instead of all of them.
-    event.events = EPOLLIN | EPOLLEXCLUSIVE;
-    event.data.u64 = kListenTag;
-    epoll_ctl(epollFd_, EPOLL_CTL_ADD, listenFd_, &event);
     event.events = EPOLLIN;
     event.data.u64 = kWakeTag;
     epoll_ctl(epollFd_, EPOLL_CTL_ADD, mailbox_->eventFd, &event);
@@ -93,6 +90,14 @@ class HttpServer::Worker {
   ~Worker() {
     for (auto& [fd, connection] : connections_) close(fd);
     close(epollFd_);
+  }
+
+  void watchListener() {
+    epoll_event event{};
+    // Exclusive: one sleeping worker wakes per new connection instead of all of them.
+    event.events = EPOLLIN | EPOLLEXCLUSIVE;
+    event.data.u64 = kListenTag;
+    epoll_ctl(epollFd_, EPOLL_CTL_ADD, listenFd_, &event);
   }
 
   void requestStop() {
@@ -104,7 +109,7 @@ class HttpServer::Worker {
     epoll_event events[128];
     double lastSweep = secondsNow();
     for (;;) {
-      int n = epoll_wait(epollFd_, events, 128, draining_ ? 50 : 1000);
+      int n = epoll_wait(epollFd_, events, 128, draining_ || acceptPausedUntil_ > 0 ? 50 : 1000);
       if (n < 0 && errno != EINTR) break;
       for (int i = 0; i < n; ++i) {
         std::uint64_t tag = events[i].data.u64;
@@ -118,6 +123,10 @@ class HttpServer::Worker {
       }
       flushLog();
       double now = secondsNow();
+      if (acceptPausedUntil_ > 0 && now >= acceptPausedUntil_) {
+        acceptPausedUntil_ = 0;
+        if (!draining_) watchListener();
+      }
       if (draining_) {
         if (connections_.empty()) break;
         if (now >= drainDeadline_) {
@@ -183,11 +192,14 @@ class HttpServer::Worker {
       socklen_t length = sizeof address;
       int fd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (fd < 0) {
-        // EAGAIN: another worker took it or the queue is empty. EMFILE and friends: try again later.
-        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED) {
-          std::fprintf(stderr, "rankd: accept: %s\n", std::strerror(errno));
-        }
         if (errno == EINTR || errno == ECONNABORTED) continue;
+        // EAGAIN: another worker took it or the queue is empty.
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+        // Out of descriptors or memory: the listening socket stays readable, so stop watching it for
+        // a moment instead of spinning on it; connections wait in the backlog meanwhile.
+        std::fprintf(stderr, "rankd: accept: %s; pausing accepts for 100 ms\n", std::strerror(errno));
+        epoll_ctl(epollFd_, EPOLL_CTL_DEL, listenFd_, nullptr);
+        acceptPausedUntil_ = secondsNow() + 0.1;
         return;
       }
       int one = 1;
@@ -420,6 +432,8 @@ class HttpServer::Worker {
   std::atomic<bool> stopRequested_{false};
   bool draining_ = false;
   double drainDeadline_ = 0;
+  // When not 0, accepting is paused until this time.
+  double acceptPausedUntil_ = 0;
   std::uint64_t lastConnectionId_ = 0;
   std::unordered_map<int, Connection> connections_;
   std::string log_;
