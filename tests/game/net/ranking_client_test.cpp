@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "engine/net/json.h"
 #include "game/scripts/data/database.h"
 
 namespace quobs {
@@ -136,6 +137,32 @@ TEST_F(RankingClientTest, ARefusedSubmissionLeavesTheFlagAlone) {
   EXPECT_FALSE(answered);
   EXPECT_EQ(f.global.validar_record, 0);
   EXPECT_TRUE(f.log.empty()) << "a refusal is not a network error";
+}
+
+TEST_F(RankingClientTest, MessagesCarryTheTwoHeadersAndTheCurrentValues) {
+  Fixture f(service_->url(), "hdr");
+  f.global.nick = "first";
+  f.client.registerDevice();
+  f.global.nick = "second";  // read at the call, not when the client was made
+  f.client.submitRecord(12, 0);
+  f.client.fetchTopTen(1, std::make_shared<int>(0), [](const TopTenAnswer&) {});
+  f.settle();
+  const auto& sent = f.http.sent();
+  ASSERT_EQ(sent.size(), 3u);
+  const engine::HttpHeaders postHeaders{{"Content-Type", " application/json"}, {"Accept", "application/json"}};
+  EXPECT_EQ(sent[0].method, "POST");
+  EXPECT_EQ(sent[0].url, service_->url() + "/quobs/device/register");
+  EXPECT_EQ(sent[0].headers, postHeaders);
+  EXPECT_EQ(nlohmann::json::parse(sent[0].body),
+            nlohmann::json({{"deviceID", "hdr"}, {"so", "iPhone9,3"}, {"locate", "ES"}, {"username", "first"}}));
+  EXPECT_EQ(sent[1].url, service_->url() + "/quobs/record/json/new/");
+  EXPECT_EQ(sent[1].headers, postHeaders);
+  EXPECT_EQ(nlohmann::json::parse(sent[1].body),
+            nlohmann::json({{"record", 12}, {"user", "second"}, {"mode", 0}, {"deviceID", "hdr"}}));
+  EXPECT_EQ(sent[2].method, "GET");
+  EXPECT_EQ(sent[2].url, service_->url() + "/quobs/records/move/json/10/hdr");
+  EXPECT_TRUE(sent[2].headers.empty());
+  EXPECT_TRUE(sent[2].body.empty());
 }
 
 TEST_F(RankingClientTest, ARecordMadeWhileTheServiceIsDownStaysUnconfirmed) {

@@ -2,6 +2,7 @@
 // Every answer on a game route must be a JSON object with a boolean `success`; anything else aborts.
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <string_view>
 
@@ -50,6 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.contentType = " application/json";
     request.clientAddress = "127.0.0.1";
     check(fixture->service.handle(request), request.target.substr(0, request.target.find('?')));
+    // The non-blocking path the HTTP server takes must give the same kind of answer.
+    std::promise<rankd::Response> later;
+    std::future<rankd::Response> answer = later.get_future();
+    std::optional<rankd::Response> now = fixture->service.handleAsync(
+        request, nullptr, [&later](rankd::Response r, std::string) { later.set_value(std::move(r)); });
+    check(now ? *now : answer.get(), request.target.substr(0, request.target.find('?')));
   }
 
   // The same bytes as a raw HTTP request exercise the framing.
