@@ -119,6 +119,8 @@ void BM_HeaviestFrameDraw(benchmark::State& state) {
   Rig rig;
   for (auto _ : state) {
     countScene(state, rig, rig.heavyFrame());
+    // The first draw of a new scene also lays out its texts once; that is not the steady cost.
+    rig.app().draw();
     double total = 0;
     for (int f = 0; f < kTimedFrames; ++f) {
       rig.app().frame();
@@ -130,6 +132,15 @@ void BM_HeaviestFrameDraw(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HeaviestFrameDraw)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// For comparison: a landed board at rest, nothing flying, no flash.
+void BM_RestingBoardDraw(benchmark::State& state) {
+  Rig rig;
+  rig.freshGame();
+  rig.app().step(1000);
+  for (auto _ : state) rig.app().draw();
+}
+BENCHMARK(BM_RestingBoardDraw)->Unit(benchmark::kMicrosecond);
 
 // One slide off the held piece and back on: clearMarks with every un-highlight, then
 // markGroup and checkCombo with every highlight.
