@@ -77,8 +77,8 @@ bool GameBoard::onTouch(int id, const engine::TouchEvent& event) {
   const bool lifted = event.phase == engine::TouchPhase::Ended || event.phase == engine::TouchPhase::Cancelled;
 
   if (partida_.tabla().isBlock || partida_.ended()) {
-    // Ignored, but a finger lifted now gives its focus back and drops its selection, so the
-    // next touch is hit-tested again and no stale highlight stays behind.
+    // Ignored, but a finger lifted now ends the piece's touch and drops its selection, so no
+    // stale state or highlight stays behind.
     if (lifted && hat.isFocus) {
       event.touches.releaseFocus(event.id);
       hat.isFocus = false;
