@@ -40,12 +40,17 @@ class EngineRandom final : public RandomSource {
 /// fresh board in the mode of the context's `modo` (0 when unset).
 class Game : public engine::Scene {
  public:
+  /// A game reading and writing context, which must outlive it.
   explicit Game(SceneContext& context);
   ~Game() override;
 
+  /// Removes the other scenes and deals the board of a new game in the context's mode.
   void load() override;
+  /// Builds the layers, the 36 pieces above the screen and the controls.
   void create() override;
+  /// The entry: bars in, pieces falling, the clock after a second, the stored bonus set to 0.
   void enter() override;
+  /// Cancels the clock, every piece's timers and every tween of the screen.
   void exit() override;
 
   /// The game being played (for tests and the benchmark).

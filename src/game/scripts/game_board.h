@@ -35,6 +35,7 @@ struct GameBoardHooks {
 /// The pieces of one game. The group, partida, flash and sounds must outlive it.
 class GameBoard {
  public:
+  /// The board of partida drawn into group; art is the pieces' sheets and font.
   GameBoard(engine::App& app, engine::Group& group, Partida& partida, GameFlash& flash, FxSounds* sounds,
             MrHatArt art, GameBoardHooks hooks);
 

@@ -21,12 +21,17 @@ namespace quobs {
 
 struct SceneContext;
 
+/// The main menu; built once per visit, since every scene the player comes from removes it.
 class MainMenu : public engine::Scene {
  public:
+  /// A menu reading and writing context, which must outlive it.
   explicit MainMenu(SceneContext& context);
 
+  /// Builds the hat, the two mode buttons, the menu button and the three hidden entries.
   void create() override;
+  /// Removes the other scenes, starts the music, stores the tutorial as seen and animates in.
   void enter() override;
+  /// Stops the animations; nothing is pressed any more.
   void exit() override;
 
  private:
