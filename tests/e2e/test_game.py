@@ -316,6 +316,19 @@ class PauseMenuTest(unittest.TestCase):
             game.step(1000)
             self.assertNotEqual({c: v[0] for c, v in board(game).items()}, {c: v[0] for c, v in cells.items()})
 
+    def test_a_pause_before_the_clock_starts_holds_it_back(self):
+        with start(0, tiempo=60) as game:
+            # The clock would start at 1000 ms and tick first at 2000 ms.
+            game.step(950)
+            tap_object(game, "pause")
+            game.step(10000)
+            tap_object(game, "resume")
+            # The board is back after 1000 ms; then the rest of the delay (50 ms) and a second.
+            game.step(1900)
+            self.assertEqual(text_of(game, "budget"), "60")
+            game.step(300)
+            self.assertEqual(text_of(game, "budget"), "59")
+
     def test_main_menu_entry_leaves_the_game(self):
         with start(1, movimiento=20) as game:
             game.step(1500)
