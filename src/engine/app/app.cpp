@@ -75,6 +75,7 @@ struct App::Parts {
 };
 
 App::App(AppOptions options) : options_(std::move(options)), random_(options_.seed), parts_(std::make_unique<Parts>()) {
+  trace_.mark("app");
   content_ = contentAreaFor(options_.pixelWidth, options_.pixelHeight);
   scale_ = static_cast<double>(options_.pixelWidth) / content_.width;
   auto& p = *parts_;
@@ -170,6 +171,7 @@ void App::start(std::function<void(App&)> startup) {
       p.backend = makeHeadlessBackend();
       p.backend->open(options_.pixelWidth, options_.pixelHeight);
     }
+    trace_.mark(p.backend->window() ? "window-open" : "offscreen-open");
     p.renderer = std::make_unique<Renderer>(p.backend->renderer(), *p.assets);
     // Alerts and helper programs of the desktop need the window; headless they wait for automation.
     if (p.backend->window()) p.native = std::make_unique<NativeUi>(desktopNativeHooks(p.backend->window()), logService);
@@ -177,10 +179,12 @@ void App::start(std::function<void(App&)> startup) {
     if (!options_.headless) {
       draw();
       p.backend->present();
+      trace_.mark("first-present");
       p.audio = std::make_unique<Audio>(makeDeviceAudioBackend(logService), logService);
     }
   }
   if (startup) startup(*this);
+  trace_.mark("startup-callback");
 }
 
 void App::frame() {
@@ -200,6 +204,7 @@ void App::frame() {
   p.frames.run(now);
   // Scene changes asked for during the frame happen here, between update and draw.
   p.scenes->apply();
+  if (trace_.enabled() && !p.scenes->currentName().empty()) trace_.mark("scene-" + p.scenes->currentName());
   if (p.native->exitRequested() && !quitting_) requestQuit();
 }
 
@@ -215,6 +220,13 @@ void App::draw() {
   p.backend->outputSize(w, h);
   p.letterbox = letterboxFor(content_, w, h);
   p.renderer->drawStage(*p.stageShared, p.letterbox);
+}
+
+void App::present() {
+  parts_->backend->present();
+  if (!trace_.enabled()) return;
+  const std::string& scene = parts_->scenes->currentName();
+  trace_.mark("present-" + (scene.empty() ? std::string("none") : scene));
 }
 
 bool App::shot(const std::string& path) {
@@ -275,7 +287,7 @@ int App::run(std::function<void(App&)> startup) {
     for (int i = 0; i < due && !quitting_; ++i) frame();
     if (due > 0) {
       draw();
-      p.backend->present();
+      present();
     }
     const double untilNext = static_cast<double>(clock_.frames() + 1) * GameClock::kFrameMs - clock_.fedMs();
     SDL_Delay(static_cast<Uint32>(std::max(1.0, untilNext)));

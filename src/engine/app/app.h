@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/app/options.h"
+#include "engine/app/startup_trace.h"
 #include "engine/core/clock.h"
 #include "engine/core/content_area.h"
 #include "engine/core/random.h"
@@ -61,6 +62,8 @@ class App {
   Assets& assets();
   Random& random() { return random_; }
   const GameClock& clock() const { return clock_; }
+  /// Start-up milestones (QUOBS_TRACE_STARTUP=1); the game may mark its own.
+  StartupTrace& trace() { return trace_; }
   /// The automation command set (headless stdin protocol); the game may add commands and the `set` hook.
   Automation& automation();
 
@@ -118,6 +121,9 @@ class App {
  private:
   friend class Backend;
   void fireExit();
+  // Presents the drawn frame, marking the first one of each scene for the start-up trace.
+  void present();
+  StartupTrace trace_ = StartupTrace::fromEnvironment();
   AppOptions options_;
   ContentSize content_;
   double scale_ = 1;
