@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "engine/app/app.h"
 #include "engine/backend/backend.h"
@@ -13,6 +14,14 @@
 namespace engine {
 
 namespace {
+
+// A GPU the desktop's GL can drive shows up as a DRM render node.
+bool hasGpuRenderNode() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+  return false;
+}
 
 class WindowBackend : public Backend {
  public:
@@ -34,7 +43,15 @@ class WindowBackend : public Backend {
       logLine(std::string("window failed: ") + SDL_GetError());
       return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    // Without a GPU, the "accelerated" renderer is GL on a CPU rasteriser (llvmpipe): some 80 MB
+    // and 80 ms to load before the first frame, for frames SDL's software renderer (the one the
+    // headless backend and its shots use) draws as well. The window surface then skips GL too.
+    // SDL_RENDER_DRIVER, when set, still decides.
+    if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && !hasGpuRenderNode()) {
+      SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (!renderer_) {
       logLine(std::string("accelerated renderer unavailable, drawing in software: ") + SDL_GetError());
       renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
