@@ -72,11 +72,12 @@ class Rig {
     return best;
   }
 
-  // The heaviest frame: three groups removed in a row (their hats fly), a flash, and every
-  // piece falling anew.
+  // The heaviest frame: three groups removed 700 ms apart (each lands before the next is
+  // touched; the hats of all three still fly), a flash, and every piece falling anew.
   quobs::Game& heavyFrame() {
     quobs::Game& game = freshGame();
     for (int removal = 0; removal < 3; ++removal) {
+      if (removal > 0) app_.step(700);
       const quobs::Cell cell = largestGroup(game);
       const engine::DisplayObject& piece = game.board().at(cell)->group();
       const double x = piece.contentX(), y = piece.contentY();
