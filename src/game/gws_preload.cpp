@@ -13,10 +13,9 @@ constexpr double kBadgeSize = 60;
 void hold(engine::Group& group, engine::Assets* assets, const std::string& path, double w, double h) {
   auto image = engine::make<engine::Image>(group, path, w, h);
   image->isVisible = false;
-  // Assets keeps every decoded file (rows sharing a file cost one decode) and logs a missing one.
-  if (assets) {
-    assets->preload(path);
-  }
+  // Assets holds the file of the variant this size needs, compressed, read once however many rows
+  // name it; the first draw decodes it without touching the disk. A missing file is logged there.
+  if (assets) assets->preload(path, w, h);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/core/content_area.h"
 #include "engine/core/log.h"
@@ -14,9 +16,13 @@
 
 namespace engine {
 
-Assets::Assets(std::string resourceDir, double scale)
-    : dir_(std::move(resourceDir)), scale_(scale > 0 ? scale : 1), suffix_(imageSuffixFor(scale_)) {
-  suffixFactor_ = suffix_ == "@4x" ? 4 : suffix_ == "@2x" ? 2 : 1;
+namespace {
+
+const char* suffixOf(int factor) { return factor == 4 ? "@4x" : factor == 2 ? "@2x" : ""; }
+
+}  // namespace
+
+Assets::Assets(std::string resourceDir, double scale) : dir_(std::move(resourceDir)), scale_(scale > 0 ? scale : 1) {
   if (!TTF_WasInit() && TTF_Init() != 0) logLine(std::string("font system failed: ") + TTF_GetError());
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   FcInit();
@@ -28,60 +34,131 @@ Assets::Assets(std::string resourceDir, double scale)
 }
 
 Assets::~Assets() {
-  for (auto& [path, loaded] : images_)
-    if (loaded.surface) SDL_FreeSurface(loaded.surface);
+  for (auto& [path, file] : images_)
+    for (auto& [factor, variant] : file.variants)
+      if (variant.surface) SDL_FreeSurface(variant.surface);
   for (auto& [key, font] : fonts_)
     if (font) TTF_CloseFont(font);
 }
 
-Assets::Loaded& Assets::load(const std::string& path) {
+std::string Assets::fileOf(const std::string& path, int factor) const {
+  return dir_ + "/" + variantPath(path, suffixOf(factor));
+}
+
+Assets::File& Assets::probe(const std::string& path) {
   auto it = images_.find(path);
-  if (it != images_.end() && (it->second.surface || !it->second.found)) return it->second;
-  const bool seenBefore = it != images_.end();
-  Loaded loaded;
+  if (it != images_.end()) return it->second;
+  File& file = images_[path];
   std::error_code ec;
-  // The variant for this display when it exists, else the 1x file.
-  if (!suffix_.empty()) {
-    const std::string variant = dir_ + "/" + variantPath(path, suffix_);
-    if (std::filesystem::exists(variant, ec)) {
-      loaded.surface = IMG_Load(variant.c_str());
-      loaded.factor = suffixFactor_;
+  file.files = {std::filesystem::exists(fileOf(path, 1), ec), std::filesystem::exists(fileOf(path, 2), ec),
+                std::filesystem::exists(fileOf(path, 4), ec)};
+  if (!file.files.any()) {
+    logLine("image not found: " + path);
+    return file;
+  }
+  // The 1x size from the smallest file there is, read from its header; a file of another format
+  // is decoded once to learn it.
+  const int factor = file.files.x1 ? 1 : file.files.x2 ? 2 : 4;
+  const std::string name = fileOf(path, factor);
+  std::optional<FilePixels> size = readImageHeaderSize(name);
+  if (!size) {
+    if (SDL_Surface* s = IMG_Load(name.c_str())) {
+      size = FilePixels{s->w, s->h};
+      SDL_FreeSurface(s);
     }
   }
-  if (!loaded.surface) {
-    loaded.surface = IMG_Load((dir_ + "/" + path).c_str());
-    loaded.factor = 1;
+  if (!size) {
+    logLine("image unreadable: " + variantPath(path, suffixOf(factor)) + ": " + IMG_GetError());
+    return file;
   }
-  loaded.found = loaded.surface != nullptr;
-  if (loaded.surface) {
-    loaded.width = loaded.surface->w;
-    loaded.height = loaded.surface->h;
-  } else if (!seenBefore) {
-    logLine("image not found: " + path);
-  }
-  return images_[path] = loaded;
-}
-
-SDL_Surface* Assets::image(const std::string& path) { return load(path).surface; }
-
-void Assets::release(const std::string& path) {
-  auto it = images_.find(path);
-  if (it == images_.end() || !it->second.surface) return;
-  SDL_FreeSurface(it->second.surface);
-  it->second.surface = nullptr;
-}
-
-double Assets::factorOf(const std::string& path) {
-  auto it = images_.find(path);
-  const Loaded& l = it != images_.end() && it->second.found ? it->second : load(path);
-  return l.found ? l.factor : 1;
+  file.found = true;
+  file.width = std::max(1, static_cast<int>(std::lround(static_cast<double>(size->width) / factor)));
+  file.height = std::max(1, static_cast<int>(std::lround(static_cast<double>(size->height) / factor)));
+  return file;
 }
 
 std::optional<TextSize> Assets::imageSize(const std::string& path) {
+  const File& file = probe(path);
+  if (!file.found) return std::nullopt;
+  return TextSize{static_cast<double>(file.width), static_cast<double>(file.height)};
+}
+
+int Assets::variantFor(const std::string& path, double drawnPerNatural) {
+  const File& file = probe(path);
+  if (!file.found) return 0;
+  return chooseVariant(std::max(drawnPerNatural, 0.0) * scale_, scale_, file.files);
+}
+
+int Assets::variantForSize(const std::string& path, double w, double h) {
+  const File& file = probe(path);
+  if (!file.found) return 0;
+  if (w <= 0 || h <= 0) return variantFor(path);
+  return variantFor(path, std::max(w / file.width, h / file.height));
+}
+
+SDL_Surface* Assets::image(const std::string& path, int factor) {
+  File& file = probe(path);
+  const bool exists = (factor == 1 && file.files.x1) || (factor == 2 && file.files.x2) || (factor == 4 && file.files.x4);
+  if (!file.found || !exists) return nullptr;
+  Variant& v = file.variants[factor];
+  if (v.surface || v.failed) return v.surface;
+  if (!v.bytes.empty()) {
+    SDL_RWops* rw = SDL_RWFromConstMem(v.bytes.data(), static_cast<int>(v.bytes.size()));
+    v.surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
+  } else {
+    v.surface = IMG_Load(fileOf(path, factor).c_str());
+  }
+  if (!v.surface) {
+    v.failed = true;
+    logLine("image unreadable: " + variantPath(path, suffixOf(factor)) + ": " + IMG_GetError());
+  }
+  return v.surface;
+}
+
+bool Assets::preload(const std::string& path, double w, double h) {
+  const int factor = variantForSize(path, w, h);
+  if (factor == 0) return false;
+  Variant& v = images_[path].variants[factor];
+  if (v.surface || v.textured || !v.bytes.empty()) return true;
+  const std::string name = fileOf(path, factor);
+  std::ifstream in(name, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+  if (size > 0) {
+    v.bytes.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(v.bytes.data()), size);
+  }
+  if (size <= 0 || !in) {
+    logLine("image unreadable: " + variantPath(path, suffixOf(factor)));
+    std::vector<unsigned char>().swap(v.bytes);
+    return false;
+  }
+  return true;
+}
+
+void Assets::release(const std::string& path, int factor) {
   auto it = images_.find(path);
-  const Loaded& l = it != images_.end() && it->second.found ? it->second : load(path);
-  if (!l.found) return std::nullopt;
-  return TextSize{l.width / l.factor, l.height / l.factor};
+  if (it == images_.end()) return;
+  auto v = it->second.variants.find(factor);
+  if (v == it->second.variants.end()) return;
+  if (v->second.surface) SDL_FreeSurface(v->second.surface);
+  v->second.surface = nullptr;
+  std::vector<unsigned char>().swap(v->second.bytes);
+  v->second.textured = true;
+}
+
+bool Assets::isDecoded(const std::string& path, int factor) const {
+  auto it = images_.find(path);
+  if (it == images_.end()) return false;
+  auto v = it->second.variants.find(factor);
+  return v != it->second.variants.end() && v->second.surface;
+}
+
+std::size_t Assets::heldBytes() const {
+  std::size_t total = 0;
+  for (const auto& [path, file] : images_)
+    for (const auto& [factor, variant] : file.variants) total += variant.bytes.size();
+  return total;
 }
 
 std::string Assets::fontFile(const std::string& name) {

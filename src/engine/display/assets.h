@@ -4,6 +4,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "engine/display/image_variant.h"
 
 struct SDL_Surface;
 typedef struct _TTF_Font TTF_Font;
@@ -15,9 +18,15 @@ struct TextSize {
   double width = 0, height = 0;
 };
 
-/// Finds and loads what the display draws: image files (with the "@2x"/"@4x" variant for the display
-/// scale) and fonts named for fontconfig, opened with SDL_ttf at the display's pixel size. An image is
-/// decoded once and kept until the renderer has made its texture (release()); a missing file logs once.
+/// Finds and loads what the display draws: image files and fonts named for fontconfig, opened with
+/// SDL_ttf at the display's pixel size.
+///
+/// An image path names its 1x file; its "@2x"/"@4x" variants are chosen per drawn size
+/// (chooseVariant): the smallest that covers the pixels drawn, never above the display's own. Sizes
+/// come from the files' headers, so asking for one decodes nothing. A variant is decoded when first
+/// asked for and kept until the renderer has made its texture (release()); a preloaded variant keeps
+/// the file's compressed bytes in memory instead, so its first decode reads no file. A missing file
+/// logs once.
 class Assets {
  public:
   /// Assets under resourceDir for a display of scale pixels per content unit.
@@ -29,17 +38,31 @@ class Assets {
   double scale() const { return scale_; }
   const std::string& resourceDir() const { return dir_; }
 
-  /// The decoded image for path (the variant when present); null when missing.
-  SDL_Surface* image(const std::string& path);
   /// The 1x size of path in content units (a variant's size divided by its factor); nullopt when missing.
   std::optional<TextSize> imageSize(const std::string& path);
-  /// Decodes path now so a later first draw does not wait; false when missing.
-  bool preload(const std::string& path) { return image(path) != nullptr; }
-  /// Variant factor (1, 2 or 4) of the image loaded for path; 1 when missing.
-  double factorOf(const std::string& path);
-  /// Frees the decoded pixels of path once a texture holds them (sizes stay known); a later image()
-  /// decodes the file again.
-  void release(const std::string& path);
+  /// Variant factor (1, 2 or 4) for path drawn at `drawnPerNatural` content units per unit of its 1x
+  /// size (1 = its own size); 0 when missing.
+  int variantFor(const std::string& path, double drawnPerNatural = 1);
+  /// Variant factor for path drawn at w x h content units; 0 when missing.
+  int variantForSize(const std::string& path, double w, double h);
+
+  /// The decoded pixels of variant factor of path (from the held bytes when preloaded); null when
+  /// missing or undecodable.
+  SDL_Surface* image(const std::string& path, int factor);
+  /// The decoded pixels of path at its own size's variant; null when missing.
+  SDL_Surface* image(const std::string& path) { return image(path, variantFor(path)); }
+  /// Reads the file of the variant that w x h needs (w or h <= 0: its own size) into memory, still
+  /// compressed, so that its first decode reads no file; false when missing. A variant already
+  /// decoded, held or handed to a texture is not read again.
+  bool preload(const std::string& path, double w = 0, double h = 0);
+  /// Frees the decoded pixels and held bytes of variant factor of path once a texture holds them
+  /// (sizes stay known); a later image() reads the file again.
+  void release(const std::string& path, int factor);
+
+  /// True while variant factor of path is decoded.
+  bool isDecoded(const std::string& path, int factor) const;
+  /// Compressed bytes held in memory for preloaded variants, in total.
+  std::size_t heldBytes() const;
 
   /// File of the font fontconfig matches for name ("" when none).
   std::string fontFile(const std::string& name);
@@ -50,20 +73,25 @@ class Assets {
   TextSize measureText(const std::string& name, double size, const std::string& text, double wrapWidth);
 
  private:
-  struct Loaded {
+  struct Variant {
     SDL_Surface* surface = nullptr;
-    double factor = 1;  // variant pixels per 1x pixel
-    bool found = false;
-    int width = 0, height = 0;  // of the decoded file, kept after release
+    std::vector<unsigned char> bytes;  // the file as stored, when preloaded
+    bool textured = false;             // released to a texture: the renderer holds the pixels
+    bool failed = false;               // the file did not decode; logged once
   };
-  Loaded& load(const std::string& path);
+  struct File {
+    bool found = false;
+    VariantFiles files;
+    int width = 0, height = 0;  // of the 1x image, in pixels
+    std::map<int, Variant> variants;
+  };
+  File& probe(const std::string& path);
+  std::string fileOf(const std::string& path, int factor) const;
   std::string dir_;
   double scale_;
-  std::map<std::string, Loaded> images_;
+  std::map<std::string, File> images_;
   std::map<std::string, std::string> fontFiles_;
   std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
-  std::string suffix_;
-  double suffixFactor_;
 };
 
 }  // namespace engine

@@ -62,22 +62,24 @@ Renderer::~Renderer() {
     if (t) SDL_DestroyTexture(t);
 }
 
-SDL_Texture* Renderer::texture(const std::string& path) {
-  auto it = textures_.find(path);
+SDL_Texture* Renderer::texture(const std::string& path, int factor) {
+  if (factor == 0) return nullptr;
+  const auto key = std::make_pair(path, factor);
+  auto it = textures_.find(key);
   if (it != textures_.end()) return it->second;
   SDL_Texture* tex = nullptr;
-  if (SDL_Surface* s = assets_.image(path)) {
+  if (SDL_Surface* s = assets_.image(path, factor)) {
     tex = SDL_CreateTextureFromSurface(sdl_, s);
     if (tex) {
       SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
       SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
       // The texture holds the pixels now; one copy in memory is enough.
-      assets_.release(path);
+      assets_.release(path, factor);
     } else {
       logLine("texture failed for " + path + ": " + SDL_GetError());
     }
   }
-  textures_[path] = tex;
+  textures_[key] = tex;
   return tex;
 }
 
@@ -246,15 +248,18 @@ void Renderer::drawObject(const DisplayObject& o, const Affine& view, double par
       return;
     case Kind::Image: {
       const auto& img = static_cast<const Image&>(o);
-      SDL_Texture* tex = texture(img.path());
-      if (!tex) return;
       if (img.sheet()) {
-        const double f = sheetFactor(tex, *img.sheet(), assets_.factorOf(img.path()));
         const SheetFrame* fr = img.sheet()->frame(img.frame());
-        if (!fr) return;
+        if (!fr || fr->width <= 0 || fr->height <= 0) return;
+        const int factor = assets_.variantFor(img.path(), std::max(img.width() / fr->width, img.height() / fr->height));
+        SDL_Texture* tex = texture(img.path(), factor);
+        if (!tex) return;
+        const double f = sheetFactor(tex, *img.sheet(), factor);
         drawImage(tex, m, img.width(), img.height(), fr->x * f, fr->y * f, fr->width * f, fr->height * f,
                   o.fillColor(), alpha);
       } else {
+        SDL_Texture* tex = texture(img.path(), assets_.variantForSize(img.path(), img.width(), img.height()));
+        if (!tex) return;
         int tw = 0, th = 0;
         SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
         drawImage(tex, m, img.width(), img.height(), 0, 0, tw, th, o.fillColor(), alpha);
@@ -264,10 +269,12 @@ void Renderer::drawObject(const DisplayObject& o, const Affine& view, double par
     case Kind::Sprite: {
       const auto& sp = static_cast<const Sprite&>(o);
       if (!sp.sheet()) return;
-      SDL_Texture* tex = texture(sp.sheet()->path());
+      // A sprite draws its frames at their own size.
+      const int factor = assets_.variantFor(sp.sheet()->path());
+      SDL_Texture* tex = texture(sp.sheet()->path(), factor);
       const SheetFrame* fr = sp.sheet()->frame(sp.sheetFrame());
       if (!tex || !fr) return;
-      const double f = sheetFactor(tex, *sp.sheet(), assets_.factorOf(sp.sheet()->path()));
+      const double f = sheetFactor(tex, *sp.sheet(), factor);
       drawImage(tex, m, fr->width, fr->height, fr->x * f, fr->y * f, fr->width * f, fr->height * f, o.fillColor(),
                 alpha);
       return;

@@ -17,7 +17,9 @@ namespace engine {
 class Stage;
 
 /// Draws a display tree with an SDL_Renderer (a window's, or a software one on a surface), with
-/// antialiased shapes and one texture per image file and variant.
+/// antialiased shapes and one texture per image file and variant. Each image takes the variant its
+/// drawn size needs (Assets::variantFor); once a texture holds a variant's pixels, the decoded copy
+/// in Assets is freed.
 class Renderer {
  public:
   /// Draws with sdl (not owned) using assets for files and fonts.
@@ -39,7 +41,7 @@ class Renderer {
   std::size_t textureCount() const { return textures_.size() + texts_.size(); }
 
  private:
-  SDL_Texture* texture(const std::string& path);
+  SDL_Texture* texture(const std::string& path, int factor);
   SDL_Texture* textTexture(const std::string& font, int px, const std::string& text, int wrapPx);
   void drawImage(SDL_Texture* tex, const Affine& m, double w, double h, double sx, double sy,
                  double sw, double sh, Color tint, double alpha);
@@ -49,7 +51,7 @@ class Renderer {
   SDL_Texture* discTexture(int diameter);
   SDL_Renderer* sdl_;
   Assets& assets_;
-  std::map<std::string, SDL_Texture*> textures_;
+  std::map<std::pair<std::string, int>, SDL_Texture*> textures_;
   std::map<std::tuple<std::string, int, std::string, int>, SDL_Texture*> texts_;
   std::vector<std::tuple<std::string, int, std::string, int>> textOrder_;
   std::map<int, SDL_Texture*> discs_;

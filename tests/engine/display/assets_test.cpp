@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine/core/log.h"
 #include "engine/display/image.h"
+#include "engine/display/renderer.h"
 #include "engine/display/stage.h"
 #include "engine/display/text.h"
 
@@ -37,9 +39,10 @@ class AssetsTest : public ::testing::Test {
     write("images/only1x.png", 10, 10);
   }
   void TearDown() override { fs::remove_all(dir); }
-  void write(const std::string& rel, int w, int h) {
+  void write(const std::string& rel, int w, int h, Uint32 argb = 0) {
     fs::create_directories((dir / rel).parent_path());
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, argb);
     IMG_SavePNG(s, (dir / rel).c_str());
     SDL_FreeSurface(s);
   }
@@ -51,7 +54,8 @@ TEST_F(AssetsTest, PicksTheVariantForTheScaleAndReportsTheOneXSize) {
     const char* path;
     int decodedWidth;
   };
-  for (const Case c : {Case{1, "images/a.png", 30}, Case{2, "images/a.png", 60}, Case{4, "images/a.png", 30},
+  // At scale 4 without an @4x, the @2x is the nearest to what the display needs.
+  for (const Case c : {Case{1, "images/a.png", 30}, Case{2, "images/a.png", 60}, Case{4, "images/a.png", 60},
                        Case{2, "images/only1x.png", 10}}) {
     Assets assets(dir.string(), c.scale);
     ASSERT_NE(assets.image(c.path), nullptr) << c.path;
@@ -79,12 +83,105 @@ TEST_F(AssetsTest, AMissingFileLogsOnceAndAnImageTakesItsOwnSize) {
 
 TEST_F(AssetsTest, ReleasedPixelsKeepTheSizeAndDecodeAgainWhenAskedFor) {
   Assets assets(dir.string(), 2);
-  ASSERT_TRUE(assets.preload("images/a.png"));
-  assets.release("images/a.png");
+  ASSERT_NE(assets.image("images/a.png", 2), nullptr);
+  assets.release("images/a.png", 2);
+  EXPECT_FALSE(assets.isDecoded("images/a.png", 2));
   EXPECT_DOUBLE_EQ(assets.imageSize("images/a.png")->width, 30);
-  EXPECT_DOUBLE_EQ(assets.factorOf("images/a.png"), 2);
-  ASSERT_NE(assets.image("images/a.png"), nullptr);
-  EXPECT_EQ(assets.image("images/a.png")->w, 60);
+  EXPECT_EQ(assets.variantFor("images/a.png"), 2);
+  ASSERT_NE(assets.image("images/a.png", 2), nullptr);
+  EXPECT_EQ(assets.image("images/a.png", 2)->w, 60);
+}
+
+TEST_F(AssetsTest, TheVariantFollowsTheDrawnSize) {
+  write("images/badge.png", 250, 250);
+  write("images/badge@2x.png", 500, 500);
+  write("images/badge@4x.png", 1000, 1000);
+  struct Case {
+    double scale, drawn;
+    int factor, decodedWidth;
+  };
+  // A badge shown in a list at 60 and on its detail screen at 250.
+  for (const Case c : {Case{2, 60, 1, 250}, Case{2, 250, 2, 500}, Case{1, 250, 1, 250}, Case{3, 60, 1, 250},
+                       Case{3, 250, 4, 1000}, Case{4, 125, 2, 500}}) {
+    Assets assets(dir.string(), c.scale);
+    const int factor = assets.variantForSize("images/badge.png", c.drawn, c.drawn);
+    EXPECT_EQ(factor, c.factor) << "scale " << c.scale << " drawn " << c.drawn;
+    ASSERT_NE(assets.image("images/badge.png", factor), nullptr);
+    EXPECT_EQ(assets.image("images/badge.png", factor)->w, c.decodedWidth);
+  }
+  Assets assets(dir.string(), 2);
+  // A variant that does not exist is not invented.
+  EXPECT_EQ(assets.image("images/only1x.png", 2), nullptr);
+  EXPECT_EQ(assets.variantForSize("images/only1x.png", 100, 100), 1);
+  EXPECT_EQ(assets.variantForSize("images/none.png", 10, 10), 0);
+}
+
+TEST_F(AssetsTest, APreloadHoldsTheFileCompressedAndItsFirstDecodeReadsNoFile) {
+  write("images/badge.png", 250, 250);
+  write("images/badge@2x.png", 500, 500);
+  Assets assets(dir.string(), 2);
+  ASSERT_TRUE(assets.preload("images/badge.png", 60, 60));
+  EXPECT_EQ(assets.heldBytes(), fs::file_size(dir / "images/badge.png"));
+  EXPECT_FALSE(assets.isDecoded("images/badge.png", 1));
+  // Preloading the same file again, as two catalogue rows may, reads nothing more.
+  ASSERT_TRUE(assets.preload("images/badge.png", 60, 60));
+  EXPECT_EQ(assets.heldBytes(), fs::file_size(dir / "images/badge.png"));
+
+  fs::remove_all(dir / "images");
+  SDL_Surface* pixels = assets.image("images/badge.png", 1);
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(pixels->w, 250);
+  assets.release("images/badge.png", 1);
+  EXPECT_EQ(assets.heldBytes(), 0u);
+  EXPECT_FALSE(assets.preload("images/none.png", 60, 60));
+}
+
+TEST_F(AssetsTest, AFirstDrawOfAPreloadedImageReadsNoFileAndLeavesOneCopy) {
+  write("images/red.png", 50, 50, 0xFFFF0000);
+  write("images/red@2x.png", 100, 100, 0xFFFF0000);
+  Assets assets(dir.string(), 2);
+  Stage stage({100, 100}, &assets);
+  auto image = make<Image>(stage, "images/red.png", 10, 10);
+  image->x = image->y = 50;
+  ASSERT_TRUE(assets.preload("images/red.png", 10, 10));
+  fs::remove_all(dir / "images");
+
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+  ASSERT_NE(sdl, nullptr);
+  {
+    Renderer renderer(sdl, assets);
+    renderer.drawStage(stage, letterboxFor({100, 100}, 200, 200));
+    SDL_RenderFlush(sdl);
+    const Uint32 centre = static_cast<const Uint32*>(target->pixels)[100 * (target->pitch / 4) + 100];
+    EXPECT_EQ(centre & 0x00FFFFFF, 0xFF0000u) << std::hex << centre;
+    // The texture holds the pixels; neither the decoded copy nor the file's bytes stay behind.
+    EXPECT_EQ(renderer.textureCount(), 1u);
+    EXPECT_FALSE(assets.isDecoded("images/red.png", 1));
+    EXPECT_EQ(assets.heldBytes(), 0u);
+  }
+  SDL_DestroyRenderer(sdl);
+  SDL_FreeSurface(target);
+}
+
+TEST_F(AssetsTest, ACorruptFileIsLoggedOnceAndDrawsNothing) {
+  fs::create_directories(dir / "images");
+  std::ofstream(dir / "images/bad.png", std::ios::binary) << "\x89PNG\r\n\x1a\n but nothing after the signature";
+  // A good header over a broken body: the size is known, the decode fails.
+  std::ifstream good(dir / "images/only1x.png", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(good)), std::istreambuf_iterator<char>());
+  std::ofstream(dir / "images/cut.png", std::ios::binary) << bytes.substr(0, 40);
+  Assets assets(dir.string(), 2);
+  LogCapture capture;
+  EXPECT_FALSE(assets.imageSize("images/bad.png"));
+  EXPECT_EQ(assets.image("images/bad.png"), nullptr);
+  EXPECT_FALSE(assets.preload("images/bad.png"));
+  ASSERT_TRUE(assets.imageSize("images/cut.png"));
+  EXPECT_EQ(assets.image("images/cut.png", 1), nullptr);
+  EXPECT_EQ(assets.image("images/cut.png", 1), nullptr);
+  ASSERT_EQ(capture.lines().size(), 2u);
+  EXPECT_EQ(capture.lines()[0].rfind("image unreadable: images/bad.png", 0), 0u) << capture.lines()[0];
+  EXPECT_EQ(capture.lines()[1].rfind("image unreadable: images/cut.png", 0), 0u) << capture.lines()[1];
 }
 
 TEST_F(AssetsTest, TextsAreMeasuredAndWrapped) {

@@ -1,10 +1,14 @@
 // The start-up preload over the real shipped art: what it holds, hidden, and that every file is
-// found in the variant of the display's scale.
+// found and held in the variant its drawn size needs.
 
 #include "game/gws_preload.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+
+#include "engine/core/content_area.h"
 #include "engine/core/log.h"
 #include "engine/display/assets.h"
 #include "engine/display/image.h"
@@ -30,6 +34,7 @@ TEST_F(PreloadTest, HoldsRowsOneToThirtyAndTheBadgesHidden) {
   const auto group = preloadImages(stage, &assets, gws, allBadges());
 
   EXPECT_FALSE(group->isVisible);
+  std::set<std::pair<std::string, int>> held;
   ASSERT_EQ(group->numChildren(), 30u + 45u);
   for (size_t k = 0; k < group->numChildren(); ++k) {
     const auto* image = dynamic_cast<const engine::Image*>(group->children()[k].get());
@@ -46,9 +51,22 @@ TEST_F(PreloadTest, HoldsRowsOneToThirtyAndTheBadgesHidden) {
       EXPECT_EQ(image->width(), 60);
       EXPECT_EQ(image->height(), 60);
     }
-    // Decoded already, from the @2x file that a scale-2 display asks for.
-    EXPECT_EQ(assets.factorOf(image->path()), 2) << image->path();
+    // Held compressed, not decoded: the first draw decodes it.
+    const int factor = assets.variantForSize(image->path(), image->width(), image->height());
+    EXPECT_FALSE(assets.isDecoded(image->path(), factor)) << image->path();
+    held.emplace(image->path(), factor);
   }
+  // A badge drawn at 60 needs 120 pixels on this scale-2 display: its 250-pixel 1x file serves.
+  // The background, drawn at its own size, needs its @2x.
+  EXPECT_EQ(assets.variantForSize("images/logros/logro_7.png", 60, 60), 1);
+  EXPECT_EQ(assets.variantForSize(gws.row(28).path, 360, 570), 2);
+  // Each file read once, however many rows name it (row 3, 4, 8 and 10 share one).
+  std::uintmax_t onDisk = 0;
+  for (const auto& [path, factor] : held) {
+    const std::string suffix = factor == 2 ? "@2x" : factor == 4 ? "@4x" : "";
+    onDisk += std::filesystem::file_size(std::string(QUOBS_RESOURCE_DIR) + "/" + engine::variantPath(path, suffix));
+  }
+  EXPECT_EQ(assets.heldBytes(), onDisk);
   // Rows 31 to 40 wait for their screens.
   for (int n = 31; n <= 40; ++n) {
     for (const auto& child : group->children()) {
@@ -63,7 +81,8 @@ TEST_F(PreloadTest, AMissingBadgeIsLoggedAndTheRestStillLoads) {
   EXPECT_EQ(group->numChildren(), 32u);
   EXPECT_TRUE(log.contains("image not found: images/logros/no_such_badge.png"));
   EXPECT_EQ(log.lines().size(), 1u);
-  EXPECT_EQ(assets.factorOf("images/logros/logro_1.png"), 2);
+  EXPECT_GT(assets.heldBytes(), 0u);
+  EXPECT_EQ(assets.variantForSize("images/logros/logro_1.png", 60, 60), 1);
 }
 
 }  // namespace
