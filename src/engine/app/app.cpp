@@ -222,11 +222,15 @@ void App::draw() {
   p.renderer->drawStage(*p.stageShared, p.letterbox);
 }
 
-void App::present() {
+void App::drawAndPresent() {
+  const Uint64 begin = trace_.enabled() ? SDL_GetPerformanceCounter() : 0;
+  draw();
   parts_->backend->present();
   if (!trace_.enabled()) return;
+  const double ms = static_cast<double>(SDL_GetPerformanceCounter() - begin) * 1000.0 /
+                    static_cast<double>(SDL_GetPerformanceFrequency());
   const std::string& scene = parts_->scenes->currentName();
-  trace_.mark("present-" + (scene.empty() ? std::string("none") : scene));
+  trace_.mark("present-" + (scene.empty() ? std::string("none") : scene), ms);
 }
 
 bool App::shot(const std::string& path) {
@@ -264,6 +268,8 @@ int App::run(std::function<void(App&)> startup) {
   installTerminateHandler();
   start(std::move(startup));
   auto& p = *parts_;
+  // What start-up put on the stage (the splash) shows now rather than a frame later.
+  if (!options_.headless) drawAndPresent();
   if (options_.headless) {
     std::string line;
     while (!quitting_ && !terminateAsked && std::getline(std::cin, line)) {
@@ -285,10 +291,7 @@ int App::run(std::function<void(App&)> startup) {
     last = now;
     const int due = clock_.advance(elapsed);
     for (int i = 0; i < due && !quitting_; ++i) frame();
-    if (due > 0) {
-      draw();
-      present();
-    }
+    if (due > 0) drawAndPresent();
     const double untilNext = static_cast<double>(clock_.frames() + 1) * GameClock::kFrameMs - clock_.fedMs();
     SDL_Delay(static_cast<Uint32>(std::max(1.0, untilNext)));
   }

@@ -121,8 +121,8 @@ class App {
  private:
   friend class Backend;
   void fireExit();
-  // Presents the drawn frame, marking the first one of each scene for the start-up trace.
-  void present();
+  // Draws and presents a frame, marking the first one of each scene for the start-up trace.
+  void drawAndPresent();
   StartupTrace trace_ = StartupTrace::fromEnvironment();
   AppOptions options_;
   ContentSize content_;

@@ -26,10 +26,12 @@ StartupTrace StartupTrace::fromEnvironment() {
   return StartupTrace(v && std::strcmp(v, "1") == 0);
 }
 
-void StartupTrace::mark(std::string_view what) {
+void StartupTrace::mark(std::string_view what, double frameMs) {
   if (!enabled_ || !seen_.emplace(what).second) return;
-  std::fprintf(stderr, "startup-trace %.*s ms=%.1f mono=%.3f rss_kb=%ld\n", static_cast<int>(what.size()),
-               what.data(), msSinceProcessStart(), clockMs(CLOCK_MONOTONIC), residentKb());
+  char frame[32] = "";
+  if (frameMs >= 0) std::snprintf(frame, sizeof frame, " frame_ms=%.2f", frameMs);
+  std::fprintf(stderr, "startup-trace %.*s ms=%.1f mono=%.3f rss_kb=%ld%s\n", static_cast<int>(what.size()),
+               what.data(), msSinceProcessStart(), clockMs(CLOCK_MONOTONIC), residentKb(), frame);
   std::fflush(stderr);
 }
 

@@ -7,7 +7,7 @@
 namespace engine {
 
 /// Start-up milestones for outside measurement. When enabled, mark() writes one line to stderr:
-///   "startup-trace <what> ms=<since process start> mono=<CLOCK_MONOTONIC ms> rss_kb=<VmRSS>"
+///   "startup-trace <what> ms=<since process start> mono=<CLOCK_MONOTONIC ms> rss_kb=<VmRSS> [frame_ms=<ms>]"
 /// ms counts from the kernel's start time of the process (10 ms ticks), so dynamic loading counts;
 /// mono lets a launcher subtract the time it spawned the process for a finer figure.
 class StartupTrace {
@@ -19,8 +19,9 @@ class StartupTrace {
 
   bool enabled() const { return enabled_; }
   /// Writes the milestone what (no blanks) the first time that name is marked; later marks of the
-  /// same name are ignored, so a per-frame call records only the first frame.
-  void mark(std::string_view what);
+  /// same name are ignored, so a per-frame call records only the first frame. A frameMs of 0 or
+  /// more is written too ("frame_ms="): how long that frame took to draw and show.
+  void mark(std::string_view what, double frameMs = -1);
 
  private:
   bool enabled_;
