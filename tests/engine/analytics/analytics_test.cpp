@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/unique_test_dir.h"
+
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -23,8 +25,7 @@ std::vector<std::string> lines(const fs::path& file) {
 class AnalyticsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) / ("analytics_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = test_support::uniqueTestDir("analytics");
     fs::remove_all(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }

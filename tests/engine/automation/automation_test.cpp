@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/unique_test_dir.h"
+
 #include <filesystem>
 
 #include "engine/analytics/analytics.h"
@@ -17,15 +19,6 @@
 #include "engine/native/native_ui.h"
 
 #include <string>
-#include <unistd.h>
-
-namespace {
-// ctest runs the cases of one binary at once: each gets a directory of its own.
-std::string uniqueTestDirName(const char* base) {
-  return std::string(base) + "_" + std::to_string(::getpid()) + "_" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name();
-}
-}  // namespace
 
 namespace engine {
 namespace {
@@ -57,7 +50,7 @@ class MenuScene : public Scene {
 
 class AutomationTest : public ::testing::Test {
  protected:
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / uniqueTestDirName("engine_automation_test");
+  std::filesystem::path dir = test_support::uniqueTestDir("engine_automation_test");
   std::unique_ptr<App> app;
   int taps = 0;
 

@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "support/unique_test_dir.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,15 +15,6 @@
 #include "engine/input/keys.h"
 #include "engine/input/touch.h"
 
-#include <unistd.h>
-
-namespace {
-// ctest runs the cases of one binary at once: each gets a directory of its own.
-std::string uniqueTestDirName(const char* base) {
-  return std::string(base) + "_" + std::to_string(::getpid()) + "_" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name();
-}
-}  // namespace
 
 namespace engine {
 namespace {
@@ -30,7 +23,7 @@ namespace fs = std::filesystem;
 
 class WindowTest : public ::testing::Test {
  protected:
-  fs::path dir = fs::temp_directory_path() / uniqueTestDirName("engine_window_test");
+  fs::path dir = test_support::uniqueTestDir("engine_window_test");
   std::unique_ptr<App> app;
   std::vector<std::string> seen;
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/unique_test_dir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,8 +19,7 @@ namespace fs = std::filesystem;
 class DeviceId : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) / ("device_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = test_support::uniqueTestDir("device");
     fs::remove_all(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }

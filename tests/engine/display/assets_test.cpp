@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include "support/unique_test_dir.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -14,15 +16,6 @@
 #include "engine/display/text.h"
 
 #include <string>
-#include <unistd.h>
-
-namespace {
-// ctest runs the cases of one binary at once: each gets a directory of its own.
-std::string uniqueTestDirName(const char* base) {
-  return std::string(base) + "_" + std::to_string(::getpid()) + "_" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name();
-}
-}  // namespace
 
 namespace engine {
 namespace {
@@ -31,7 +24,7 @@ namespace fs = std::filesystem;
 
 class AssetsTest : public ::testing::Test {
  protected:
-  fs::path dir = fs::temp_directory_path() / uniqueTestDirName("engine_assets_test");
+  fs::path dir = test_support::uniqueTestDir("engine_assets_test");
   void SetUp() override {
     fs::remove_all(dir);
     write("images/a.png", 30, 20);

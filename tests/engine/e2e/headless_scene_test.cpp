@@ -18,17 +18,7 @@
 #include "engine/display/stage.h"
 #include "engine/display/text.h"
 #include "engine/physics/physics_world.h"
-
-#include <string>
-#include <unistd.h>
-
-namespace {
-// ctest runs the cases of one binary at once: each gets a directory of its own.
-std::string uniqueTestDirName(const char* base) {
-  return std::string(base) + "_" + std::to_string(::getpid()) + "_" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name();
-}
-}  // namespace
+#include "support/unique_test_dir.h"
 
 namespace engine {
 namespace {
@@ -162,7 +152,7 @@ class PartsScene : public Scene {
 
 class HeadlessSceneTest : public ::testing::Test {
  protected:
-  fs::path dir = fs::temp_directory_path() / uniqueTestDirName("engine_e2e_test");
+  fs::path dir = test_support::uniqueTestDir("engine_e2e_test");
   std::unique_ptr<App> app;
   PartsScene* scene = nullptr;
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/unique_test_dir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,8 +19,7 @@ namespace fs = std::filesystem;
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::path(::testing::TempDir()) / ("files_" + std::to_string(::getpid()) + "_" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = test_support::uniqueTestDir("files");
     fs::remove_all(root_);
     fs::create_directories(root_);
   }

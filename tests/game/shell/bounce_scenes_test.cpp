@@ -6,9 +6,8 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
 #include "engine/app/app.h"
+#include "support/unique_test_dir.h"
 
 namespace quobs {
 namespace {
@@ -31,10 +30,7 @@ class CountingScene : public engine::Scene {
 
 class BounceScenes : public ::testing::TestWithParam<BounceRoute> {
  protected:
-  // Unique per process and case: ctest runs the cases at once.
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("quobs_bounce_test_" + std::to_string(::getpid()) + "_" +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::path dir = test_support::uniqueTestDir("quobs_bounce_test");
   std::unique_ptr<engine::App> app;
   Counts target, other;
 
