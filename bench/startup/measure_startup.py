@@ -13,8 +13,10 @@ stdin with a virtual clock.
 Figures, median of --runs runs:
   window  first window   launcher spawn -> window created (its renderer ready)
           first present  the first frame shown in it
-          splash         the first frame of the splash
+          splash         the first frame of the splash (and "draw": how long it took to draw and show,
+                         which includes decoding what it shows for the first time)
           loading frame  the first frame with scene `loading` (fresh documents dir, which stays there)
+          menu frame     the first frame of `mainmenu` (prepared documents dir, see below)
           peak RSS at loading, VmHWM when that frame shows
           menu RSS       VmRSS (and VmHWM) --menu-seconds after the main menu's first frame
                          (a documents dir prepared once with `set tutorial 1`)
@@ -162,7 +164,9 @@ def window_run(quobs, env, menu_docs, menu_seconds):
             out["first window ms"] = game.since_spawn("window-open")
             out["first present ms"] = game.since_spawn("first-present")
             out["splash frame ms"] = game.since_spawn("present-none")
+            out["splash draw ms"] = game.marks["present-none"].get("frame_ms", 0)
             out["loading frame ms"] = game.since_spawn("present-loading")
+            out["loading draw ms"] = game.marks["present-loading"].get("frame_ms", 0)
             out["peak RSS at loading MB"] = game.status_at["present-loading"].get("VmHWM", 0) / 1024
             out["RSS at loading MB"] = game.status_at["present-loading"].get("VmRSS", 0) / 1024
         finally:
@@ -173,6 +177,7 @@ def window_run(quobs, env, menu_docs, menu_seconds):
     try:
         game.wait_mark("present-mainmenu")
         out["menu frame ms"] = game.since_spawn("present-mainmenu")
+        out["menu draw ms"] = game.marks["present-mainmenu"].get("frame_ms", 0)
         game.drain(menu_seconds)
         status = proc_status(game.proc.pid)
         out["menu RSS MB"] = status.get("VmRSS", 0) / 1024

@@ -25,6 +25,13 @@ const char* suffixOf(int factor) { return factor == 4 ? "@4x" : factor == 2 ? "@
 Assets::Assets(std::string resourceDir, double scale) : dir_(std::move(resourceDir)), scale_(scale > 0 ? scale : 1) {
   if (!TTF_WasInit() && TTF_Init() != 0) logLine(std::string("font system failed: ") + TTF_GetError());
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+}
+
+void Assets::initFonts() {
+  if (fontsReady_) return;
+  fontsReady_ = true;
+  // Loading fontconfig's configuration and caches takes some milliseconds; it waits for the first
+  // text rather than holding back the first window.
   FcInit();
   // Fonts shipped with the game are found by name like the system's.
   const std::string fonts = dir_ + "/fonts";
@@ -164,6 +171,7 @@ std::size_t Assets::heldBytes() const {
 std::string Assets::fontFile(const std::string& name) {
   auto it = fontFiles_.find(name);
   if (it != fontFiles_.end()) return it->second;
+  initFonts();
   std::string file;
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str()));
   if (pattern) {

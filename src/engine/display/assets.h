@@ -18,8 +18,8 @@ struct TextSize {
   double width = 0, height = 0;
 };
 
-/// Finds and loads what the display draws: image files and fonts named for fontconfig, opened with
-/// SDL_ttf at the display's pixel size.
+/// Finds and loads what the display draws: image files and fonts named for fontconfig (set up at
+/// the first font asked for), opened with SDL_ttf at the display's pixel size.
 ///
 /// An image path names its 1x file; its "@2x"/"@4x" variants are chosen per drawn size
 /// (chooseVariant): the smallest that covers the pixels drawn, never above the display's own. Sizes
@@ -86,12 +86,14 @@ class Assets {
     std::map<int, Variant> variants;
   };
   File& probe(const std::string& path);
+  void initFonts();
   std::string fileOf(const std::string& path, int factor) const;
   std::string dir_;
   double scale_;
   std::map<std::string, File> images_;
   std::map<std::string, std::string> fontFiles_;
   std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+  bool fontsReady_ = false;
 };
 
 }  // namespace engine
