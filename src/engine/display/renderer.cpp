@@ -54,7 +54,7 @@ Renderer::Renderer(SDL_Renderer* sdl, Assets& assets) : sdl_(sdl), assets_(asset
 }
 
 Renderer::~Renderer() {
-  for (auto& [k, t] : discs_)
+  for (auto& [k, t] : masks_)
     if (t) SDL_DestroyTexture(t);
   for (auto& [k, t] : textures_)
     if (t) SDL_DestroyTexture(t);
@@ -181,36 +181,60 @@ bool Renderer::fillAxisRect(const Affine& m, double w, double h, Color c, double
   return true;
 }
 
-SDL_Texture* Renderer::discTexture(int diameter) {
-  auto it = discs_.find(diameter);
-  if (it != discs_.end()) return it->second;
-  // Sizes in use are few (one per circle size on screen); keep the cache from growing without end.
-  if (discs_.size() >= 64) {
-    for (auto& [k, t] : discs_)
-      if (t) SDL_DestroyTexture(t);
-    discs_.clear();
+namespace {
+
+constexpr std::size_t kMaxMasks = 96;
+constexpr long kMaxMaskPixels = 8L << 20;
+
+// Sides of a mask's texture: the box with its outline band, a pixel of ramp and room for the phase.
+int maskSide(int quarters, int strokeQuarters) {
+  return static_cast<int>(std::ceil((quarters + strokeQuarters) / 4.0)) + 2 + (strokeQuarters > 0 ? 2 : 0);
+}
+
+bool translucent(Color c, double alpha) { return toSdl(c, alpha).a < 255; }
+
+}  // namespace
+
+SDL_Texture* Renderer::maskTexture(const MaskKey& key) {
+  auto it = masks_.find(key);
+  if (it != masks_.end()) return it->second;
+  const int w = maskSide(key.w, key.stroke), h = maskSide(key.h, key.stroke);
+  // Shapes that grow or shrink make a mask per frame; the oldest masks go first.
+  while (!maskOrder_.empty() && (masks_.size() >= kMaxMasks || maskPixels_ + long{w} * h > kMaxMaskPixels)) {
+    const MaskKey oldest = maskOrder_.front();
+    maskOrder_.erase(maskOrder_.begin());
+    if (auto o = masks_.find(oldest); o != masks_.end()) {
+      if (o->second) {
+        int ow = 0, oh = 0;
+        SDL_QueryTexture(o->second, nullptr, nullptr, &ow, &oh);
+        maskPixels_ -= long{ow} * oh;
+        SDL_DestroyTexture(o->second);
+      }
+      masks_.erase(o);
+    }
   }
-  const int size = diameter + 2;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Texture* tex = nullptr;
   if (s) {
-    const double c = size / 2.0, r = diameter / 2.0;
-    auto* px = static_cast<Uint32*>(s->pixels);
-    for (int y = 0; y < size; ++y)
-      for (int x = 0; x < size; ++x) {
-        // Coverage from the distance of the pixel centre to the rim, a one-pixel ramp.
-        const double d = std::hypot(x + 0.5 - c, y + 0.5 - c);
-        const double cov = std::clamp(r - d + 0.5, 0.0, 1.0);
-        px[y * (s->pitch / 4) + x] = (static_cast<Uint32>(std::lround(cov * 255)) << 24) | 0x00FFFFFF;
+    const PixelBox box{key.w / 8.0, key.h / 8.0, key.rx / 4.0, key.ry / 4.0, key.stroke / 4.0};
+    const double cx = w / 2.0 + key.phaseX / 4.0, cy = h / 2.0 + key.phaseY / 4.0;
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < w; ++x) {
+        const double cov = boxCoverage(box, x + 0.5 - cx, y + 0.5 - cy);
+        row[x] = (static_cast<Uint32>(std::lround(cov * 255)) << 24) | 0x00FFFFFF;
       }
+    }
     tex = SDL_CreateTextureFromSurface(sdl_, s);
     SDL_FreeSurface(s);
     if (tex) {
       SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
       SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+      maskPixels_ += long{w} * h;
     }
   }
-  discs_[diameter] = tex;
+  masks_[key] = tex;
+  maskOrder_.push_back(key);
   return tex;
 }
 
@@ -221,17 +245,62 @@ bool Renderer::fillDisc(const Affine& m, double r, Color c, double alpha) {
   if (!axis && std::abs(rx - ry) > 0.01 * std::max(rx, ry)) return false;
   if (rx <= 0 || ry <= 0) return true;
   const int diameter = std::max(1, static_cast<int>(std::lround(2 * std::max(rx, ry))));
-  SDL_Texture* tex = discTexture(diameter);
+  SDL_Texture* tex = maskTexture({diameter * 4, diameter * 4, diameter * 2, diameter * 2, 0, 0, 0});
   if (!tex) return false;
+  int tw = 0, th = 0;
+  SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
   const SDL_Color col = toSdl(c, alpha);
   SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
   SDL_SetTextureAlphaMod(tex, col.a);
-  // The texture has a one-pixel margin around the disc; scale it with the disc.
+  // The texture has a margin around the disc; scale it with the disc.
   const double sx = 2 * rx / diameter, sy = 2 * ry / diameter;
-  const double w = (diameter + 2) * sx, h = (diameter + 2) * sy;
+  const double w = tw * sx, h = th * sy;
   const SDL_FRect dst{static_cast<float>(m.tx - w / 2), static_cast<float>(m.ty - h / 2), static_cast<float>(w),
                       static_cast<float>(h)};
   SDL_RenderCopyF(sdl_, tex, nullptr, &dst);
+  return true;
+}
+
+bool Renderer::drawMask(const Affine& m, double w, double h, double r, double strokePx, Color c, double alpha) {
+  const double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
+  if (sx <= 0 || sy <= 0 || w <= 0 || h <= 0) return true;
+  // A skewed box is no rotated box; the caller falls back to its mesh.
+  if (std::abs(m.a * m.c + m.b * m.d) > 1e-6 * sx * sy) return false;
+  const SDL_Color col = toSdl(c, alpha);
+  if (col.a == 0) return true;
+  double pw = w * sx, ph = h * sy, prx = r * sx, pry = r * sy;
+  // Boxes are symmetric, so a turn counts modulo a half turn, and a quarter turn swaps the sides.
+  double deg = std::remainder(std::atan2(m.b, m.a) * 180 / 3.14159265358979323846, 180.0);
+  if (std::abs(std::abs(deg) - 90) < 1e-6) {
+    std::swap(pw, ph);
+    std::swap(prx, pry);
+    deg = 0;
+  }
+  const bool straight = std::abs(deg) < 1e-6;
+  auto quarters = [](double v) { return static_cast<int>(std::lround(v * 4)); };
+  MaskKey key{quarters(pw), quarters(ph), quarters(prx), quarters(pry), quarters(strokePx), 0, 0};
+  if (key.w <= 0 || key.h <= 0) return true;
+  const int tw = maskSide(key.w, key.stroke), th = maskSide(key.h, key.stroke);
+  const double left = m.tx - tw / 2.0, top = m.ty - th / 2.0;
+  // Unturned, the mask lands on whole pixels with the sub-pixel position drawn into it: a plain
+  // blend, no resampling.
+  const int li = static_cast<int>(std::lround(left)), ti = static_cast<int>(std::lround(top));
+  if (straight) {
+    key.phaseX = quarters(left - li);
+    key.phaseY = quarters(top - ti);
+  }
+  SDL_Texture* tex = maskTexture(key);
+  if (!tex) return false;
+  SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
+  SDL_SetTextureAlphaMod(tex, col.a);
+  if (straight) {
+    const SDL_Rect dst{li, ti, tw, th};
+    SDL_RenderCopy(sdl_, tex, nullptr, &dst);
+  } else {
+    const SDL_FRect dst{static_cast<float>(left), static_cast<float>(top), static_cast<float>(tw),
+                        static_cast<float>(th)};
+    SDL_RenderCopyExF(sdl_, tex, nullptr, &dst, deg, nullptr, SDL_FLIP_NONE);
+  }
   return true;
 }
 
@@ -309,25 +378,46 @@ void Renderer::drawObject(const DisplayObject& o, const Affine& view, double par
     case Kind::Rect:
     case Kind::RoundedRect:
     case Kind::Circle: {
+      // The box every kind is: a circle is a square with corners of its radius.
+      double bw = o.width(), bh = o.height(), br = 0;
       std::vector<Point> outline;
       if (o.kind() == Kind::Circle) {
         const double r = static_cast<const Circle&>(o).radius();
+        bw = bh = 2 * r;
+        br = r;
         outline = circleOutline(r, segmentsFor(r * ps));
       } else if (o.kind() == Kind::RoundedRect) {
         const auto& rr = static_cast<const RoundedRect&>(o);
+        bw = rr.width();
+        bh = rr.height();
+        br = std::clamp(rr.radius(), 0.0, std::min(bw, bh) / 2);
         outline = roundedRectOutline(rr.width(), rr.height(), rr.radius(),
                                      std::max(2, segmentsFor(rr.radius() * ps) / 4));
       } else {
         outline = rectOutline(o.width(), o.height());
       }
       const auto px = transformed(outline, m);
+      // A translucent mesh would blend twice where its triangles meet; those draw as one mask.
       bool filled = false;
       if (o.kind() == Kind::Rect) filled = fillAxisRect(m, o.width(), o.height(), o.fillColor(), alpha);
       else if (o.kind() == Kind::Circle)
         filled = fillDisc(m, static_cast<const Circle&>(o).radius(), o.fillColor(), alpha);
-      if (!filled) fillConvex(px, o.fillColor(), mesh);
-      if (o.strokeWidth() > 0) strokeClosed(px, o.strokeWidth() * ps, o.strokeColor(), mesh);
-      drawMesh(sdl_, mesh, alpha);
+      if (!filled && translucent(o.fillColor(), alpha)) filled = drawMask(m, bw, bh, br, 0, o.fillColor(), alpha);
+      if (!filled) {
+        fillConvex(px, o.fillColor(), mesh);
+        drawMesh(sdl_, mesh, alpha);
+        mesh.clear();
+      }
+      if (o.strokeWidth() > 0) {
+        // Hairlines keep a one-pixel band at a fainter colour, as the mesh does.
+        const double sw = o.strokeWidth() * ps;
+        Color sc = o.strokeColor();
+        if (sw < 1) sc.a *= static_cast<float>(sw);
+        if (!translucent(sc, alpha) || !drawMask(m, bw, bh, br, std::max(sw, 1.0), sc, alpha)) {
+          strokeClosed(px, sw, o.strokeColor(), mesh);
+          drawMesh(sdl_, mesh, alpha);
+        }
+      }
       return;
     }
     case Kind::Line: {
@@ -336,16 +426,18 @@ void Renderer::drawObject(const DisplayObject& o, const Affine& view, double par
       if (len <= 0) return;
       const double w = std::max(l.strokeWidth(), 0.0);
       const double ang = std::atan2(l.dy2() - l.dy1(), l.dx2() - l.dx1()) * 180 / 3.14159265358979323846;
-      const auto px = transformed(rectOutline(len, w), m * Affine::of(0, 0, ang, 1, 1));
+      const Affine lm = m * Affine::of(0, 0, ang, 1, 1);
       Color c = o.strokeColor();
-      if (fillAxisRect(m * Affine::of(0, 0, ang, 1, 1), len, w, c, alpha)) return;
+      if (fillAxisRect(lm, len, w, c, alpha)) return;
       // A line thinner than a pixel keeps its one-pixel feather at reduced strength.
-      if (w * ps < 1) {
-        c.a *= static_cast<float>(w * ps);
-        fillConvex(transformed(rectOutline(len, 1 / ps), m * Affine::of(0, 0, ang, 1, 1)), c, mesh);
-      } else {
-        fillConvex(px, c, mesh);
+      const double across = w * std::hypot(lm.c, lm.d);
+      double shownW = w;
+      if (across < 1) {
+        c.a *= static_cast<float>(across);
+        shownW = across > 0 ? w / across : 1 / ps;
       }
+      if (translucent(c, alpha) && drawMask(lm, len, shownW, 0, 0, c, alpha)) return;
+      fillConvex(transformed(rectOutline(len, shownW), lm), c, mesh);
       drawMesh(sdl_, mesh, alpha);
       return;
     }

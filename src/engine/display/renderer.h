@@ -1,5 +1,6 @@
 #pragma once
 
+#include <compare>
 #include <map>
 #include <string>
 #include <tuple>
@@ -45,16 +46,27 @@ class Renderer {
   SDL_Texture* textTexture(const std::string& font, int px, const std::string& text, int wrapPx);
   void drawImage(SDL_Texture* tex, const Affine& m, double w, double h, double sx, double sy,
                  double sw, double sh, Color tint, double alpha);
-  // Fast paths: an unrotated rectangle as exact-coverage fills, a circle as a cached disc texture.
+  // A coverage mask: a box (w x h, corner radii rx, ry, outline width stroke, 0 to fill) in
+  // quarter pixels, its centre moved by phase quarter pixels off the texture's middle.
+  struct MaskKey {
+    int w, h, rx, ry, stroke, phaseX, phaseY;
+    auto operator<=>(const MaskKey&) const = default;
+  };
+  // Fast paths: an unrotated rectangle as exact-coverage fills, a circle as a cached disc mask.
   bool fillAxisRect(const Affine& m, double w, double h, Color c, double alpha);
   bool fillDisc(const Affine& m, double r, Color c, double alpha);
-  SDL_Texture* discTexture(int diameter);
+  // A translucent box (w x h, corner radius r, in m's units; outline strokePx wide in pixels, or
+  // filled when 0) as one blend of a cached mask, so no pixel is covered twice. False when m skews.
+  bool drawMask(const Affine& m, double w, double h, double r, double strokePx, Color c, double alpha);
+  SDL_Texture* maskTexture(const MaskKey& key);
   SDL_Renderer* sdl_;
   Assets& assets_;
   std::map<std::pair<std::string, int>, SDL_Texture*> textures_;
   std::map<std::tuple<std::string, int, std::string, int>, SDL_Texture*> texts_;
   std::vector<std::tuple<std::string, int, std::string, int>> textOrder_;
-  std::map<int, SDL_Texture*> discs_;
+  std::map<MaskKey, SDL_Texture*> masks_;
+  std::vector<MaskKey> maskOrder_;
+  long maskPixels_ = 0;
 };
 
 }  // namespace engine

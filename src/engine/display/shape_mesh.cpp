@@ -111,6 +111,36 @@ void band(const std::vector<Point>& a, Color ca, const std::vector<Point>& b, Co
 
 }  // namespace
 
+namespace {
+
+// Signed distance in pixels (negative inside) to the box's edge. Stretched corners are ellipses,
+// measured in a space where they are round and brought back along the distance's gradient; square
+// corners measure by the larger axis distance, which keeps an outline's corners mitred as the
+// meshes make them.
+double boxDistance(const PixelBox& b, double x, double y) {
+  const double rx = std::clamp(b.radiusX, 0.0, b.halfW), ry = std::clamp(b.radiusY, 0.0, b.halfH);
+  if (rx <= 0 || ry <= 0) return std::max(std::abs(x) - b.halfW, std::abs(y) - b.halfH);
+  const double k = ry / rx;
+  const double qx = std::abs(x) * k - (b.halfW - rx) * k, qy = std::abs(y) - (b.halfH - ry);
+  if (qx > 0 && qy > 0) {
+    const double len = std::hypot(qx, qy);
+    const double gx = qx / len * k, gy = qy / len;
+    return (len - ry) / std::hypot(gx, gy);
+  }
+  const double dx = std::abs(x) - b.halfW, dy = std::abs(y) - b.halfH;
+  if (qx > 0) return dx;
+  if (qy > 0) return dy;
+  return std::max(dx, dy);
+}
+
+}  // namespace
+
+double boxCoverage(const PixelBox& box, double x, double y) {
+  const double d = boxDistance(box, x, y);
+  if (box.stroke > 0) return std::clamp(box.stroke / 2 + 0.5 - std::abs(d), 0.0, 1.0);
+  return std::clamp(0.5 - d, 0.0, 1.0);
+}
+
 void fillConvex(const std::vector<Point>& polygon, Color color, std::vector<MeshVertex>& out) {
   if (polygon.size() < 3 || color.a <= 0) return;
   const auto inner = offset(polygon, -0.5);

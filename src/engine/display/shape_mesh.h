@@ -29,6 +29,15 @@ int segmentsFor(double radiusPixels);
 /// points mapped through m.
 std::vector<Point> transformed(const std::vector<Point>& points, const Affine& m);
 
+/// A rounded box in pixels: half sizes, corner radii along x and y (they differ when the box is
+/// stretched), and the width of its outline band when only that is drawn (0 fills the box).
+struct PixelBox {
+  double halfW, halfH, radiusX, radiusY, stroke;
+};
+/// Share 0..1 of the pixel centred at (x, y), relative to the box's centre, that the box (or its
+/// outline band) covers: a one-pixel ramp across each edge, the same feather the meshes have.
+double boxCoverage(const PixelBox& box, double x, double y);
+
 /// Appends triangles filling a convex polygon (pixels) in colour, with a one-pixel feathered rim so
 /// its edges are antialiased.
 void fillConvex(const std::vector<Point>& polygon, Color color, std::vector<MeshVertex>& out);

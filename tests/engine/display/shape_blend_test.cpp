@@ -30,6 +30,17 @@ double boxDistance(double px, double py, double cx, double cy, double deg, doubl
   return std::hypot(std::max(lx, 0.0), std::max(ly, 0.0)) + std::min(std::max(lx, ly), 0.0) - r;
 }
 
+// Distance to an ellipse of semi-axes ea, eb centred on c and turned by deg, to first order: close
+// enough near the rim, where the checks draw their lines.
+double ellipseDistance(double px, double py, double cx, double cy, double deg, double ea, double eb) {
+  const double t = -deg * std::numbers::pi / 180;
+  const double dx = px - cx, dy = py - cy;
+  const double lx = dx * std::cos(t) - dy * std::sin(t), ly = dx * std::sin(t) + dy * std::cos(t);
+  const double rho = std::hypot(lx / ea, ly / eb);
+  if (rho < 1e-9) return -std::min(ea, eb);
+  return (rho - 1) / std::hypot(lx / (ea * ea * rho), ly / (eb * eb * rho));
+}
+
 struct ShapeCase {
   const char* name;
   std::function<std::shared_ptr<DisplayObject>()> make;
@@ -60,6 +71,13 @@ const ShapeCase kCases[] = {
      [](double x, double y) { return boxDistance(x, y, 160, 120, -20, 100, 40, 20); }},
     {"circle", [] { return std::make_shared<Circle>(160.5, 120.25, 70); },
      [](double x, double y) { return std::hypot(x - 160.5, y - 120.25) - 70; }},
+    {"ellipse turned",
+     [] {
+       auto e = turned(std::make_shared<Circle>(160, 120, 60), 25);
+       e->xScale = 1.6;
+       return e;
+     },
+     [](double x, double y) { return ellipseDistance(x, y, 160, 120, 25, 96, 60); }},
     {"line diagonal", [] { return std::make_shared<Line>(40, 40, 280, 200); },
      [](double x, double y) {
        const double len = std::hypot(240.0, 160.0);
