@@ -57,8 +57,8 @@ Assets::File& Assets::probe(const std::string& path) {
   if (it != images_.end()) return it->second;
   File& file = images_[path];
   std::error_code ec;
-  file.files = {std::filesystem::exists(fileOf(path, 1), ec), std::filesystem::exists(fileOf(path, 2), ec),
-                std::filesystem::exists(fileOf(path, 4), ec)};
+  auto isFile = [&](int factor) { return std::filesystem::is_regular_file(fileOf(path, factor), ec); };
+  file.files = {isFile(1), isFile(2), isFile(4)};
   if (!file.files.any()) {
     logLine("image not found: " + path);
     return file;

@@ -107,6 +107,11 @@ TEST_F(AssetsTest, TheVariantFollowsTheDrawnSize) {
   EXPECT_EQ(assets.image("images/only1x.png", 2), nullptr);
   EXPECT_EQ(assets.variantForSize("images/only1x.png", 100, 100), 1);
   EXPECT_EQ(assets.variantForSize("images/none.png", 10, 10), 0);
+  // A directory under an image's name is not its file.
+  fs::create_directories(dir / "images/folder.png");
+  LogCapture capture;
+  EXPECT_FALSE(assets.imageSize("images/folder.png"));
+  EXPECT_EQ(capture.lines(), std::vector<std::string>{"image not found: images/folder.png"});
 }
 
 TEST_F(AssetsTest, APreloadHoldsTheFileCompressedAndItsFirstDecodeReadsNoFile) {
