@@ -247,13 +247,7 @@ void MrHat::deadHat(int forceX, int torque) {
   puff.alpha = 0.0;
   app_.tweens().to(smoke_, std::move(puff));
 
-  engine::TweenParams fade;
-  fade.time = kDeadFadeMs;
-  fade.alpha = 0.0;
-  fade.onComplete = [g = std::weak_ptr<engine::Group>(group_)] {
-    if (auto piece = g.lock()) piece->removeSelf();
-  };
-  app_.tweens().to(group_, std::move(fade));
+  fadeAway();
 }
 
 void MrHat::desactiveBomb() {
@@ -272,6 +266,10 @@ void MrHat::desactiveBomb() {
     if (auto dot = d.lock()) dot->isVisible = false;
   };
   app_.tweens().to(group_, std::move(shrink));
+  fadeAway();
+}
+
+void MrHat::fadeAway() {
   engine::TweenParams fade;
   fade.time = kDeadFadeMs;
   fade.alpha = 0.0;

@@ -120,6 +120,8 @@ class MrHat {
   void tintBackgrounds(float r, float g, float b);
   void buildHat();
   void stopBombTimers();
+  // Fades the whole piece out and removes it: the end of a blown-up or defused piece.
+  void fadeAway();
   std::shared_ptr<engine::Image> frame(engine::Group& parent, const std::string& name);
 
   engine::App& app_;
