@@ -54,8 +54,8 @@ Renderer::Renderer(SDL_Renderer* sdl, Assets& assets) : sdl_(sdl), assets_(asset
 }
 
 Renderer::~Renderer() {
-  for (auto& [k, t] : masks_)
-    if (t) SDL_DestroyTexture(t);
+  for (auto& [k, m] : masks_)
+    if (m.texture) SDL_DestroyTexture(m.texture);
   for (auto& [k, t] : textures_)
     if (t) SDL_DestroyTexture(t);
   for (auto& [k, t] : texts_)
@@ -195,47 +195,90 @@ bool translucent(Color c, double alpha) { return toSdl(c, alpha).a < 255; }
 
 }  // namespace
 
-SDL_Texture* Renderer::maskTexture(const MaskKey& key) {
+namespace {
+
+// The larger of two crosses through the centre of pixels (w x h, row pitch in words) whose alpha is
+// the centre's: the centre row's run grown up and down, or the centre column's grown sideways.
+void innerRect(const Uint32* px, int pitch, int w, int h, int& ox, int& oy, int& ow, int& oh) {
+  ox = oy = ow = oh = 0;
+  const int cx = w / 2, cy = h / 2;
+  const Uint32 v = px[cy * pitch + cx] >> 24;
+  auto same = [&](int x, int y) { return (px[y * pitch + x] >> 24) == v; };
+  auto rowSame = [&](int y, int x0, int x1) {
+    for (int x = x0; x < x1; ++x)
+      if (!same(x, y)) return false;
+    return true;
+  };
+  auto colSame = [&](int x, int y0, int y1) {
+    for (int y = y0; y < y1; ++y)
+      if (!same(x, y)) return false;
+    return true;
+  };
+  int x0 = cx, x1 = cx + 1;
+  while (x0 > 0 && same(x0 - 1, cy)) --x0;
+  while (x1 < w && same(x1, cy)) ++x1;
+  int y0 = cy, y1 = cy + 1;
+  while (y0 > 0 && rowSame(y0 - 1, x0, x1)) --y0;
+  while (y1 < h && rowSame(y1, x0, x1)) ++y1;
+  int by0 = cy, by1 = cy + 1;
+  while (by0 > 0 && same(cx, by0 - 1)) --by0;
+  while (by1 < h && same(cx, by1)) ++by1;
+  int bx0 = cx, bx1 = cx + 1;
+  while (bx0 > 0 && colSame(bx0 - 1, by0, by1)) --bx0;
+  while (bx1 < w && colSame(bx1, by0, by1)) ++bx1;
+  if ((x1 - x0) * (y1 - y0) >= (bx1 - bx0) * (by1 - by0)) {
+    ox = x0, oy = y0, ow = x1 - x0, oh = y1 - y0;
+  } else {
+    ox = bx0, oy = by0, ow = bx1 - bx0, oh = by1 - by0;
+  }
+  if (v != 0 && v != 255) ow = oh = 0;
+}
+
+}  // namespace
+
+const Renderer::Mask& Renderer::maskTexture(const MaskKey& key) {
   auto it = masks_.find(key);
   if (it != masks_.end()) return it->second;
-  const int w = maskSide(key.w, key.stroke), h = maskSide(key.h, key.stroke);
+  const int w = maskSide(key.w, key.stroke) * key.density, h = maskSide(key.h, key.stroke) * key.density;
   // Shapes that grow or shrink make a mask per frame; the oldest masks go first.
   while (!maskOrder_.empty() && (masks_.size() >= kMaxMasks || maskPixels_ + long{w} * h > kMaxMaskPixels)) {
     const MaskKey oldest = maskOrder_.front();
     maskOrder_.erase(maskOrder_.begin());
     if (auto o = masks_.find(oldest); o != masks_.end()) {
-      if (o->second) {
+      if (o->second.texture) {
         int ow = 0, oh = 0;
-        SDL_QueryTexture(o->second, nullptr, nullptr, &ow, &oh);
+        SDL_QueryTexture(o->second.texture, nullptr, nullptr, &ow, &oh);
         maskPixels_ -= long{ow} * oh;
-        SDL_DestroyTexture(o->second);
+        SDL_DestroyTexture(o->second.texture);
       }
       masks_.erase(o);
     }
   }
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Texture* tex = nullptr;
-  if (s) {
+  Mask mask;
+  if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)) {
     const PixelBox box{key.w / 8.0, key.h / 8.0, key.rx / 4.0, key.ry / 4.0, key.stroke / 4.0};
-    const double cx = w / 2.0 + key.phaseX / 4.0, cy = h / 2.0 + key.phaseY / 4.0;
-    for (int y = 0; y < h; ++y) {
-      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    // Measured in screen pixels, so a denser mask keeps a one-pixel ramp on screen.
+    const double k = 1.0 / key.density;
+    const double cx = w * k / 2 + key.phaseX / 4.0, cy = h * k / 2 + key.phaseY / 4.0;
+    auto* px = static_cast<Uint32*>(s->pixels);
+    const int pitch = s->pitch / 4;
+    for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
-        const double cov = boxCoverage(box, x + 0.5 - cx, y + 0.5 - cy);
-        row[x] = (static_cast<Uint32>(std::lround(cov * 255)) << 24) | 0x00FFFFFF;
+        const double cov = boxCoverage(box, (x + 0.5) * k - cx, (y + 0.5) * k - cy);
+        px[y * pitch + x] = (static_cast<Uint32>(std::lround(cov * 255)) << 24) | 0x00FFFFFF;
       }
-    }
-    tex = SDL_CreateTextureFromSurface(sdl_, s);
+    if (key.density == 1) innerRect(px, pitch, w, h, mask.innerX, mask.innerY, mask.innerW, mask.innerH);
+    mask.innerFull = mask.innerW > 0 && (px[mask.innerY * pitch + mask.innerX] >> 24) == 255;
+    mask.texture = SDL_CreateTextureFromSurface(sdl_, s);
     SDL_FreeSurface(s);
-    if (tex) {
-      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-      SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    if (mask.texture) {
+      SDL_SetTextureBlendMode(mask.texture, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(mask.texture, SDL_ScaleModeLinear);
       maskPixels_ += long{w} * h;
     }
   }
-  masks_[key] = tex;
   maskOrder_.push_back(key);
-  return tex;
+  return masks_[key] = mask;
 }
 
 bool Renderer::fillDisc(const Affine& m, double r, Color c, double alpha) {
@@ -245,7 +288,7 @@ bool Renderer::fillDisc(const Affine& m, double r, Color c, double alpha) {
   if (!axis && std::abs(rx - ry) > 0.01 * std::max(rx, ry)) return false;
   if (rx <= 0 || ry <= 0) return true;
   const int diameter = std::max(1, static_cast<int>(std::lround(2 * std::max(rx, ry))));
-  SDL_Texture* tex = maskTexture({diameter * 4, diameter * 4, diameter * 2, diameter * 2, 0, 0, 0});
+  SDL_Texture* tex = maskTexture({diameter * 4, diameter * 4, diameter * 2, diameter * 2, 0, 0, 0, 1}).texture;
   if (!tex) return false;
   int tw = 0, th = 0;
   SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
@@ -278,7 +321,8 @@ bool Renderer::drawMask(const Affine& m, double w, double h, double r, double st
   }
   const bool straight = std::abs(deg) < 1e-6;
   auto quarters = [](double v) { return static_cast<int>(std::lround(v * 4)); };
-  MaskKey key{quarters(pw), quarters(ph), quarters(prx), quarters(pry), quarters(strokePx), 0, 0};
+  // Turned masks are drawn by nearest sampling: twice as dense, their ramp still shades the rim.
+  MaskKey key{quarters(pw), quarters(ph), quarters(prx), quarters(pry), quarters(strokePx), 0, 0, straight ? 1 : 2};
   if (key.w <= 0 || key.h <= 0) return true;
   const int tw = maskSide(key.w, key.stroke), th = maskSide(key.h, key.stroke);
   const double left = m.tx - tw / 2.0, top = m.ty - th / 2.0;
@@ -289,17 +333,46 @@ bool Renderer::drawMask(const Affine& m, double w, double h, double r, double st
     key.phaseX = quarters(left - li);
     key.phaseY = quarters(top - ti);
   }
-  SDL_Texture* tex = maskTexture(key);
+  const Mask& mask = maskTexture(key);
+  SDL_Texture* tex = mask.texture;
   if (!tex) return false;
+  if (!straight) {
+    // Turned: one textured quad, its colour in the vertices.
+    const double hw = tw / 2.0 / sx, hh = th / 2.0 / sy;
+    const double xs[4] = {-hw, hw, hw, -hw}, ys[4] = {-hh, -hh, hh, hh};
+    const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i)
+      v[i] = {{static_cast<float>(m.mapX(xs[i], ys[i])), static_cast<float>(m.mapY(xs[i], ys[i]))}, col,
+              {us[i], vs[i]}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    SDL_RenderGeometry(sdl_, tex, v, 4, idx, 6);
+    return true;
+  }
+  // Blending a modulated texture costs several times a plain fill, so the uniform inside is
+  // filled (or, inside an outline, skipped) and only the rim around it comes from the mask.
   SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
   SDL_SetTextureAlphaMod(tex, col.a);
-  if (straight) {
-    const SDL_Rect dst{li, ti, tw, th};
-    SDL_RenderCopy(sdl_, tex, nullptr, &dst);
-  } else {
-    const SDL_FRect dst{static_cast<float>(left), static_cast<float>(top), static_cast<float>(tw),
-                        static_cast<float>(th)};
-    SDL_RenderCopyExF(sdl_, tex, nullptr, &dst, deg, nullptr, SDL_FLIP_NONE);
+  auto copy = [&](int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    const SDL_Rect src{x, y, w, h}, dst{li + x, ti + y, w, h};
+    SDL_RenderCopy(sdl_, tex, &src, &dst);
+  };
+  const int ix = mask.innerX, iy = mask.innerY, iw = mask.innerW, ih = mask.innerH;
+  if (iw <= 0 || ih <= 0) {
+    copy(0, 0, tw, th);
+    return true;
+  }
+  copy(0, 0, tw, iy);
+  copy(0, iy + ih, tw, th - iy - ih);
+  copy(0, iy, ix, ih);
+  copy(ix + iw, iy, tw - ix - iw, ih);
+  if (mask.innerFull) {
+    SDL_SetRenderDrawColor(sdl_, col.r, col.g, col.b, col.a);
+    const SDL_Rect inner{li + ix, ti + iy, iw, ih};
+    SDL_RenderFillRect(sdl_, &inner);
   }
   return true;
 }

@@ -47,9 +47,10 @@ class Renderer {
   void drawImage(SDL_Texture* tex, const Affine& m, double w, double h, double sx, double sy,
                  double sw, double sh, Color tint, double alpha);
   // A coverage mask: a box (w x h, corner radii rx, ry, outline width stroke, 0 to fill) in
-  // quarter pixels, its centre moved by phase quarter pixels off the texture's middle.
+  // quarter pixels, its centre moved by phase quarter pixels off the texture's middle, with density
+  // texture pixels per screen pixel.
   struct MaskKey {
-    int w, h, rx, ry, stroke, phaseX, phaseY;
+    int w, h, rx, ry, stroke, phaseX, phaseY, density;
     auto operator<=>(const MaskKey&) const = default;
   };
   // Fast paths: an unrotated rectangle as exact-coverage fills, a circle as a cached disc mask.
@@ -58,13 +59,20 @@ class Renderer {
   // A translucent box (w x h, corner radius r, in m's units; outline strokePx wide in pixels, or
   // filled when 0) as one blend of a cached mask, so no pixel is covered twice. False when m skews.
   bool drawMask(const Affine& m, double w, double h, double r, double strokePx, Color c, double alpha);
-  SDL_Texture* maskTexture(const MaskKey& key);
+  // A mask and its largest inner rectangle of one coverage (full for a fill, none inside an outline),
+  // which a draw fills or skips rather than blending texture pixels one by one.
+  struct Mask {
+    SDL_Texture* texture = nullptr;
+    int innerX = 0, innerY = 0, innerW = 0, innerH = 0;
+    bool innerFull = false;
+  };
+  const Mask& maskTexture(const MaskKey& key);
   SDL_Renderer* sdl_;
   Assets& assets_;
   std::map<std::pair<std::string, int>, SDL_Texture*> textures_;
   std::map<std::tuple<std::string, int, std::string, int>, SDL_Texture*> texts_;
   std::vector<std::tuple<std::string, int, std::string, int>> textOrder_;
-  std::map<MaskKey, SDL_Texture*> masks_;
+  std::map<MaskKey, Mask> masks_;
   std::vector<MaskKey> maskOrder_;
   long maskPixels_ = 0;
 };

@@ -162,7 +162,7 @@ TEST_P(ShapeBlend, HalfOpaqueShapeBlendsEachPixelOnce) {
   ASSERT_GT(inside, 100);
   EXPECT_LE(worst, 1) << c.name << ": pixel (" << worstX << ", " << worstY << ") is off the blend by " << worst;
   EXPECT_EQ(spilled, 0) << c.name << ": channels changed outside the shape";
-  EXPECT_GT(rim, 20) << c.name << ": edge not antialiased";
+  EXPECT_GT(rim, 20) << c.name << ": edge not antialiased, " << rim << " partly covered pixels";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ShapeBlend, ::testing::ValuesIn(kCases),
