@@ -18,7 +18,8 @@ namespace engine {
 class Stage;
 
 /// Draws a display tree with an SDL_Renderer (a window's, or a software one on a surface), with
-/// antialiased shapes and one texture per image file and variant. Each image takes the variant its
+/// antialiased shapes (a translucent one blends each pixel once, through a cached coverage mask) and
+/// one texture per image file and variant. Each image takes the variant its
 /// drawn size needs (Assets::variantFor); once a texture holds a variant's pixels, the decoded copy
 /// in Assets is freed.
 class Renderer {
