@@ -172,13 +172,7 @@ void MrHat::desactiveMrHat() {
 }
 
 void MrHat::errorToDestroy() {
-  group_->xScale = group_->yScale = 0.5;
-  engine::TweenParams p;
-  p.time = 500;
-  p.easing = engine::easing::outElastic;
-  p.xScale = 1.0;
-  p.yScale = 1.0;
-  app_.tweens().to(group_, std::move(p));
+  springBack(group_, 0.5, 500);
 }
 
 void MrHat::activeBomb(std::function<void()> tick) {
@@ -269,6 +263,17 @@ void MrHat::desactiveBomb() {
   fadeAway();
 }
 
+void MrHat::springBack(const std::shared_ptr<engine::DisplayObject>& object, double fromScale,
+                       double timeMs) {
+  object->xScale = object->yScale = fromScale;
+  engine::TweenParams p;
+  p.time = timeMs;
+  p.easing = engine::easing::outElastic;
+  p.xScale = 1.0;
+  p.yScale = 1.0;
+  app_.tweens().to(object, std::move(p));
+}
+
 void MrHat::fadeAway() {
   engine::TweenParams fade;
   fade.time = kDeadFadeMs;
@@ -303,15 +308,9 @@ void MrHat::activeEgg() {
   dotBg_->isVisible = false;
   hat_->isVisible = false;
   egg_->isVisible = true;
-  egg_->xScale = egg_->yScale = 1.5;
   egg_->play();
   app_.tweens().cancelAll(*egg_);
-  engine::TweenParams p;
-  p.time = 1000;
-  p.easing = engine::easing::outElastic;
-  p.xScale = 1.0;
-  p.yScale = 1.0;
-  app_.tweens().to(egg_, std::move(p));
+  springBack(egg_, 1.5, 1000);
 }
 
 void MrHat::desactiveEgg() {
@@ -335,13 +334,7 @@ void MrHat::cloneMrHat(HatKind kind) {
   hat_->y = kHatRestY;
   tintBackgrounds(1, 1, 1);
   setCell(cell_);
-  group_->xScale = group_->yScale = 1.5;
-  engine::TweenParams p;
-  p.time = 1000;
-  p.easing = engine::easing::outElastic;
-  p.xScale = 1.0;
-  p.yScale = 1.0;
-  app_.tweens().to(group_, std::move(p));
+  springBack(group_, 1.5, 1000);
 }
 
 }  // namespace quobs

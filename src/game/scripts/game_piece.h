@@ -120,6 +120,8 @@ class MrHat {
   void tintBackgrounds(float r, float g, float b);
   void buildHat();
   void stopBombTimers();
+  // Sets object to fromScale and springs it back to 1 with the elastic ease.
+  void springBack(const std::shared_ptr<engine::DisplayObject>& object, double fromScale, double timeMs);
   // Fades the whole piece out and removes it: the end of a blown-up or defused piece.
   void fadeAway();
   std::shared_ptr<engine::Image> frame(engine::Group& parent, const std::string& name);
