@@ -106,8 +106,10 @@ bool copiedSentence(const nlohmann::json& mine, const nlohmann::json& english) {
   return first != std::string::npos && text.substr(first, last - first + 1).find(' ') != std::string::npos;
 }
 
-TEST_P(LanguageFile, TranslatedRatherThanCopiedFromEnglish) {
-  if (GetParam() == kLenguageEnglish) GTEST_SKIP() << "English is the reference";
+// The six files that translate English, the reference.
+class TranslatedFile : public LanguageFile {};
+
+TEST_P(TranslatedFile, TranslatedRatherThanCopiedFromEnglish) {
   for (const auto& [section, keys] : testing::keyTree()) {
     if (section == "tipografia") continue;
     for (const auto& key : keys) {
@@ -123,11 +125,14 @@ TEST_P(LanguageFile, TranslatedRatherThanCopiedFromEnglish) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllSeven, LanguageFile, ::testing::Range(1, kLenguageCount + 1),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           std::string name(lenguageFileName(info.param));
-                           return name.substr(0, name.find('.'));
-                         });
+std::string fileParamName(const ::testing::TestParamInfo<int>& info) {
+  std::string name(lenguageFileName(info.param));
+  return name.substr(0, name.find('.'));
+}
+
+INSTANTIATE_TEST_SUITE_P(AllSeven, LanguageFile, ::testing::Range(1, kLenguageCount + 1), fileParamName);
+INSTANTIATE_TEST_SUITE_P(AllButEnglish, TranslatedFile, ::testing::Range(kLenguageEnglish + 1, kLenguageCount + 1),
+                         fileParamName);
 
 // The tiers of the gift box (prizes 1-8, 9-14, 15-21, 22-28, 29-35) pay more as they rise.
 TEST(LanguageNumbers, GiftBoxTiersRise) {
