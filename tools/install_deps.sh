@@ -17,7 +17,7 @@ packages=(
   # ranking service
   libhiredis-dev redis-server
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth wrk
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth wrk python3
 )
 
 missing=()
