@@ -13,12 +13,21 @@ using quobs::Board;
 using quobs::Cell;
 using quobs::HatKind;
 
+// A board with the tally and seeded generator it needs, dealt as a game of modo would be.
+struct Fixture {
+  explicit Fixture(int modo, bool deal = true) : board(tally, random, modo) {
+    if (deal) board.fillInitial();
+  }
+  // Declared before the board, which keeps references to them.
+  quobs::TablaPartida tally;
+  quobs::SeededRandom random{7};
+  Board board;
+};
+
 // A move inside the held piece: the selection is already marked and grows no further.
 void BM_MoveInsideHeldPiece(benchmark::State& state) {
-  quobs::TablaPartida tally;
-  quobs::SeededRandom random(7);
-  Board board(tally, random, 0);
-  board.fillInitial();
+  Fixture f(0);
+  Board& board = f.board;
   int cell = 0;
   for (auto _ : state) {
     const Cell touched{cell / 6 + 1, cell % 6 + 1};
@@ -34,10 +43,8 @@ BENCHMARK(BM_MoveInsideHeldPiece);
 
 // Back inside after leaving: the marks were cleared, the group is found again.
 void BM_MoveBackInside(benchmark::State& state) {
-  quobs::TablaPartida tally;
-  quobs::SeededRandom random(7);
-  Board board(tally, random, 0);
-  board.fillInitial();
+  Fixture f(0);
+  Board& board = f.board;
   int cell = 0;
   for (auto _ : state) {
     board.clearMarks();
@@ -50,9 +57,8 @@ BENCHMARK(BM_MoveBackInside);
 
 // The deepest case: one colour everywhere, 36 deep, every square a combo.
 void BM_MoveBackInsideOneColour(benchmark::State& state) {
-  quobs::TablaPartida tally;
-  quobs::SeededRandom random(7);
-  Board board(tally, random, 1);
+  Fixture f(1, false);
+  Board& board = f.board;
   for (int i = 1; i <= 6; ++i) {
     for (int j = 1; j <= 6; ++j) board.place({i, j}, HatKind::green);
   }
@@ -65,9 +71,8 @@ void BM_MoveBackInsideOneColour(benchmark::State& state) {
 BENCHMARK(BM_MoveBackInsideOneColour);
 
 void BM_CheckComboFullySelected(benchmark::State& state) {
-  quobs::TablaPartida tally;
-  quobs::SeededRandom random(7);
-  Board board(tally, random, 1);
+  Fixture f(1, false);
+  Board& board = f.board;
   for (int i = 1; i <= 6; ++i) {
     for (int j = 1; j <= 6; ++j) board.markOne({i, j});
   }
