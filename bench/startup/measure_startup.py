@@ -24,6 +24,7 @@ Figures, median of --runs runs:
 """
 
 import argparse
+import contextlib
 import json
 import os
 import select
@@ -154,25 +155,32 @@ def prepare_documents(quobs, env):
     return docs
 
 
+@contextlib.contextmanager
+def fresh_game(quobs, args, env, **kwargs):
+    """A game on a new, empty documents directory, stopped and cleaned up afterwards."""
+    fresh = tempfile.mkdtemp(prefix="quobs_startup_fresh_")
+    game = None
+    try:
+        game = Game(quobs, [*args, "--documents", fresh], env, **kwargs)
+        yield game
+    finally:
+        if game is not None:
+            game.stop()
+        shutil.rmtree(fresh, ignore_errors=True)
+
+
 def window_run(quobs, env, menu_docs, menu_seconds):
     out = {}
-    fresh = tempfile.mkdtemp(prefix="quobs_startup_fresh_")
-    try:
-        game = Game(quobs, ["--documents", fresh], env)
-        try:
-            game.wait_mark("present-loading")
-            out["first window ms"] = game.since_spawn("window-open")
-            out["first present ms"] = game.since_spawn("first-present")
-            out["splash frame ms"] = game.since_spawn("present-none")
-            out["splash draw ms"] = game.marks["present-none"].get("frame_ms", 0)
-            out["loading frame ms"] = game.since_spawn("present-loading")
-            out["loading draw ms"] = game.marks["present-loading"].get("frame_ms", 0)
-            out["peak RSS at loading MB"] = game.status_at["present-loading"].get("VmHWM", 0) / 1024
-            out["RSS at loading MB"] = game.status_at["present-loading"].get("VmRSS", 0) / 1024
-        finally:
-            game.stop()
-    finally:
-        shutil.rmtree(fresh, ignore_errors=True)
+    with fresh_game(quobs, [], env) as game:
+        game.wait_mark("present-loading")
+        out["first window ms"] = game.since_spawn("window-open")
+        out["first present ms"] = game.since_spawn("first-present")
+        out["splash frame ms"] = game.since_spawn("present-none")
+        out["splash draw ms"] = game.marks["present-none"].get("frame_ms", 0)
+        out["loading frame ms"] = game.since_spawn("present-loading")
+        out["loading draw ms"] = game.marks["present-loading"].get("frame_ms", 0)
+        out["peak RSS at loading MB"] = game.status_at["present-loading"].get("VmHWM", 0) / 1024
+        out["RSS at loading MB"] = game.status_at["present-loading"].get("VmRSS", 0) / 1024
     game = Game(quobs, ["--documents", menu_docs], env)
     try:
         game.wait_mark("present-mainmenu")
@@ -189,20 +197,13 @@ def window_run(quobs, env, menu_docs, menu_seconds):
 
 def headless_run(quobs, env, menu_docs, menu_seconds):
     out = {}
-    fresh = tempfile.mkdtemp(prefix="quobs_startup_fresh_")
-    try:
-        game = Game(quobs, ["--headless", "--documents", fresh], env, stdin=True)
-        try:
-            game.command("step 1100")
-            if game.command("scene").get("scene") != "loading":
-                raise RuntimeError("headless fresh start is not in loading after 1100 ms")
-            status = proc_status(game.proc.pid)
-            out["peak RSS at loading MB"] = status.get("VmHWM", 0) / 1024
-            out["RSS at loading MB"] = status.get("VmRSS", 0) / 1024
-        finally:
-            game.stop()
-    finally:
-        shutil.rmtree(fresh, ignore_errors=True)
+    with fresh_game(quobs, ["--headless"], env, stdin=True) as game:
+        game.command("step 1100")
+        if game.command("scene").get("scene") != "loading":
+            raise RuntimeError("headless fresh start is not in loading after 1100 ms")
+        status = proc_status(game.proc.pid)
+        out["peak RSS at loading MB"] = status.get("VmHWM", 0) / 1024
+        out["RSS at loading MB"] = status.get("VmRSS", 0) / 1024
     game = Game(quobs, ["--headless", "--documents", menu_docs], env, stdin=True)
     try:
         game.command("step 1100")
