@@ -1,0 +1,196 @@
+// The post-game pass against a real game database: what it stores, and that a failed write or a
+// kill anywhere inside it leaves either all of it or none of it.
+#include "game/scripts/pasarela_pass.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <ostream>
+#include <string>
+
+#include "game/scripts/data/temp_dir.h"
+
+namespace quobs {
+namespace {
+
+// Every id needs its record; 1, 6 and 7 get thresholds a first game of 100 meets.
+LogroTable fixtureTerms() {
+  LogroTable terms;
+  for (int id = 1; id <= kLogroCount; ++id) terms[id - 1] = LogroTerms{999999, 100 * id};
+  terms[1 - 1]->necesario = 1;
+  terms[6 - 1]->necesario = 50;
+  terms[7 - 1]->necesario = 100;
+  return terms;
+}
+
+// A first game of 100 with a removal of ten: unlocks 1, 6, 7 and 31.
+TablaPartida fixtureGame() {
+  TablaPartida t;
+  t.puntosPartida = 100;
+  t.isTenQuobs = true;
+  return t;
+}
+
+// What the player's state looks like after the fixture game, or before it.
+struct Stored {
+  std::int64_t total_quobs, puntuacion_quobs, partidas_jugadas, partidas_jugadas_cajas, caja_activa;
+  std::vector<int> unlocked;
+  bool operator==(const Stored&) const = default;
+};
+
+void PrintTo(const Stored& s, std::ostream* os) {
+  *os << "quobs " << s.total_quobs << ", score " << s.puntuacion_quobs << ", games " << s.partidas_jugadas
+      << ", box counter " << s.partidas_jugadas_cajas << ", caja_activa " << s.caja_activa << ", unlocked";
+  for (int id : s.unlocked) *os << ' ' << id;
+}
+
+class PasarelaPassTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Database db(test::resourceDir(), docs.path(), quiet());
+    db.getGlobal();
+    // A box already active, so that the pass has a `caja_activa` to set back.
+    ASSERT_TRUE(db.setCajaActiva(1));
+    before = read(db);
+  }
+
+  static LogSink quiet() {
+    return [](std::string_view) {};
+  }
+
+  static Stored read(Database& db) {
+    const GlobalRow& g = db.getGlobal();
+    Stored s{g.total_quobs.value(), 0, g.partidas_jugadas.value(), g.partidas_jugadas_cajas.value(),
+             g.caja_activa.value(), {}};
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db.getDB(), "SELECT puntuacion_quobs FROM global", -1, &stmt, nullptr);
+    if (sqlite3_step(stmt) == SQLITE_ROW) s.puntuacion_quobs = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    const auto& logros = db.getLogros();
+    for (int id = 1; id <= static_cast<int>(logros.size()); ++id)
+      if (logros[id - 1].block.value_or(0) == 1) s.unlocked.push_back(id);
+    return s;
+  }
+
+  Stored reopen() {
+    Database db(test::resourceDir(), docs.path(), quiet());
+    return read(db);
+  }
+
+  Stored afterFixtureGame() const {
+    return Stored{before.total_quobs + 100 + 100 + 600 + 700 + 3100,
+                  100,
+                  before.partidas_jugadas + 1,
+                  before.partidas_jugadas_cajas + 1,
+                  0,
+                  {1, 6, 7, 31}};
+  }
+
+  test::TempDir docs;
+  Stored before{};
+};
+
+TEST_F(PasarelaPassTest, StoresTheWholePassAndTheCacheMatches) {
+  Database db(test::resourceDir(), docs.path(), quiet());
+  db.getGlobal();
+  const auto pass = storePasarelaPass(db, fixtureGame(), fixtureTerms());
+  ASSERT_TRUE(pass.has_value());
+  EXPECT_EQ(pass->unlocked, (std::vector<int>{1, 6, 7, 31}));
+
+  const GlobalRow& cached = db.getGlobal();
+  EXPECT_EQ(cached.total_quobs, afterFixtureGame().total_quobs);
+  EXPECT_EQ(cached.caja_activa, 0);
+  EXPECT_EQ(db.getLogros()[31 - 1].block, 1);
+  EXPECT_EQ(reopen(), afterFixtureGame());
+}
+
+TEST_F(PasarelaPassTest, AnUnlockedIdIsNotPaidOnTheNextGame) {
+  Database db(test::resourceDir(), docs.path(), quiet());
+  db.getGlobal();
+  ASSERT_TRUE(storePasarelaPass(db, fixtureGame(), fixtureTerms()));
+  const auto second = storePasarelaPass(db, fixtureGame(), fixtureTerms());
+  ASSERT_TRUE(second.has_value());
+  EXPECT_TRUE(second->unlocked.empty());
+  EXPECT_EQ(reopen().total_quobs, afterFixtureGame().total_quobs + 100);
+}
+
+// A write refused halfway (a full disk, say) undoes the unlocks already written, in the file
+// and in the cache, so nothing is marked without being paid.
+TEST_F(PasarelaPassTest, ARefusedWriteStoresNothingAndRestoresTheCache) {
+  test::LogLines log;
+  Database db(test::resourceDir(), docs.path(), log.sink());
+  db.getGlobal();
+  ASSERT_EQ(sqlite3_exec(db.getDB(),
+                         "CREATE TEMP TRIGGER refuse BEFORE UPDATE OF partidas_jugadas ON global "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  EXPECT_FALSE(storePasarelaPass(db, fixtureGame(), fixtureTerms()).has_value());
+  EXPECT_TRUE(log.contains("write error!"));
+  EXPECT_EQ(read(db), before);
+  EXPECT_EQ(db.getLogros()[6 - 1].block, 0);
+  EXPECT_EQ(reopen(), before);
+}
+
+// The process dies inside the statement that writes `target`: earlier writes of the pass have
+// run, later ones have not.
+struct KillPoint {
+  const char* name;
+  const char* trigger;
+};
+
+void PrintTo(const KillPoint& k, std::ostream* os) { *os << k.name; }
+
+class PasarelaKill : public PasarelaPassTest, public testing::WithParamInterface<KillPoint> {};
+
+void die(sqlite3_context*, int, sqlite3_value**) { _exit(0); }
+
+TEST_P(PasarelaKill, LeavesNoneOfThePass) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    Database db(test::resourceDir(), docs.path(), quiet());
+    db.getGlobal();
+    sqlite3_create_function(db.getDB(), "die", 0, SQLITE_UTF8, nullptr, die, nullptr, nullptr);
+    const std::string sql = std::string("CREATE TEMP TRIGGER kill ") + GetParam().trigger + " BEGIN SELECT die(); END";
+    if (sqlite3_exec(db.getDB(), sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) _exit(2);
+    storePasarelaPass(db, fixtureGame(), fixtureTerms());
+    // Reaching here means the trigger never fired.
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "the kill point was not reached";
+  EXPECT_EQ(reopen(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, PasarelaKill,
+    testing::Values(KillPoint{"second_unlock", "AFTER UPDATE OF block ON logros WHEN NEW.id = 6"},
+                    KillPoint{"last_unlock", "AFTER UPDATE OF block ON logros WHEN NEW.id = 31"},
+                    KillPoint{"quobs", "AFTER UPDATE OF total_quobs ON global"},
+                    KillPoint{"games", "AFTER UPDATE OF partidas_jugadas ON global"},
+                    KillPoint{"box_counter", "AFTER UPDATE OF partidas_jugadas_cajas ON global"},
+                    KillPoint{"caja_activa", "AFTER UPDATE OF caja_activa ON global"}),
+    [](const testing::TestParamInfo<KillPoint>& info) { return std::string(info.param.name); });
+
+TEST_F(PasarelaPassTest, KilledRightAfterTheCommitKeepsTheWholePass) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    Database db(test::resourceDir(), docs.path(), quiet());
+    db.getGlobal();
+    storePasarelaPass(db, fixtureGame(), fixtureTerms());
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_EQ(reopen(), afterFixtureGame());
+}
+
+}  // namespace
+}  // namespace quobs
