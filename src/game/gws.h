@@ -16,6 +16,50 @@ struct Tint {
   double B = 1.0;
 };
 
+/// The 40 catalogue rows by name; the value is the row number (1 to 40).
+enum class GwsRow : int {
+  btnTime = 1,
+  btnMove = 2,
+  bgBtnRed = 3,
+  bgBtnOrange = 4,
+  sombrero = 5,
+  bigote = 6,
+  exit = 7,
+  bgBtnSmallBlack = 8,
+  plus = 9,
+  bgBtn = 10,
+  logros = 11,
+  semicirculoUp = 12,
+  semicirculoDown = 13,
+  box = 14,
+  bgMas = 15,
+  barra = 16,
+  atomize = 17,
+  mix = 18,
+  clone = 19,
+  sombreroVerde = 20,
+  sombreroAzul = 21,
+  sombreroGris = 22,
+  sombreroRosa = 23,
+  sombreroAmarillo = 24,
+  upgrate = 25,
+  btnMove2 = 26,
+  btnTime2 = 27,
+  bg = 28,
+  cloud = 29,
+  boxLogro = 30,
+  corona = 31,
+  laurel = 32,
+  medalla = 33,
+  lazo = 34,
+  estrella = 35,
+  sombreroVerde2 = 36,
+  podio = 37,
+  desactive = 38,
+  circuloUp = 39,
+  circuloDown = 40,
+};
+
 /// One catalogue row: a path relative to the resources and the size in content units at which screens draw it.
 struct ImageRecord {
   std::string path;
@@ -33,6 +77,8 @@ class Catalogue {
 
   /// The record of row n (1 to size()); throws std::out_of_range for any other n.
   const ImageRecord& row(int n) const;
+  /// The record of a named row.
+  const ImageRecord& row(GwsRow r) const { return row(static_cast<int>(r)); }
   /// The number of rows.
   int size() const { return static_cast<int>(rows_.size()); }
   /// Every row in order, row 1 first.

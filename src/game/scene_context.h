@@ -1,7 +1,7 @@
 #pragma once
 // The scene context: the one object through which scenes hand data to one another, alive for
-// the whole run. Its design fields start absent; the run-wide modules the scenes use (the app,
-// the sounds, the language table, the settings) are set once at start-up.
+// the whole run. Its fields start absent. The run-wide modules are not here: every screen is
+// handed them as ScreenServices (game/screen.h).
 
 #include <memory>
 #include <optional>
@@ -11,16 +11,8 @@
 #include "game/gws.h"
 #include "game/scripts/data/database.h"
 
-namespace engine {
-class App;
-}
-
 namespace quobs {
 
-class FxSounds;
-class Lenguage;
-class RankingClient;
-struct Settings;
 struct TablaPartida;
 
 /// The four cached tables, the very objects the game database keeps in step.
@@ -66,13 +58,6 @@ struct SceneContext {
   std::optional<std::string> previa_story;
   /// Feedback mood: 1 green, 2 orange, 3 red.
   std::optional<int> color;
-
-  // Run-wide modules, set at start-up and alive until the program ends.
-  engine::App* app = nullptr;
-  FxSounds* sounds = nullptr;
-  Lenguage* lenguage = nullptr;
-  const Settings* settings = nullptr;
-  RankingClient* ranking = nullptr;
 };
 
 /// Sets a whole-number field by name for the automation `set FIELD VALUE` command ("modo",

@@ -1,9 +1,13 @@
 #include "game/scene_registry.h"
 
-#include <memory>
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/app/app.h"
-#include "game/scene_context.h"
+#include "engine/automation/automation.h"
+#include "game/scene_names.h"
+#include "game/screen.h"
 #include "game/scripts/bounce_scenes.h"
 #include "game/scripts/game.h"
 #include "game/scripts/loading.h"
@@ -11,14 +15,57 @@
 
 namespace quobs {
 
-void registerScenes(engine::App& app, SceneContext& context) {
-  app.registerScene("loading", [&context] { return std::make_unique<Loading>(context); });
-  app.registerScene("mainmenu", [&context] { return std::make_unique<MainMenu>(context); });
-  app.registerScene("game", [&context] { return std::make_unique<Game>(context); });
+namespace {
+
+template <class S>
+SceneEntry screen(const char* name) {
+  return {name, [](const ScreenServices& services) { return std::make_unique<S>(services); }};
+}
+
+// A new screen adds its row here, under its name from scene_names.h.
+std::vector<SceneEntry> screens() {
+  return {
+      screen<Loading>(scene::kLoading),
+      screen<MainMenu>(scene::kMainmenu),
+      screen<Game>(scene::kGame),
+  };
+}
+
+}  // namespace
+
+std::vector<SceneEntry> sceneTable() {
+  std::vector<SceneEntry> table = screens();
+  const auto built = [&table](const char* name) {
+    return std::any_of(table.begin(), table.end(),
+                       [name](const SceneEntry& e) { return std::string_view(e.name) == name; });
+  };
+  // A bounce into a screen that does not exist yet would leave the player on a blank screen.
   for (const BounceRoute& route : kBounceRoutes) {
+    if (!built(route.target)) continue;
     const char* target = route.target;
-    app.registerScene(route.name, [&app, target] { return std::make_unique<BounceScene>(app, target); });
+    table.push_back({route.name, [target](const ScreenServices& services) {
+                       return std::make_unique<BounceScene>(services.app, target);
+                     }});
   }
+  return table;
+}
+
+void registerScenes(engine::App& app, const ScreenServices& services) {
+  for (SceneEntry& entry : sceneTable()) {
+    app.registerScene(entry.name, [make = std::move(entry.make), &services] { return make(services); });
+  }
+}
+
+std::vector<std::string> registeredSceneNames() {
+  std::vector<std::string> names;
+  for (const SceneEntry& entry : sceneTable()) names.emplace_back(entry.name);
+  return names;
+}
+
+void installScenesCommand(engine::App& app) {
+  app.automation().addCommand("scenes", [](const std::vector<std::string>&) {
+    return nlohmann::json{{"scenes", registeredSceneNames()}};
+  });
 }
 
 }  // namespace quobs

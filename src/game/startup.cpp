@@ -19,6 +19,7 @@
 #include "engine/input/keys.h"
 #include "engine/native/native_ui.h"
 #include "game/gws_preload.h"
+#include "game/scene_names.h"
 #include "game/scene_registry.h"
 #include "game/startup_set_hook.h"
 
@@ -38,8 +39,6 @@ Startup::~Startup() = default;
 
 void Startup::run(engine::App& app) {
   app_ = &app;
-  context_.app = &app;
-  context_.settings = &settings_;
 
   // 1. Before anything shows: the background is the stage's white default; the device language
   // is read by the device service; the database is opened (the seed copied on a first run) and
@@ -57,11 +56,10 @@ void Startup::run(engine::App& app) {
   ranking_ = std::make_unique<RankingClient>(app.http(), settings_.serviceUrl, settings_.listingUrl,
                                              RankingDevice{device.deviceId(), device.model(), device.localeCountry()},
                                              records, [](std::string_view line) { engine::logLine(line); });
-  context_.sounds = sounds_.get();
-  context_.lenguage = lenguage_.get();
-  context_.ranking = ranking_.get();
+  services_ = std::make_unique<ScreenServices>(
+      ScreenServices{app, context_, *lenguage_, *sounds_, catalogue_, *database_, *ranking_, settings_});
 
-  registerScenes(app, context_);
+  registerScenes(app, *services_);
   installAutomation();
 
   // 2. The splash.
@@ -157,12 +155,13 @@ void Startup::afterSplashDelay() {
   fade.onComplete = [this] {
     if (splash_) splash_->removeSelf();
     splash_.reset();
-    app_->scenes().gotoScene("loading");
+    app_->scenes().gotoScene(scene::kLoading);
   };
   app_->tweens().to(splash_, fade);
 }
 
 void Startup::installAutomation() {
+  installScenesCommand(*app_);
   app_->automation().setSetHook([this](const std::string& field, const std::string& value) {
     return setFieldForAutomation(context_, database_.get(), field, value);
   });

@@ -8,6 +8,7 @@
 #include "game/gws.h"
 #include "game/net/ranking_client.h"
 #include "game/scene_context.h"
+#include "game/screen.h"
 #include "game/scripts/data/database.h"
 #include "game/scripts/fxsounds.h"
 #include "game/scripts/utiles/lenguage.h"
@@ -48,6 +49,7 @@ class Startup {
   std::unique_ptr<FxSounds> sounds_;
   std::unique_ptr<RankingClient> ranking_;
   SceneContext context_;
+  std::unique_ptr<ScreenServices> services_;
   std::shared_ptr<engine::Group> splash_;
   std::shared_ptr<engine::Group> preloaded_;
   std::unique_ptr<engine::Owner> lifetime_;

@@ -1,12 +1,10 @@
-"""A cheap smoke run: every scene that exists is entered in every language and stepped for a few
-virtual seconds, and no error line may reach the log."""
+"""A cheap smoke run: every scene the game registers (its `scenes` command) is entered in every
+language and stepped for a few virtual seconds, and no error line may reach the log."""
 
 import unittest
 
 from quobs_driver import Game
 
-# Scenes the game has today; the bounce scenes go straight on to their targets.
-SCENES = ["loading", "mainmenu", "game", "remove_game", "mainmenu"]
 LANGUAGES = ["en", "es", "中文", "ru", "de", "pt", "fr"]
 # Lines that mean something the player should see is missing or broken.
 ERROR_MARKS = ["image not found", "image unreadable", "lenguage:", "read error!", "write error!",
@@ -19,9 +17,11 @@ class Smoke(unittest.TestCase):
             with self.subTest(language=language), Game(args=["--device-language", language]) as game:
                 game.step(1500)
                 game.ok("set tutorial 1")
+                scenes = game.ok("scenes")["scenes"]
+                self.assertIn("mainmenu", scenes)
                 for modo in (0, 1):
                     game.ok(f"set modo {modo}")
-                    for scene in SCENES:
+                    for scene in scenes:
                         game.ok(f"goto {scene}")
                         game.step(3000)
                         self.assertIsNotNone(game.scene())

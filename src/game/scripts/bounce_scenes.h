@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/scene/scene.h"
+#include "game/scene_names.h"
 
 namespace engine {
 class App;
@@ -29,9 +30,9 @@ struct BounceRoute {
   const char* target;
 };
 inline constexpr BounceRoute kBounceRoutes[] = {
-    {"remove_game", "game"},
-    {"remove_lenguaje", "settings"},
-    {"remove_logro_conseguido", "logro_conseguido"},
+    {scene::kRemoveGame, scene::kGame},
+    {scene::kRemoveLenguaje, scene::kSettings},
+    {scene::kRemoveLogroConseguido, scene::kLogroConseguido},
 };
 
 }  // namespace quobs

@@ -6,6 +6,7 @@
 #include "engine/app/app.h"
 #include "engine/physics/physics_world.h"
 #include "game/gws.h"
+#include "game/scene_names.h"
 #include "game/scene_context.h"
 #include "game/scripts/data/database.h"
 #include "game/scripts/fxsounds.h"
@@ -20,14 +21,12 @@ namespace quobs {
 
 namespace {
 
-constexpr int kExitIconRow = 7;
 constexpr double kClockMs = 1000;
 constexpr double kClockDelayMs = 1000;
 constexpr double kBoardWidth = 276;
 // Where the power-up bar rests: centred this far above the bottom edge.
 constexpr double kPowerBarRise = 25;
 constexpr double kOutOfViewBelow = 60;
-constexpr const char* kFallbackFont = "DejaVu Sans";
 
 void cancelTweensUnder(engine::App& app, engine::DisplayObject& object) {
   app.tweens().cancelAll(object);
@@ -39,19 +38,19 @@ void cancelTweensUnder(engine::App& app, engine::DisplayObject& object) {
 
 int EngineRandom::range(int lo, int hi) { return random_.range(lo, hi); }
 
-Game::Game(SceneContext& context) : context_(context), app_(*context.app), random_(context.app->random()) {}
+Game::Game(const ScreenServices& services) : Screen(services), random_(services.app.random()) {}
 
 Game::~Game() = default;
 
 void Game::load() {
   // Each visit is a new game, built from nothing.
-  app_.scenes().removeAll();
-  app_.physics().setPaused(false);
+  app().scenes().removeAll();
+  app().physics().setPaused(false);
 
   PartidaConfig config;
-  config.modo = context_.modo.value_or(kModoVezOzu) == kModoVudOvir ? kModoVudOvir : kModoVezOzu;
-  if (context_.data && context_.data->global) {
-    const GlobalRow& global = *context_.data->global;
+  config.modo = context().modo.value_or(kModoVezOzu) == kModoVudOvir ? kModoVudOvir : kModoVezOzu;
+  if (context().data && context().data->global) {
+    const GlobalRow& global = *context().data->global;
     const Number budget = config.modo == kModoVudOvir ? global.movimiento : global.tiempo;
     config.budget = static_cast<int>(budget.value_or(0));
     config.premioCaja = static_cast<int>(global.premio_caja.value_or(0));
@@ -66,14 +65,11 @@ std::shared_ptr<engine::Group> Game::layer(const char* id) {
 }
 
 void Game::create() {
-  const double w = app_.content().width;
-  const Lenguage* lenguage = context_.lenguage;
-  const std::string font = lenguage && !lenguage->fontReg().empty() ? lenguage->fontReg() : kFallbackFont;
-  auto text = [lenguage](const char* key) { return lenguage ? lenguage->text("game", key) : std::string(key); };
-  FxSounds* sounds = context_.sounds;
-  auto buttonSound = [sounds] {
-    if (sounds) sounds->playButtonFX();
-  };
+  const double w = width();
+  const std::string font = this->font();
+  auto label = [this](const char* key) { return text("game", key); };
+  FxSounds* sounds = &this->sounds();
+  auto buttonSound = [sounds] { sounds->playButtonFX(); };
 
   // 1. Flash layer (made below, at the back). 2. Power-up bar slot, out of view below.
   powerBar_ = layer("powerups");
@@ -93,35 +89,32 @@ void Game::create() {
   buyLayer_ = layer("buy");
   buyLayer_->x = -w;
 
-  flash_ = std::make_unique<GameFlash>(app_, view(), partida_->tabla());
+  flash_ = std::make_unique<GameFlash>(app(), view(), partida_->tabla());
 
   GameBoardHooks hooks;
   hooks.onScore = [this](const ScoreStep& step) { onScore(step); };
   hooks.onEnded = [this] { endGame(); };
-  board_ = std::make_unique<GameBoard>(app_, *boardLayer_, *partida_, *flash_, sounds, MrHatArt::make(font),
+  board_ = std::make_unique<GameBoard>(app(), *boardLayer_, *partida_, *flash_, sounds, MrHatArt::make(font),
                                        std::move(hooks));
   board_->build();
 
   const Budget& budget = partida_->budget();
-  hud_ = std::make_unique<GameHud>(app_, *topLayer_, font, budget.totalMoviments(),
+  hud_ = std::make_unique<GameHud>(app(), *topLayer_, font, budget.totalMoviments(),
                                    budget.showsBonus() ? budget.premioCaja() : 0, [this] { onPause(); },
                                    buttonSound);
   hud_->pauseButton().isBlock = true;
 
-  const ImageRecord* exitIcon = nullptr;
-  if (context_.gWS && context_.gWS->size() >= kExitIconRow) exitIcon = &context_.gWS->row(kExitIconRow);
+  const ImageRecord& exitIcon = gws(GwsRow::exit);
   GamePause::Actions actions;
-  actions.restart = [this] { leaveTo("remove_game"); };
-  actions.mainmenu = [this] { leaveTo("mainmenu"); };
+  actions.restart = [this] { leaveTo(scene::kRemoveGame); };
+  actions.mainmenu = [this] { leaveTo(scene::kMainmenu); };
   actions.resume = [this] { onResume(); };
   actions.sound = buttonSound;
-  pause_ = std::make_unique<GamePause>(app_, *menuLayer_, *resumeLayer_, font, text("restart"), text("mainmenu"),
-                                       exitIcon ? exitIcon->path : "images/menu/exit.png",
-                                       exitIcon ? exitIcon->width : 34, exitIcon ? exitIcon->height : 35,
-                                       std::move(actions));
+  pause_ = std::make_unique<GamePause>(app(), *menuLayer_, *resumeLayer_, font, label("restart"), label("mainmenu"),
+                                       exitIcon.path, exitIcon.width, exitIcon.height, std::move(actions));
   pause_->resumeButton().isBlock = true;
 
-  end_ = std::make_unique<GameEnd>(app_, *curtainLayer_, *bannerLayer_, font, text("final"));
+  end_ = std::make_unique<GameEnd>(app(), *curtainLayer_, *bannerLayer_, font, label("final"));
 }
 
 void Game::enter() {
@@ -136,23 +129,23 @@ void Game::enter() {
   board_->startAll();
   // 5. The clock, one second later, in "VEZ-OZU" only.
   if (partida_->modo() == kModoVezOzu) {
-    clockStart_ = app_.timers().performWithDelay(*this, kClockDelayMs, [this](const engine::TimerEvent&) {
+    clockStart_ = app().timers().performWithDelay(*this, kClockDelayMs, [this](const engine::TimerEvent&) {
       clockStart_ = 0;
       startClock();
     });
   }
   // 6. The stored bonus is used up by this game; the cache keeps what is left of it.
-  if (context_.load) context_.load->setPremioCaja(0);
+  database().setPremioCaja(0);
 }
 
 void Game::startClock() {
-  clock_ = app_.timers().performWithDelay(*this, kClockMs, [this](const engine::TimerEvent&) { onClockTick(); },
+  clock_ = app().timers().performWithDelay(*this, kClockMs, [this](const engine::TimerEvent&) { onClockTick(); },
                                           partida_->budget().totalTiempo());
 }
 
 void Game::showBudgetStep(const BudgetStep& step) {
   if (step.bonusUsed) {
-    if (context_.data && context_.data->global) context_.data->global->premio_caja = step.premioCaja;
+    if (context().data && context().data->global) context().data->global->premio_caja = step.premioCaja;
     hud_->showBonus(step.premioCaja);
   } else {
     hud_->showBudget(step.totalMoviments);
@@ -179,49 +172,49 @@ void Game::endGame() {
   ending_ = true;
   partida_->endGame();
   // 1. The tally is handed over.
-  context_.TablaPartida = partida_->tablaPartida();
+  context().TablaPartida = partida_->tablaPartida();
   // 2. No piece takes touches and no bomb goes off. 3. No selection is left.
   board_->endGameHat();
   board_->clearMarks();
-  if (clock_) app_.timers().cancel(clock_);
+  if (clock_) app().timers().cancel(clock_);
   clock_ = 0;
   // 4. The curtain, the banner, the bars out of view.
   end_->show();
   hud_->slideOut();
   slidePowerBar(false);
   // 5. The banner stays about 1.4 seconds in all, then the record check.
-  app_.timers().performWithDelay(*this, 200, [this](const engine::TimerEvent&) {
-    app_.timers().performWithDelay(*this, 1000, [this](const engine::TimerEvent&) {
+  app().timers().performWithDelay(*this, 200, [this](const engine::TimerEvent&) {
+    app().timers().performWithDelay(*this, 1000, [this](const engine::TimerEvent&) {
       engine::TweenParams fade;
       fade.time = 200;
       fade.alpha = 0.0;
-      app_.tweens().to(boardLayer_, fade);
-      end_->leave([this] { app_.scenes().gotoScene("pasarela_intermedia_record"); });
+      app().tweens().to(boardLayer_, fade);
+      end_->leave([this] { app().scenes().gotoScene(scene::kPasarelaIntermediaRecord); });
     });
   });
 }
 
 void Game::pauseTimers() {
   // Also before the first tick: the rest of the first second waits for the resume.
-  if (clockStart_) app_.timers().pause(clockStart_);
-  if (clock_) app_.timers().pause(clock_);
+  if (clockStart_) app().timers().pause(clockStart_);
+  if (clock_) app().timers().pause(clock_);
   board_->pauseTimerBomb();
 }
 
 void Game::resumeTimers() {
-  if (clockStart_) app_.timers().resume(clockStart_);
-  if (clock_) app_.timers().resume(clock_);
+  if (clockStart_) app().timers().resume(clockStart_);
+  if (clock_) app().timers().resume(clock_);
   board_->resumeTimerBomb();
 }
 
 void Game::slidePowerBar(bool intoView) {
-  const double h = app_.content().height;
-  app_.tweens().cancelAll(*powerBar_);
+  const double h = height();
+  app().tweens().cancelAll(*powerBar_);
   engine::TweenParams p;
   p.time = 200;
   // The bar's layer is placed so that its contents, built around y = 0, rest 25 above the bottom.
   p.y = intoView ? h - kPowerBarRise : h + kOutOfViewBelow;
-  app_.tweens().to(powerBar_, std::move(p));
+  app().tweens().to(powerBar_, std::move(p));
 }
 
 void Game::onPause() {
@@ -235,14 +228,14 @@ void Game::onPause() {
   pause_->showResume();
   hud_->slideOut();
   slidePowerBar(false);
-  app_.tweens().cancelAll(*boardLayer_);
+  app().tweens().cancelAll(*boardLayer_);
   engine::TweenParams out;
   out.time = 200;
   out.x = -2 * kBoardWidth;
   out.onComplete = [b = std::weak_ptr<engine::Group>(boardLayer_)] {
     if (auto board = b.lock()) board->isVisible = false;
   };
-  app_.tweens().to(boardLayer_, std::move(out));
+  app().tweens().to(boardLayer_, std::move(out));
   // 3. The menu in; then its entries and the resume button take touches.
   pause_->showMenu([this] {
     pause_->setEntriesActive(true);
@@ -260,7 +253,7 @@ void Game::onResume() {
   hud_->slideIn();
   slidePowerBar(true);
   // 4. The board back; then the clock and the bombs go on.
-  app_.tweens().cancelAll(*boardLayer_);
+  app().tweens().cancelAll(*boardLayer_);
   engine::TweenParams back;
   back.time = 1000;
   back.easing = engine::easing::outBounce;
@@ -270,19 +263,19 @@ void Game::onResume() {
     hud_->pauseButton().isBlock = false;
     pause_->setEntriesActive(false);
   };
-  app_.tweens().to(boardLayer_, std::move(back));
+  app().tweens().to(boardLayer_, std::move(back));
   // 5. The menu out.
   pause_->hideMenu();
 }
 
-void Game::leaveTo(const std::string& scene) { app_.scenes().gotoScene(scene); }
+void Game::leaveTo(const std::string& scene) { app().scenes().gotoScene(scene); }
 
 void Game::exit() {
   // Nothing of this game runs once it is left: clock, countdowns, fuses, hats, tweens.
-  app_.timers().cancelAll(*this);
+  app().timers().cancelAll(*this);
   clockStart_ = clock_ = 0;
   board_->cancelAll();
-  cancelTweensUnder(app_, view());
+  cancelTweensUnder(app(), view());
 }
 
 }  // namespace quobs

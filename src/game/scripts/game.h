@@ -7,7 +7,7 @@
 
 #include "engine/anim/timer.h"
 #include "engine/display/group.h"
-#include "engine/scene/scene.h"
+#include "game/screen.h"
 #include "game/rules/partida.h"
 #include "game/rules/random_source.h"
 
@@ -23,7 +23,6 @@ class GameEnd;
 class GameFlash;
 class GameHud;
 class GamePause;
-struct SceneContext;
 
 /// The rules' random source over the app's one seeded generator.
 class EngineRandom final : public RandomSource {
@@ -38,10 +37,10 @@ class EngineRandom final : public RandomSource {
 
 /// The game screen. Each visit is a new game: loading it removes every other scene and deals a
 /// fresh board in the mode of the context's `modo` (0 when unset).
-class Game : public engine::Scene {
+class Game : public Screen {
  public:
-  /// A game reading and writing context, which must outlive it.
-  explicit Game(SceneContext& context);
+  /// A game over services.
+  explicit Game(const ScreenServices& services);
   ~Game() override;
 
   /// Removes the other scenes and deals the board of a new game in the context's mode.
@@ -74,8 +73,6 @@ class Game : public engine::Scene {
   void leaveTo(const std::string& scene);
   std::shared_ptr<engine::Group> layer(const char* id);
 
-  SceneContext& context_;
-  engine::App& app_;
   EngineRandom random_;
   std::unique_ptr<Partida> partida_;
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/input/frame_listeners.h"
-#include "engine/scene/scene.h"
+#include "game/screen.h"
 
 namespace engine {
 class DisplayObject;
@@ -13,11 +13,11 @@ class DisplayObject;
 
 namespace quobs {
 
-struct SceneContext;
-
-class Loading : public engine::Scene {
+/// The loading scene; it goes on to the next screen as soon as it is entered.
+class Loading : public Screen {
  public:
-  explicit Loading(SceneContext& context) : context_(context) {}
+  /// A loading scene over services.
+  explicit Loading(const ScreenServices& services) : Screen(services) {}
 
   void create() override;
   void enter() override;
@@ -33,7 +33,6 @@ class Loading : public engine::Scene {
   };
   void placeClouds();
 
-  SceneContext& context_;
   Cloud clouds_[3];
   engine::ListenerId drift_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "engine/app/app.h"
 #include "engine/display/shapes.h"
 #include "game/gws.h"
+#include "game/scene_names.h"
 #include "game/scene_context.h"
 #include "game/scripts/data/database.h"
 #include "game/scripts/fxsounds.h"
@@ -14,9 +15,6 @@ namespace quobs {
 
 namespace {
 
-constexpr int kHatRow = 5;
-constexpr int kMoveIconRow = 26;
-constexpr int kTimeIconRow = 27;
 constexpr double kHatW = 186;
 constexpr double kHatH = 216;
 constexpr double kPillW = 230;
@@ -28,7 +26,6 @@ constexpr double kIconPad = 12;
 constexpr double kLabelGap = 6;
 constexpr double kMenuRestRise = 40;
 constexpr double kMenuOpenRise = 180;
-constexpr const char* kFallbackFont = "DejaVu Sans";
 
 engine::TweenParams slide(double time, std::optional<double> x, std::optional<double> y, engine::Easing easing) {
   engine::TweenParams p;
@@ -41,9 +38,7 @@ engine::TweenParams slide(double time, std::optional<double> x, std::optional<do
 
 }  // namespace
 
-MainMenu::MainMenu(SceneContext& context) : context_(context), app_(*context.app) {}
-
-MainMenu::ModeButton MainMenu::makeModeButton(int modo, const std::string& label, int iconRow, double side) {
+MainMenu::ModeButton MainMenu::makeModeButton(int modo, const std::string& label, GwsRow icon, double side) {
   ModeButton button;
   button.side = side;
   button.group = engine::Group::create(&view());
@@ -55,43 +50,27 @@ MainMenu::ModeButton MainMenu::makeModeButton(int modo, const std::string& label
   pill->setFillColor(1, 1, 1);
   pill->alpha = 0.7;
   const double iconX = innerEnd + side * (kIconPad + 19);
-  if (context_.gWS && context_.gWS->size() >= iconRow) {
-    const ImageRecord& row = context_.gWS->row(iconRow);
-    engine::make<engine::Image>(*button.group, row.path, row.width, row.height)->x = iconX;
-  }
+  image(*button.group, icon, iconX, 0);
   auto text = engine::make<engine::Text>(*button.group, label, 0, 0, font_, 20);
   text->setFillColor(0, 0, 0);
   if (text->width() >= 80) text->setSize(15);
   // The time label stands left of its icon, the moves label right of it.
   text->x = iconX + side * (19 + kLabelGap + text->width() / 2);
-  button.press = PressButton::attach(
-      *button.group, [this, modo] { chooseMode(modo); },
-      [sounds = context_.sounds] {
-        if (sounds) sounds->playButtonFX();
-      });
+  button.press = pressButton(*button.group, [this, modo] { chooseMode(modo); });
   return button;
 }
 
 void MainMenu::create() {
-  const double w = app_.content().width;
-  const double h = app_.content().height;
-  const Lenguage* lenguage = context_.lenguage;
-  font_ = lenguage && !lenguage->fontReg().empty() ? lenguage->fontReg() : kFallbackFont;
-  auto text = [lenguage](const char* key) { return lenguage ? lenguage->text("mainmenu", key) : std::string(key); };
-  auto sound = [sounds = context_.sounds] {
-    if (sounds) sounds->playButtonFX();
-  };
+  const double w = width();
+  const double h = height();
+  font_ = font();
+  auto label = [this](const char* key) { return text("mainmenu", key); };
 
-  if (context_.gWS && context_.gWS->size() >= kHatRow) {
-    hat_ = engine::make<engine::Image>(view(), context_.gWS->row(kHatRow).path, kHatW, kHatH);
-  } else {
-    hat_ = engine::make<engine::Image>(view(), "images/menu/sombrero.png", kHatW, kHatH);
-  }
-  hat_->x = w / 2;
+  hat_ = image(view(), GwsRow::sombrero, w / 2, 0, kHatW, kHatH);
   hat_->id = "hat";
 
-  time_ = makeModeButton(0, text("run"), kTimeIconRow, -1);
-  move_ = makeModeButton(1, text("tap"), kMoveIconRow, +1);
+  time_ = makeModeButton(0, label("run"), GwsRow::btnTime2, -1);
+  move_ = makeModeButton(1, label("tap"), GwsRow::btnMove2, +1);
 
   struct EntryDef {
     const char* key;
@@ -100,67 +79,67 @@ void MainMenu::create() {
     double rise;
     double side;
   };
-  const EntryDef defs[] = {{"settings", "settings", "AJUSTES", 120, -1},
-                           {"ranking", "ranking", "RANKING desde el MAINMENU", 80, +1},
-                           {"archivements", "logros", "LOGROS desde el MAINMENU", 40, -1}};
+  const EntryDef defs[] = {{"settings", scene::kSettings, "AJUSTES", 120, -1},
+                           {"ranking", scene::kRanking, "RANKING desde el MAINMENU", 80, +1},
+                           {"archivements", scene::kLogros, "LOGROS desde el MAINMENU", 40, -1}};
   for (const EntryDef& d : defs) {
     Entry entry;
-    entry.text = engine::make<engine::Text>(view(), text(d.key), 0, h - d.rise, font_, 20);
+    entry.text = engine::make<engine::Text>(view(), label(d.key), 0, h - d.rise, font_, 20);
     entry.text->setFillColor(0, 0, 0);
     entry.text->id = std::string("menu ") + d.key;
     entry.side = d.side;
     entry.y = h - d.rise;
     const std::string scene = d.scene;
     const char* event = d.event;
-    entry.press = PressButton::attach(*entry.text, [this, scene, event] { leaveTo(scene, event); }, sound);
+    entry.press = pressButton(*entry.text, [this, scene, event] { leaveTo(scene, event); });
     entries_.push_back(entry);
   }
 
-  menuButton_ = engine::make<engine::Text>(view(), text("menu"), w / 2, h + 30, font_, 24);
+  menuButton_ = engine::make<engine::Text>(view(), label("menu"), w / 2, h + 30, font_, 24);
   menuButton_->setFillColor(0, 0, 0);
   menuButton_->id = "menu";
-  menuPress_ = PressButton::attach(*menuButton_, [this] { toggleMenu(); }, sound);
+  menuPress_ = pressButton(*menuButton_, [this] { toggleMenu(); });
 }
 
 double MainMenu::modeButtonX(const ModeButton& button, double innerOffset) const {
-  return app_.content().width / 2 + button.side * innerOffset;
+  return width() / 2 + button.side * innerOffset;
 }
 
 double MainMenu::outOfViewX(double side, double halfWidth) const {
-  return side < 0 ? -halfWidth - 10 : app_.content().width + halfWidth + 10;
+  return side < 0 ? -halfWidth - 10 : width() + halfWidth + 10;
 }
 
 void MainMenu::enter() {
-  const double w = app_.content().width;
-  const double h = app_.content().height;
+  const double w = width();
+  const double h = height();
   // 1. Every other scene goes. 2. The music.
-  app_.scenes().removeAll();
-  if (context_.sounds) context_.sounds->playMusic();
+  app().scenes().removeAll();
+  sounds().playMusic();
   // 3. A player fresh from the first-run tutorial can only choose a mode on this visit.
-  GlobalRow* global = context_.data ? context_.data->global : nullptr;
+  GlobalRow* global = context().data ? context().data->global : nullptr;
   const bool firstVisit = !global || global->tutorial.value_or(0) < 1;
   // 4. The tutorial counts as seen from now on.
-  if (context_.load) context_.load->setTutorial();
+  database().setTutorial();
 
   // Every visit starts from the closed menu with everything out of view, then animates in.
   menuOpen_ = false;
   leaving_ = false;
-  app_.tweens().cancelAll(*hat_);
+  app().tweens().cancelAll(*hat_);
   for (ModeButton* b : {&time_, &move_}) {
-    app_.tweens().cancelAll(*b->group);
+    app().tweens().cancelAll(*b->group);
     b->group->isVisible = true;
     b->group->x = b->side < 0 ? -kInnerReach - 5 : w + kInnerReach + 5;
     b->group->y = h / 2 + 50;
   }
   for (Entry& e : entries_) {
-    app_.tweens().cancelAll(*e.text);
+    app().tweens().cancelAll(*e.text);
     e.text->isVisible = false;
     e.text->x = outOfViewX(e.side, e.text->width() / 2);
     e.press->isBlock = true;
   }
   menuButton_->isVisible = !firstVisit;
-  menuButton_->setText(context_.lenguage ? context_.lenguage->text("mainmenu", "menu") : "menu");
-  app_.tweens().cancelAll(*menuButton_);
+  menuButton_->setText(text("mainmenu", "menu"));
+  app().tweens().cancelAll(*menuButton_);
   menuButton_->y = h + 30;
 
   // 5. Touchable at once: the entry animations never hold input back.
@@ -170,15 +149,15 @@ void MainMenu::enter() {
 
   // 6. The entry animations.
   hat_->y = -kHatH / 2;
-  app_.tweens().to(hat_, slide(1200, std::nullopt, h / 2 - 100, engine::easing::outBounce));
-  app_.tweens().to(menuButton_, slide(1200, std::nullopt, h - kMenuRestRise, engine::easing::outBounce));
+  app().tweens().to(hat_, slide(1200, std::nullopt, h / 2 - 100, engine::easing::outBounce));
+  app().tweens().to(menuButton_, slide(1200, std::nullopt, h - kMenuRestRise, engine::easing::outBounce));
   slideModeButtons(50, 400, false);
 }
 
 void MainMenu::slideModeButtons(double innerOffset, double time, bool hideAtEnd) {
   for (ModeButton* b : {&time_, &move_}) {
-    app_.tweens().cancelAll(*b->group);
-    const double x = hideAtEnd ? (b->side < 0 ? -kInnerReach - 5 : app_.content().width + kInnerReach + 5)
+    app().tweens().cancelAll(*b->group);
+    const double x = hideAtEnd ? (b->side < 0 ? -kInnerReach - 5 : width() + kInnerReach + 5)
                                : modeButtonX(*b, innerOffset);
     engine::TweenParams p = slide(time, x, std::nullopt, hideAtEnd ? engine::easing::linear : engine::easing::outBounce);
     if (hideAtEnd) {
@@ -186,7 +165,7 @@ void MainMenu::slideModeButtons(double innerOffset, double time, bool hideAtEnd)
         if (auto group = g.lock()) group->isVisible = false;
       };
     }
-    app_.tweens().to(b->group, std::move(p));
+    app().tweens().to(b->group, std::move(p));
   }
 }
 
@@ -199,36 +178,36 @@ void MainMenu::toggleMenu() {
 }
 
 void MainMenu::openMenu() {
-  const double w = app_.content().width;
-  const double h = app_.content().height;
+  const double w = width();
+  const double h = height();
   menuOpen_ = true;
   // 1. The entries can be pressed; the button turns into the closing one and moves up.
   for (Entry& e : entries_) {
     e.text->isVisible = true;
     e.press->isBlock = false;
   }
-  menuButton_->setText(context_.lenguage ? context_.lenguage->text("mainmenu", "exit") : "exit");
-  app_.tweens().cancelAll(*menuButton_);
-  app_.tweens().to(menuButton_, slide(700, std::nullopt, h - kMenuOpenRise, engine::easing::outBounce));
+  menuButton_->setText(text("mainmenu", "exit"));
+  app().tweens().cancelAll(*menuButton_);
+  app().tweens().to(menuButton_, slide(700, std::nullopt, h - kMenuOpenRise, engine::easing::outBounce));
   // 2. The mode buttons leave to their sides and cannot be pressed while the menu is open.
   time_.press->isBlock = true;
   move_.press->isBlock = true;
   slideModeButtons(0, 100, true);
   // 3. The entries slide in from the sides.
   for (Entry& e : entries_) {
-    app_.tweens().cancelAll(*e.text);
-    app_.tweens().to(e.text, slide(700, w / 2, std::nullopt, engine::easing::outBounce));
+    app().tweens().cancelAll(*e.text);
+    app().tweens().to(e.text, slide(700, w / 2, std::nullopt, engine::easing::outBounce));
   }
 }
 
 void MainMenu::closeMenu() {
-  const double h = app_.content().height;
+  const double h = height();
   menuOpen_ = false;
   // 1. The entries stop taking touches; the button returns.
   for (Entry& e : entries_) e.press->isBlock = true;
-  menuButton_->setText(context_.lenguage ? context_.lenguage->text("mainmenu", "menu") : "menu");
-  app_.tweens().cancelAll(*menuButton_);
-  app_.tweens().to(menuButton_, slide(700, std::nullopt, h - kMenuRestRise, engine::easing::outBounce));
+  menuButton_->setText(text("mainmenu", "menu"));
+  app().tweens().cancelAll(*menuButton_);
+  app().tweens().to(menuButton_, slide(700, std::nullopt, h - kMenuRestRise, engine::easing::outBounce));
   // 2. The mode buttons come back next to the centre.
   for (ModeButton* b : {&time_, &move_}) b->group->isVisible = true;
   time_.press->isBlock = false;
@@ -236,20 +215,20 @@ void MainMenu::closeMenu() {
   slideModeButtons(40, 400, false);
   // 3. The entries slide out and hide.
   for (Entry& e : entries_) {
-    app_.tweens().cancelAll(*e.text);
+    app().tweens().cancelAll(*e.text);
     engine::TweenParams p = slide(200, outOfViewX(e.side, e.text->width() / 2), std::nullopt, engine::easing::linear);
     p.onComplete = [t = std::weak_ptr<engine::Text>(e.text)] {
       if (auto text = t.lock()) text->isVisible = false;
     };
-    app_.tweens().to(e.text, std::move(p));
+    app().tweens().to(e.text, std::move(p));
   }
 }
 
 void MainMenu::chooseMode(int modo) {
-  context_.modo = modo;
-  GlobalRow* global = context_.data ? context_.data->global : nullptr;
+  context().modo = modo;
+  GlobalRow* global = context().data ? context().data->global : nullptr;
   const Number seen = !global ? Number{} : modo == 0 ? global->tuto_time : global->tuto_move;
-  leaveTo(seen.value_or(0) < 1 ? "tutomodo" : "store", modo == 0 ? "Modo VEZ-OZU" : "Modo VUD-OVIR");
+  leaveTo(seen.value_or(0) < 1 ? scene::kTutomodo : scene::kStore, modo == 0 ? "Modo VEZ-OZU" : "Modo VUD-OVIR");
 }
 
 void MainMenu::setBlocked(bool blocked) {
@@ -262,29 +241,29 @@ void MainMenu::setBlocked(bool blocked) {
 void MainMenu::leaveTo(const std::string& scene, const char* event) {
   if (leaving_) return;
   leaving_ = true;
-  app_.analytics().logEvent(event);
+  app().analytics().logEvent(event);
   // Nothing more is pressed while the screen flies away.
   setBlocked(true);
-  const double h = app_.content().height;
+  const double h = height();
   for (Entry& e : entries_) {
-    app_.tweens().cancelAll(*e.text);
-    app_.tweens().to(e.text, slide(200, outOfViewX(e.side, e.text->width() / 2), std::nullopt, engine::easing::linear));
+    app().tweens().cancelAll(*e.text);
+    app().tweens().to(e.text, slide(200, outOfViewX(e.side, e.text->width() / 2), std::nullopt, engine::easing::linear));
   }
-  app_.tweens().cancelAll(*hat_);
-  app_.tweens().to(hat_, slide(200, std::nullopt, -kHatH / 2, engine::easing::linear));
+  app().tweens().cancelAll(*hat_);
+  app().tweens().to(hat_, slide(200, std::nullopt, -kHatH / 2, engine::easing::linear));
   slideModeButtons(0, 200, true);
-  app_.tweens().cancelAll(*menuButton_);
+  app().tweens().cancelAll(*menuButton_);
   engine::TweenParams down = slide(200, std::nullopt, h + 30, engine::easing::linear);
-  down.onComplete = [this, scene] { app_.scenes().gotoScene(scene); };
-  app_.tweens().to(menuButton_, std::move(down));
+  down.onComplete = [this, scene] { app().scenes().gotoScene(scene); };
+  app().tweens().to(menuButton_, std::move(down));
 }
 
 void MainMenu::exit() {
   setBlocked(true);
-  app_.tweens().cancelAll(*hat_);
-  app_.tweens().cancelAll(*menuButton_);
-  for (ModeButton* b : {&time_, &move_}) app_.tweens().cancelAll(*b->group);
-  for (Entry& e : entries_) app_.tweens().cancelAll(*e.text);
+  app().tweens().cancelAll(*hat_);
+  app().tweens().cancelAll(*menuButton_);
+  for (ModeButton* b : {&time_, &move_}) app().tweens().cancelAll(*b->group);
+  for (Entry& e : entries_) app().tweens().cancelAll(*e.text);
 }
 
 }  // namespace quobs

@@ -10,22 +10,16 @@
 #include "engine/display/group.h"
 #include "engine/display/image.h"
 #include "engine/display/text.h"
-#include "engine/scene/scene.h"
 #include "game/press_button.h"
-
-namespace engine {
-class App;
-}
+#include "game/screen.h"
 
 namespace quobs {
 
-struct SceneContext;
-
 /// The main menu; built once per visit, since every scene the player comes from removes it.
-class MainMenu : public engine::Scene {
+class MainMenu : public Screen {
  public:
-  /// A menu reading and writing context, which must outlive it.
-  explicit MainMenu(SceneContext& context);
+  /// A menu over services.
+  explicit MainMenu(const ScreenServices& services) : Screen(services) {}
 
   /// Builds the hat, the two mode buttons, the menu button and the three hidden entries.
   void create() override;
@@ -47,7 +41,7 @@ class MainMenu : public engine::Scene {
     double y = 0;
   };
 
-  ModeButton makeModeButton(int modo, const std::string& label, int iconRow, double side);
+  ModeButton makeModeButton(int modo, const std::string& label, GwsRow icon, double side);
   void chooseMode(int modo);
   void openMenu();
   void closeMenu();
@@ -58,8 +52,6 @@ class MainMenu : public engine::Scene {
   double modeButtonX(const ModeButton& button, double innerOffset) const;
   double outOfViewX(double side, double halfWidth) const;
 
-  SceneContext& context_;
-  engine::App& app_;
   std::string font_;
   std::shared_ptr<engine::Image> hat_;
   ModeButton time_;

@@ -1,0 +1,48 @@
+#include "game/screen.h"
+
+#include "engine/app/app.h"
+#include "game/scripts/fxsounds.h"
+#include "game/scripts/utiles/lenguage.h"
+
+namespace quobs {
+
+namespace {
+
+std::string orFallback(std::string font) { return font.empty() ? std::string(kFallbackFont) : font; }
+
+}  // namespace
+
+double Screen::width() const { return services_.app.content().width; }
+double Screen::height() const { return services_.app.content().height; }
+
+std::string Screen::text(std::string_view section, std::string_view key) const {
+  return services_.lenguage.text(section, key);
+}
+
+std::string Screen::font() const { return orFallback(services_.lenguage.fontReg()); }
+std::string Screen::fontBold() const { return orFallback(services_.lenguage.fontBold()); }
+
+std::shared_ptr<engine::Image> Screen::image(engine::Group& parent, GwsRow row, double x, double y) const {
+  const ImageRecord& record = gws(row);
+  return image(parent, row, x, y, record.width, record.height);
+}
+
+std::shared_ptr<engine::Image> Screen::image(engine::Group& parent, GwsRow row, double x, double y, double w,
+                                             double h) const {
+  auto picture = engine::make<engine::Image>(parent, gws(row).path, w, h);
+  picture->x = x;
+  picture->y = y;
+  return picture;
+}
+
+std::shared_ptr<PressButton> Screen::pressButton(engine::DisplayObject& object, std::function<void()> action) const {
+  return pressButton(object, std::move(action), PressButton::Options{});
+}
+
+std::shared_ptr<PressButton> Screen::pressButton(engine::DisplayObject& object, std::function<void()> action,
+                                                 PressButton::Options options) const {
+  if (!options.sound) options.sound = [&sounds = services_.sounds] { sounds.playButtonFX(); };
+  return PressButton::attach(object, std::move(action), std::move(options));
+}
+
+}  // namespace quobs
