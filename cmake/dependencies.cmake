@@ -26,7 +26,6 @@ add_library(deps::json ALIAS nlohmann_json::nlohmann_json)
 
 if(QUOBS_BUILD_TESTS)
   find_package(GTest REQUIRED)
-  include(GoogleTest)
 endif()
 if(QUOBS_BUILD_BENCH)
   find_package(benchmark REQUIRED)
