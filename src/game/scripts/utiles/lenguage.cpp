@@ -5,6 +5,8 @@
 #include <iostream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 namespace quobs {
 
 namespace {
@@ -89,6 +91,10 @@ Reward rewardFromJson(const nlohmann::json& record) {
 Lenguage::Lenguage(std::filesystem::path resourceDir, LenguageLog log)
     : resourceDir_(std::move(resourceDir)), log_(std::move(log)) {}
 
+Lenguage::~Lenguage() = default;
+Lenguage::Lenguage(Lenguage&&) noexcept = default;
+Lenguage& Lenguage::operator=(Lenguage&&) noexcept = default;
+
 void Lenguage::say(std::string_view line) const {
   if (log_) {
     log_(line);
@@ -97,25 +103,25 @@ void Lenguage::say(std::string_view line) const {
   }
 }
 
-std::optional<nlohmann::json> Lenguage::readFile(int id) {
+std::unique_ptr<nlohmann::json> Lenguage::readFile(int id) {
   const std::filesystem::path path = resourceDir_ / std::string(lenguageFileName(id));
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     say("lenguage: cannot open " + path.string());
-    return std::nullopt;
+    return nullptr;
   }
   std::ostringstream text;
   text << in.rdbuf();
   nlohmann::json table = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
   if (table.is_discarded()) {
     say("lenguage: " + path.string() + " is not valid JSON");
-    return std::nullopt;
+    return nullptr;
   }
   if (!table.is_object()) {
     say("lenguage: " + path.string() + " does not hold a JSON object");
-    return std::nullopt;
+    return nullptr;
   }
-  return table;
+  return std::make_unique<nlohmann::json>(std::move(table));
 }
 
 const nlohmann::json& Lenguage::get(int idIdioma) {
@@ -135,7 +141,7 @@ const nlohmann::json& Lenguage::get(int idIdioma) {
   }
   if (!kept_) {
     say("lenguage: no language file could be read; every text is empty");
-    kept_ = nlohmann::json::object();
+    kept_ = std::make_unique<nlohmann::json>(nlohmann::json::object());
   }
   return *kept_;
 }

@@ -6,12 +6,15 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+// Only the declarations: every screen includes this header, and the full JSON header triples
+// the compile time of a scene file.
+#include <nlohmann/json_fwd.hpp>
 
 namespace quobs {
 
@@ -65,6 +68,12 @@ class Lenguage {
  public:
   /// Files are read from resourceDir by their file names; problems go to log (stderr when empty).
   explicit Lenguage(std::filesystem::path resourceDir, LenguageLog log = {});
+  /// Frees the kept table.
+  ~Lenguage();
+  /// Moves the kept table with the object.
+  Lenguage(Lenguage&&) noexcept;
+  /// Moves the kept table with the object.
+  Lenguage& operator=(Lenguage&&) noexcept;
 
   /// The table for idIdioma (1-7): loaded on the first request, the same object afterwards.
   /// A request for another id than the kept one loads that id, so a stale language never shows.
@@ -74,7 +83,7 @@ class Lenguage {
   void discard();
 
   /// True while a table is kept.
-  bool loaded() const { return kept_.has_value(); }
+  bool loaded() const { return kept_ != nullptr; }
 
   /// Id of the file the kept table came from (1 after a fallback to English), 0 when none is kept
   /// or even English could not be read.
@@ -103,12 +112,12 @@ class Lenguage {
   std::vector<Reward> rewards() const;
 
  private:
-  std::optional<nlohmann::json> readFile(int id);
+  std::unique_ptr<nlohmann::json> readFile(int id);
   void say(std::string_view line) const;
 
   std::filesystem::path resourceDir_;
   LenguageLog log_;
-  std::optional<nlohmann::json> kept_;
+  std::unique_ptr<nlohmann::json> kept_;
   int loadedId_ = 0;
   int requestedId_ = 0;
 };

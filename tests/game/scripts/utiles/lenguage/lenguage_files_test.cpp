@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "game/scripts/utiles/lenguage.h"
 #include "key_tree.h"
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "game/scripts/utiles/lenguage.h"
 #include "key_tree.h"
 

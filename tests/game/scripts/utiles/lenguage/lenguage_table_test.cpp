@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "game/scripts/utiles/lenguage.h"
 
 namespace quobs {
