@@ -34,7 +34,7 @@ bool TimerManager::pause(TimerId id) {
   Entry* e = find(id);
   if (!e || e->paused) return false;
   e->paused = true;
-  e->remaining = std::max(0.0, e->due - now_);
+  if (!e->held) e->remaining = std::max(0.0, e->due - now_);
   return true;
 }
 
@@ -42,7 +42,7 @@ bool TimerManager::resume(TimerId id) {
   Entry* e = find(id);
   if (!e || !e->paused) return false;
   e->paused = false;
-  e->due = now_ + e->remaining;
+  if (!e->held) e->due = now_ + e->remaining;
   return true;
 }
 
@@ -62,7 +62,17 @@ bool TimerManager::exists(TimerId id) const {
   return e && ownerAlive(e->owner);
 }
 
+void TimerManager::followHold(Entry& e, double lastNow) {
+  const bool held = ownerPaused(e.owner);
+  if (held == e.held) return;
+  e.held = held;
+  if (e.paused) return;  // pause() already keeps the rest of the period
+  if (held) e.remaining = std::max(0.0, e.due - lastNow);
+  else e.due = lastNow + e.remaining;
+}
+
 void TimerManager::update(double nowMs) {
+  const double lastNow = now_;
   now_ = nowMs;
   inPass_ = true;
   // Index loop: callbacks may add timers (queued in added_), never reallocating timers_ mid-pass.
@@ -73,7 +83,8 @@ void TimerManager::update(double nowMs) {
       e.dead = true;
       continue;
     }
-    if (e.paused || e.due > now_ + 1e-9) continue;
+    followHold(e, lastNow);
+    if (e.paused || e.held || e.due > now_ + 1e-9) continue;
     ++e.count;
     const bool last = e.iterations > 0 && e.count >= e.iterations;
     if (last) e.dead = true;

@@ -19,7 +19,8 @@ struct TimerEvent {
 };
 
 /// Timers on game time. A timer fires at most once per frame. Each belongs to an owner (a display
-/// object or a scene) and is dropped, unrun, when its owner dies.
+/// object or a scene) and is dropped, unrun, when its owner dies. While the owner's work is held (its
+/// scene was left) the timer waits, keeping the rest of its period, and goes on when released.
 class TimerManager {
  public:
   /// Endless iterations.
@@ -53,10 +54,14 @@ class TimerManager {
     double remaining;  // of the period, while paused
     int iterations;
     int count = 0;
-    bool paused = false;
+    bool paused = false;  // by pause()
+    bool held = false;    // by its owner (left scene)
     bool dead = false;
     std::function<void(const TimerEvent&)> fn;
   };
+  // Follows the owner's hold: the period stops at the last update before the hold and goes on from
+  // the last update before the release (scene changes happen between updates).
+  void followHold(Entry& e, double lastNow);
   Entry* find(TimerId id);
   const Entry* find(TimerId id) const;
   std::vector<Entry> timers_;

@@ -104,7 +104,7 @@ App::App(AppOptions options) : options_(std::move(options)), random_(options_.se
   p.assets = std::make_unique<Assets>(options_.resourceDir, scale_);
   p.stageShared = std::make_shared<Stage>(content_, p.assets.get());
   p.touches = std::make_unique<TouchDispatcher>(*p.stageShared, &p.keyboard);
-  p.scenes = std::make_unique<SceneManager>(*p.stageShared, p.tweens, p.touches.get(), content_.width);
+  p.scenes = std::make_unique<SceneManager>(*p.stageShared, p.touches.get(), content_.width);
   p.automation = std::make_unique<Automation>(*this);
   p.letterbox = letterboxFor(content_, options_.pixelWidth, options_.pixelHeight);
 }
@@ -202,6 +202,7 @@ void App::frame() {
   p.timers.update(now);
   p.tweens.update(GameClock::kFrameMs);
   p.frames.run(now);
+  p.scenes->update(GameClock::kFrameMs);
   // Scene changes asked for during the frame happen here, between update and draw.
   p.scenes->apply();
   if (trace_.enabled() && !p.scenes->currentName().empty()) trace_.mark("scene-" + p.scenes->currentName());

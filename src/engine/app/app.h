@@ -105,7 +105,8 @@ class App {
   void start(std::function<void(App&)> startup);
   /// Advances the virtual clock by ms, running every whole frame that falls due.
   void step(double ms);
-  /// Runs one logical frame: services, timers, tweens, frame listeners, then pending scene changes.
+  /// Runs one logical frame: services, timers, tweens, frame listeners, the scene transition, then
+  /// pending scene changes.
   void frame();
   /// Draws the current frame into the backend's target.
   void draw();

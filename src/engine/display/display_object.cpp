@@ -102,6 +102,12 @@ double DisplayObject::contentY() const {
   return m.ty;
 }
 
+bool DisplayObject::workPaused() const {
+  for (const DisplayObject* o = this; o; o = o->parent_)
+    if (o->workHeld_) return true;
+  return false;
+}
+
 void DisplayObject::setStage(Stage* stage) { stage_ = stage; }
 
 }  // namespace engine

@@ -96,6 +96,12 @@ class DisplayObject : public Owner, public std::enable_shared_from_this<DisplayO
   /// Runs the touch handler; false when there is none.
   bool dispatchTouch(const TouchEvent& event) { return touch_ && touch_(event); }
 
+  /// Holds (true) or releases the work owned by this object and everything under it: their tweens,
+  /// timers and listeners wait, keeping what is left of their time, until released.
+  void holdWork(bool held) { workHeld_ = held; }
+  /// True while this object or an ancestor holds its work.
+  bool workPaused() const override;
+
   /// Handle for holders other than the parent.
   std::weak_ptr<DisplayObject> handle() { return weak_from_this(); }
 
@@ -115,6 +121,7 @@ class DisplayObject : public Owner, public std::enable_shared_from_this<DisplayO
   Group* parent_ = nullptr;
   Stage* stage_ = nullptr;
   TouchListener touch_;
+  bool workHeld_ = false;
 };
 
 }  // namespace engine

@@ -23,6 +23,8 @@ void FrameListeners::run(double nowMs) {
       entries_[i].dead = true;
       continue;
     }
+    // A left scene's listeners wait for it to be entered again.
+    if (ownerPaused(entries_[i].owner)) continue;
     auto fn = entries_[i].fn;
     fn(nowMs);
   }

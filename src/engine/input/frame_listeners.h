@@ -12,7 +12,8 @@ namespace engine {
 using ListenerId = std::uint64_t;
 
 /// Per-frame (enterFrame) listeners, run once per logical frame with the game time. Adding or
-/// removing during a pass takes effect from the next pass; a listener dies with its owner.
+/// removing during a pass takes effect from the next pass; a listener dies with its owner and is
+/// skipped while its owner's work is held (a left scene).
 class FrameListeners {
  public:
   /// Adds fn(nowMs) for owner; returns its id.
@@ -21,7 +22,7 @@ class FrameListeners {
   void remove(ListenerId id);
   /// Runs every live listener.
   void run(double nowMs);
-  /// Number of live listeners.
+  /// Number of live listeners (held ones included).
   std::size_t size() const;
 
  private:

@@ -25,6 +25,8 @@ bool KeyListeners::dispatch(const KeyEvent& event) {
       entries_[i].dead = true;
       continue;
     }
+    // A left scene's listeners wait for it to be entered again.
+    if (ownerPaused(entries_[i].owner)) continue;
     auto fn = entries_[i].fn;
     handled = fn(event);
   }

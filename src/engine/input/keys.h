@@ -17,7 +17,8 @@ struct KeyEvent {
 };
 
 /// Key listeners, newest first; a listener returns true when it handled the key (later ones are not
-/// asked). Each dies with its owner; changes during a pass apply after it.
+/// asked). Each dies with its owner and is skipped while its owner's work is held (a left scene);
+/// changes during a pass apply after it.
 class KeyListeners {
  public:
   /// Adds fn for owner; returns its id.

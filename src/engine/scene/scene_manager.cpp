@@ -1,6 +1,7 @@
 #include "engine/scene/scene_manager.h"
 
-#include "engine/anim/tween.h"
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/input/touch.h"
 
@@ -18,8 +19,8 @@ std::optional<SceneEffect> sceneEffectNamed(const std::string& name) {
   return std::nullopt;
 }
 
-SceneManager::SceneManager(Group& parent, TweenManager& tweens, TouchDispatcher* touches, double contentWidth)
-    : parent_(parent), tweens_(tweens), touches_(touches), width_(contentWidth) {}
+SceneManager::SceneManager(Group& parent, TouchDispatcher* touches, double contentWidth)
+    : parent_(parent), touches_(touches), width_(contentWidth) {}
 
 SceneManager::~SceneManager() {
   // Destroy in a defined order: the current scene exits first, then every scene is destroyed.
@@ -53,10 +54,37 @@ Scene* SceneManager::find(const std::string& name) const {
   return it == live_.end() ? nullptr : it->second.get();
 }
 
+void SceneManager::update(double deltaMs) {
+  if (!slide_) return;
+  slide_->elapsedMs += deltaMs;
+  const double t = std::min(1.0, slide_->elapsedMs / kSlideMs);
+  if (auto v = slide_->leaving.lock()) v->x = width_ * t;
+  if (auto v = slide_->entering.lock()) v->x = -width_ * (1 - t);
+  if (t >= 1) finishSlide();
+}
+
+void SceneManager::finishSlide() {
+  Slide slide = *slide_;
+  slide_.reset();
+  if (touches_) touches_->setBlocked(false);
+  if (auto v = slide.leaving.lock()) {
+    v->isVisible = false;
+    v->x = 0;
+  }
+  if (auto v = slide.entering.lock()) v->x = 0;
+  if (Scene* s = find(slide.enteringName); s && current_ == slide.enteringName) s->enter();
+}
+
 void SceneManager::switchTo(const std::string& name, SceneEffect effect) {
+  // A change during a slide ends the slide first, as if its time had run out.
+  if (slide_) finishSlide();
   Scene* old = find(current_);
   const std::string oldName = current_;
-  if (old) old->exit();
+  if (old) {
+    old->exit();
+    old->view().holdWork(true);
+  }
+  const std::optional<std::string> previousBefore = previous_;
   if (!current_.empty()) previous_ = current_;
   current_ = name;
 
@@ -66,7 +94,13 @@ void SceneManager::switchTo(const std::string& name, SceneEffect effect) {
     auto made = factories_[name]();
     if (!made) {
       logLine("scene " + name + " could not be made");
-      current_ = previous_.value_or("");
+      // The old scene stays: it is entered again rather than left frozen on screen.
+      current_ = oldName;
+      previous_ = previousBefore;
+      if (old) {
+        old->view().holdWork(false);
+        old->enter();
+      }
       return;
     }
     made->name_ = name;
@@ -76,6 +110,7 @@ void SceneManager::switchTo(const std::string& name, SceneEffect effect) {
   } else {
     parent_.insert(next->viewPtr());
   }
+  next->view().holdWork(false);
   next->view().isVisible = true;
   next->view().x = 0;
   next->view().y = 0;
@@ -89,20 +124,9 @@ void SceneManager::switchTo(const std::string& name, SceneEffect effect) {
   old = find(oldName);
 
   if (effect == SceneEffect::SlideRight && old) {
-    // Both views move right together: the new one comes in from the left, the old one leaves.
-    ++transitioning_;
+    slide_ = Slide{old->viewPtr(), next->viewPtr(), name, 0};
+    next->view().x = -width_;
     if (touches_) touches_->setBlocked(true);
-    auto oldView = old->viewPtr();
-    auto newView = next->viewPtr();
-    newView->x = -width_;
-    tweens_.to(oldView, {.time = kSlideMs, .x = width_});
-    const std::string entering = name;
-    tweens_.to(newView, {.time = kSlideMs, .x = 0.0, .onComplete = [this, oldView, entering] {
-                           oldView->isVisible = false;
-                           oldView->x = 0;
-                           if (--transitioning_ == 0 && touches_) touches_->setBlocked(false);
-                           if (Scene* s = find(entering); s && current_ == entering) s->enter();
-                         }});
     return;
   }
   if (old) old->view().isVisible = false;

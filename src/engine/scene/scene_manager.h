@@ -10,7 +10,6 @@
 
 namespace engine {
 
-class TweenManager;
 class TouchDispatcher;
 
 /// Transition of a scene change.
@@ -23,11 +22,13 @@ std::optional<SceneEffect> sceneEffectNamed(const std::string& name);
 using SceneFactory = std::function<std::unique_ptr<Scene>()>;
 
 /// Scenes by name. gotoScene() only records the request; apply() (between update and draw) switches:
-/// the old scene's exit runs before the new one loads, creates or enters.
+/// the old scene's exit runs before the new one loads, creates or enters, and the old scene's work
+/// (and its view's) is held until it is entered again. A transition effect is run by update() and
+/// ends by time, whatever its scenes do meanwhile; a change asked for during one ends it first.
 class SceneManager {
  public:
-  /// Scenes shown inside parent; tweens run the slide effect; touches are blocked during one.
-  SceneManager(Group& parent, TweenManager& tweens, TouchDispatcher* touches, double contentWidth);
+  /// Scenes shown inside parent; touches (may be null) are blocked during a transition.
+  SceneManager(Group& parent, TouchDispatcher* touches, double contentWidth);
   ~SceneManager();
 
   /// Registers factory under name (replacing an earlier one).
@@ -37,6 +38,8 @@ class SceneManager {
   void gotoScene(const std::string& name, SceneEffect effect = SceneEffect::None);
   /// Runs the pending change, and any change asked for while it ran.
   void apply();
+  /// Advances a running transition by deltaMs of game time; at its end the new scene is entered.
+  void update(double deltaMs);
   /// Destroys every scene but the current one; each is built afresh on its next visit. Safe from a
   /// scene's handlers (the scene being entered is kept).
   void removeAll();
@@ -52,15 +55,21 @@ class SceneManager {
   /// The live scene called name, null when it does not exist now.
   Scene* find(const std::string& name) const;
   /// True while a transition effect runs.
-  bool transitioning() const { return transitioning_ > 0; }
+  bool transitioning() const { return slide_.has_value(); }
   /// True when a change is waiting for apply().
   bool pending() const { return pending_.has_value(); }
 
  private:
+  // Both views move right together: the new one in from the left, the old one out.
+  struct Slide {
+    std::weak_ptr<Group> leaving, entering;
+    std::string enteringName;
+    double elapsedMs = 0;
+  };
   void switchTo(const std::string& name, SceneEffect effect);
+  void finishSlide();
   void destroyScene(const std::string& name);
   Group& parent_;
-  TweenManager& tweens_;
   TouchDispatcher* touches_;
   double width_;
   std::map<std::string, SceneFactory> factories_;
@@ -68,7 +77,7 @@ class SceneManager {
   std::string current_;
   std::optional<std::string> previous_;
   std::optional<std::pair<std::string, SceneEffect>> pending_;
-  int transitioning_ = 0;
+  std::optional<Slide> slide_;
 };
 
 }  // namespace engine

@@ -9,6 +9,8 @@ namespace {
 
 struct TestOwner : Owner {
   void die() { endLife(); }
+  bool held = false;  // as a left scene holds its work
+  bool workPaused() const override { return held; }
 };
 
 // Steps game time in 1000/30 ms frames, like the app.
@@ -68,6 +70,30 @@ TEST_F(TimerTest, PauseKeepsTheRestOfThePeriod) {
   runMs(200);
   EXPECT_EQ(calls, 1);
   EXPECT_FALSE(timers.resume(id));  // not paused
+}
+
+// A game pauses its clock and its scene is left: entering again must not restart a paused clock,
+// and pausing or resuming while the scene is away must not let it fire there.
+TEST_F(TimerTest, AnOwnersHoldAndPauseEachKeepTheTimerStopped) {
+  int calls = 0;
+  const TimerId id = timers.performWithDelay(owner, 1000, [&](const TimerEvent&) { ++calls; }, 0);
+  runMs(400);
+  ASSERT_TRUE(timers.pause(id));
+  owner.held = true;
+  runMs(1000);
+  owner.held = false;
+  runMs(2000);
+  EXPECT_EQ(calls, 0);
+  owner.held = true;
+  runMs(100);
+  ASSERT_TRUE(timers.resume(id));
+  runMs(2000);
+  EXPECT_EQ(calls, 0);
+  owner.held = false;
+  runMs(566);
+  EXPECT_EQ(calls, 0);  // the 600 ms left when it was paused
+  runMs(100);
+  EXPECT_EQ(calls, 1);
 }
 
 TEST_F(TimerTest, CancelFromItsOwnCallbackStopsIt) {

@@ -11,6 +11,8 @@
 #include "engine/core/log.h"
 #include "engine/display/shapes.h"
 #include "engine/display/stage.h"
+#include "engine/input/frame_listeners.h"
+#include "engine/input/keys.h"
 #include "engine/input/touch.h"
 
 namespace engine {
@@ -47,7 +49,7 @@ class SceneTest : public ::testing::Test {
   Stage stage{{320, 480}, nullptr};
   TweenManager tweens;
   TouchDispatcher touches{stage};
-  SceneManager scenes{stage, tweens, &touches, 320};
+  SceneManager scenes{stage, &touches, 320};
 
   void add(const std::string& name) {
     scenes.registerScene(name, [this] { return std::make_unique<JournalScene>(journal, [this](JournalScene& s, const char* w) {
@@ -158,6 +160,96 @@ TEST_F(SceneTest, SceneOwnedWorkDiesWithTheScene) {
   EXPECT_EQ(tweenDone, 0);
 }
 
+TEST_F(SceneTest, ALeftScenesWorkWaitsWhileHiddenAndGoesOnWhenEnteredAgain) {
+  TimerManager timers;
+  FrameListeners frames;
+  KeyListeners keys;
+  int sceneTicks = 0, pieceTicks = 0, frameCalls = 0, keyCalls = 0;
+  std::shared_ptr<DisplayObject> piece;
+  hook = [&](JournalScene& s, const char* w) {
+    if (s.name() != "game" || std::string(w) != "create") return;
+    piece = s.view().children()[0];
+    timers.performWithDelay(s, 100, [&](const TimerEvent&) { ++sceneTicks; }, 0);
+    timers.performWithDelay(*piece, 100, [&](const TimerEvent&) { ++pieceTicks; }, 0);
+    frames.add(*piece, [&](double) { ++frameCalls; });
+    keys.add(s, [&](const KeyEvent&) { return ++keyCalls > 0; });
+    TweenParams p;
+    p.time = 400;
+    p.x = 410;
+    tweens.to(piece, p);
+  };
+  auto frame = [&](double now) {
+    timers.update(now);
+    tweens.update(50);
+    frames.run(now);
+    keys.dispatch({"back", true});
+  };
+  scenes.gotoScene("game");
+  scenes.apply();
+  frame(50);
+  frame(100);
+  EXPECT_EQ(sceneTicks, 1);
+  EXPECT_EQ(pieceTicks, 1);
+  EXPECT_NEAR(piece->x, 110, 1e-9);
+
+  // Left at 100 ms (50 ms of its period to go): nothing of it runs while the menu shows.
+  scenes.gotoScene("menu");
+  scenes.apply();
+  const int framesBefore = frameCalls, keysBefore = keyCalls;
+  for (double now = 150; now <= 1000; now += 50) frame(now);
+  EXPECT_EQ(sceneTicks, 1);
+  EXPECT_EQ(pieceTicks, 1);
+  EXPECT_EQ(frameCalls, framesBefore);
+  EXPECT_EQ(keyCalls, keysBefore);
+  EXPECT_NEAR(piece->x, 110, 1e-9);
+
+  // Entered again at 1000 ms: the timers keep their rhythm from where they stopped.
+  scenes.gotoScene("game");
+  scenes.apply();
+  frame(1050);
+  EXPECT_EQ(sceneTicks, 1);
+  frame(1100);
+  EXPECT_EQ(sceneTicks, 2);
+  EXPECT_EQ(pieceTicks, 2);
+  EXPECT_GT(frameCalls, framesBefore);
+  EXPECT_GT(keyCalls, keysBefore);
+  EXPECT_NEAR(piece->x, 210, 1e-9);
+
+  // Removed: its work is cancelled, not paused.
+  scenes.gotoScene("menu");
+  scenes.apply();
+  scenes.removeAll();
+  EXPECT_FALSE(timers.exists(1));
+  EXPECT_EQ(frames.size(), 0u);
+  EXPECT_EQ(tweens.active(), 0u);
+}
+
+TEST_F(SceneTest, AChangeDuringASlideIntoASceneThatRemovesTheOthersLeavesTouchesWorking) {
+  scenes.registerScene("alone", [this] {
+    return std::make_unique<JournalScene>(journal, [this](JournalScene&, const char* w) {
+      if (std::string(w) == "enter") scenes.removeAll();
+    });
+  });
+  scenes.gotoScene("store");
+  scenes.apply();
+  scenes.gotoScene("box", SceneEffect::SlideRight);
+  scenes.apply();
+  scenes.update(100);
+  scenes.gotoScene("alone");
+  scenes.apply();
+  EXPECT_EQ(scenes.find("box"), nullptr);
+  EXPECT_EQ(scenes.find("store"), nullptr);
+  for (int i = 0; i < 10; ++i) {
+    tweens.update(50);
+    scenes.update(50);
+  }
+  EXPECT_FALSE(scenes.transitioning());
+  int touched = 0;
+  scenes.find("alone")->view().children()[0]->setTouchListener([&](const TouchEvent&) { return ++touched > 0; });
+  EXPECT_TRUE(touches.dispatch(TouchPhase::Began, 10, 10));
+  EXPECT_EQ(touched, 1);
+}
+
 TEST_F(SceneTest, SlideRightMovesBothViewsAndEntersWhenDone) {
   scenes.gotoScene("store");
   scenes.apply();
@@ -169,14 +261,14 @@ TEST_F(SceneTest, SlideRightMovesBothViewsAndEntersWhenDone) {
   Group& store = scenes.find("store")->view();
   Group& box = scenes.find("box")->view();
   EXPECT_DOUBLE_EQ(box.x, -320);
-  tweens.update(100);
+  scenes.update(100);
   EXPECT_NEAR(box.x, -160, 1e-9);
   EXPECT_NEAR(store.x, 160, 1e-9);
   // Touches wait for the slide to end.
   int touched = 0;
   box.children()[0]->setTouchListener([&](const TouchEvent&) { return ++touched > 0; });
   touches.dispatch(TouchPhase::Began, 10 - 160, 10);
-  tweens.update(100);
+  scenes.update(100);
   EXPECT_EQ(journal.back(), "box.enter");
   EXPECT_DOUBLE_EQ(box.x, 0);
   EXPECT_FALSE(store.isVisible);
