@@ -3,78 +3,76 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
-#include "engine/anim/easing.h"
+#include "engine/anim/motion.h"
 #include "engine/core/lifetime.h"
 #include "engine/display/display_object.h"
 
 namespace engine {
 
-/// Identifies one tween; 0 is never used.
+/// Identifies one running tween or motion; 0 is never used.
 using TweenId = std::uint64_t;
 
-/// What a tween does: the end values of the properties it moves (unset ones stay), its time after
-/// a delay, the easing and an optional callback run once when it completes (not when cancelled).
-struct TweenParams {
-  double time = 500;
-  double delay = 0;
-  Easing easing = easing::linear;
-  std::optional<double> x = {}, y = {}, xScale = {}, yScale = {}, alpha = {}, rotation = {};
+/// Callbacks and options of a whole motion started with TweenManager::run.
+struct RunParams {
+  /// Runs once when the whole motion ends.
   std::function<void()> onComplete = {};
-  /// Extra owner (e.g. a scene): the tween dies with it as well as with its target.
-  const Owner* owner = nullptr;
+  /// Runs once when the motion is cancelled before its end (instead of onComplete).
+  std::function<void()> onCancel = {};
+  /// Cancels the running tweens of every object the motion moves before it starts.
+  bool replace = false;
 };
 
-/// One running tween over a target held by handle. Start values are taken when the delay has passed.
-class Tween {
- public:
-  Tween(TweenId id, std::weak_ptr<DisplayObject> target, TweenParams params);
-  /// Advances by deltaMs; on completion the unused part of deltaMs is handed back in it (so a tween
-  /// chained in the callback can use it). Returns true once complete. Does not run onComplete.
-  bool step(double& deltaMs);
-  TweenId id() const { return id_; }
-  /// True while the target and any owner live.
-  bool valid() const;
-  const std::weak_ptr<DisplayObject>& target() const { return target_; }
-  const TweenParams& params() const { return params_; }
-
- private:
-  TweenId id_;
-  std::weak_ptr<DisplayObject> target_;
-  std::weak_ptr<Lifetime> owner_;
-  bool hasOwner_;
-  TweenParams params_;
-  double elapsed_ = 0;  // since the tween was made, delay included
-  bool started_ = false;
-  double from_[6] = {};
-};
-
-/// Runs every tween once per frame. Tweens added or cancelled during a pass (from a callback) take
-/// effect after the pass; a tween started in a completion callback gets the time the finished tween
-/// left over, so chains do not drift. A tween whose target or owner is gone is dropped unrun.
+/// Runs every tween and motion once per frame. Tweens added or cancelled during a pass (from a
+/// callback) take effect after the pass; a tween started in a completion callback gets the time the
+/// finished tween left over, so chains do not drift. Work whose target or owner is gone is dropped
+/// unrun (no callback); work whose owner or moved object holds its work (a left scene) waits.
 class TweenManager {
  public:
-  /// Starts a tween of target towards params; returns its id.
+  /// Starts a tween of target towards params; returns its id. The tween dies with target and with
+  /// params.owner; params.replace cancels target's running tweens first.
   TweenId to(const std::shared_ptr<DisplayObject>& target, TweenParams params);
-  /// Cancels one tween (no callback); unknown ids are ignored.
+  /// Starts motion for owner (it dies and waits with owner); returns its id.
+  TweenId run(const Owner& owner, const Motion& motion, RunParams params = {});
+  /// Moves a number for owner (a counting score); returns its id.
+  TweenId value(const Owner& owner, ValueParams params);
+  /// Cancels one tween or motion, running its onCancel (and that of the steps under way) at once.
+  /// Unknown or finished ids are ignored.
   void cancel(TweenId id);
-  /// Cancels every tween of target.
+  /// Cancels every tween and motion that moves target.
   void cancelAll(const DisplayObject& target);
-  /// Cancels every tween.
+  /// Cancels every tween and motion.
   void cancelAll();
   /// Advances all tweens by deltaMs and runs the callbacks of those that completed.
   void update(double deltaMs);
-  /// Number of tweens still running (cancelled and dead ones excluded).
+  /// Number of tweens and motions still running (cancelled and dead ones excluded, held ones in).
   std::size_t active() const;
 
  private:
-  std::vector<std::unique_ptr<Tween>> tweens_;
-  // Tweens made during a pass, with the time already theirs: a tween started from a completion
+  struct Entry {
+    TweenId id = 0;
+    std::unique_ptr<MotionRun> run;
+    std::weak_ptr<Lifetime> owner;
+    bool hasOwner = false;
+    std::weak_ptr<DisplayObject> target;  // to() only: the tween dies with it
+    bool hasTarget = false;
+    std::function<void()> onComplete, onCancel;
+    bool cancelled = false;
+    bool finished = false;  // finished when started with the time left over; completes next update
+    bool valid() const;
+    bool held() const;
+  };
+  TweenId add(std::unique_ptr<Entry> entry);
+  void cancelEntry(Entry& entry);
+  template <class Fn>
+  void forEach(Fn fn);
+  std::vector<std::unique_ptr<Entry>> tweens_;
+  // Entries made during a pass, with the time already theirs: one started from a completion
   // callback begins with the time the finished one left over.
-  std::vector<std::pair<std::unique_ptr<Tween>, double>> added_;
-  std::vector<TweenId> cancelled_;
+  std::vector<std::pair<std::unique_ptr<Entry>, double>> added_;
+  // Entries finished in this pass whose onComplete is still to run, with the time they left over.
+  std::vector<std::pair<std::unique_ptr<Entry>, double>> done_;
   TweenId next_ = 1;
   bool inPass_ = false;
   double carryMs_ = 0;

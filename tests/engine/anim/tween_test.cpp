@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "engine/display/group.h"
+#include "engine/anim/presets.h"
 #include "engine/display/shapes.h"
 
 namespace engine {
@@ -44,7 +49,7 @@ TEST_F(TweenTest, StepHandsBackTheLeftoverTime) {
   TweenParams p;
   p.time = 30;
   p.x = 10;
-  Tween t(1, r, p);
+  Tween t(r, p);
   double d = 20;
   EXPECT_FALSE(t.step(d));
   EXPECT_DOUBLE_EQ(d, 0);
@@ -170,6 +175,157 @@ TEST_F(TweenTest, NoCallbackRunsForATargetRemovedEarlierInTheSamePass) {
   tweens.to(b, pb);
   tweens.update(10);  // both complete in this pass; a's callback runs first
   EXPECT_EQ(bDone, 0);
+}
+
+TEST_F(TweenTest, ASequenceCancelledMidwayRunsOnCancelAndNotOnComplete) {
+  auto r = make<Rect>(*root, 0, 0, 10, 10);
+  std::vector<std::string> calls;
+  const TweenId id = tweens.run(
+      *root,
+      sequence({tween(r, {.time = 100, .x = 100, .onComplete = [&] { calls.push_back("first"); }}),
+                tween(r, {.time = 100, .y = 100, .onCancel = [&] { calls.push_back("second cancelled"); }}),
+                call([&] { calls.push_back("call"); })}),
+      {.onComplete = [&] { calls.push_back("done"); }, .onCancel = [&] { calls.push_back("cancelled"); }});
+  run(150);
+  EXPECT_DOUBLE_EQ(r->x, 100);
+  EXPECT_NEAR(r->y, 50, 1e-9);
+  tweens.cancel(id);
+  EXPECT_EQ(calls, (std::vector<std::string>{"first", "second cancelled", "cancelled"}));
+  run(200);
+  EXPECT_NEAR(r->y, 50, 1e-9);
+  EXPECT_EQ(calls.size(), 3u);
+  tweens.cancel(id);  // twice: nothing more
+  EXPECT_EQ(calls.size(), 3u);
+}
+
+TEST_F(TweenTest, StepsOfASequenceHandTheirLeftoverOnAndParallelOnesEndTogether) {
+  auto a = make<Rect>(*root, 0, 0, 10, 10);
+  auto b = make<Rect>(*root, 0, 0, 10, 10);
+  int done = 0;
+  tweens.run(*root,
+             sequence({parallel({tween(a, {.time = 25, .x = 10}), tween(b, {.time = 35, .x = 10})}),
+                       wait(10), tween(a, {.time = 100, .y = 100})}),
+             {.onComplete = [&] { ++done; }});
+  run(30);
+  EXPECT_DOUBLE_EQ(a->x, 10);
+  EXPECT_NEAR(b->x, 30.0 * 10 / 35, 1e-9);
+  run(20);  // the group ends at 35, the wait at 45: 5 ms of the last step
+  EXPECT_NEAR(a->y, 5, 1e-9);
+  run(100);
+  EXPECT_DOUBLE_EQ(a->y, 100);
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(tweens.active(), 0u);
+}
+
+TEST_F(TweenTest, AValueTweenCountsToItsEndValue) {
+  std::vector<double> seen;
+  int done = 0;
+  tweens.value(*root, {.from = 0, .to = 250, .time = 100, .delay = 20,
+                       .onUpdate = [&](double v) { seen.push_back(v); }, .onComplete = [&] { ++done; }});
+  run(20);
+  EXPECT_EQ(seen, std::vector<double>{0});
+  run(50);
+  ASSERT_EQ(seen.size(), 6u);
+  EXPECT_NEAR(seen.back(), 125, 1e-9);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  run(60);
+  EXPECT_DOUBLE_EQ(seen.back(), 250);
+  EXPECT_EQ(done, 1);
+}
+
+TEST_F(TweenTest, AReplacingTweenCancelsTheTargetsRunningOnes) {
+  auto r = make<Rect>(*root, 0, 0, 10, 10);
+  auto other = make<Rect>(*root, 0, 0, 10, 10);
+  int cancelled = 0, completed = 0;
+  tweens.to(r, {.time = 100, .x = 100, .onComplete = [&] { ++completed; }, .onCancel = [&] { ++cancelled; }});
+  tweens.run(*root, presets::pulse(r, 2, 100, 0), {.onCancel = [&] { ++cancelled; }});
+  tweens.to(other, {.time = 100, .x = 100});
+  run(30);
+  tweens.to(r, {.time = 100, .y = 100, .replace = true});
+  EXPECT_EQ(cancelled, 2);
+  run(100);
+  EXPECT_NEAR(r->x, 30, 1e-9);
+  EXPECT_NEAR(r->xScale, 1.6, 1e-9);  // the pulse stopped where it was
+  EXPECT_DOUBLE_EQ(r->y, 100);
+  EXPECT_DOUBLE_EQ(other->x, 100);
+  EXPECT_EQ(completed, 0);
+}
+
+TEST_F(TweenTest, NothingRunsForAMotionWhoseOwnerIsGone) {
+  auto owner = make<Rect>(*root, 0, 0, 1, 1);
+  auto r = make<Rect>(*root, 0, 0, 10, 10);
+  int calls = 0;
+  const TweenId id = tweens.run(*owner, tween(r, {.time = 100, .x = 100}),
+                                {.onComplete = [&] { ++calls; }, .onCancel = [&] { ++calls; }});
+  run(50);
+  owner->removeSelf();
+  run(100);
+  tweens.cancel(id);
+  EXPECT_NEAR(r->x, 50, 1e-9);
+  EXPECT_EQ(calls, 0);
+}
+
+TEST_F(TweenTest, HeldWorkWaitsAndGoesOnWhereItStopped) {
+  auto scene = Group::create(root.get());
+  auto r = make<Rect>(*scene, 0, 0, 10, 10);
+  tweens.to(r, {.time = 100, .x = 100});
+  tweens.run(*scene, sequence({wait(50), tween(r, {.time = 100, .y = 100})}));
+  run(50);
+  scene->holdWork(true);
+  run(500);
+  EXPECT_NEAR(r->x, 50, 1e-9);
+  EXPECT_DOUBLE_EQ(r->y, 0);
+  scene->holdWork(false);
+  run(50);
+  EXPECT_DOUBLE_EQ(r->x, 100);
+  EXPECT_NEAR(r->y, 50, 1e-9);
+}
+
+// Presets: where each leaves its object at the start, midway and at the end.
+struct PresetCase {
+  const char* name;
+  std::function<Motion(const std::shared_ptr<DisplayObject>&)> make;
+  double atStart[3];  // x, xScale, alpha right after the preset is made
+  double atEnd[3];
+  bool removed;
+};
+
+class PresetTest : public TweenTest, public ::testing::WithParamInterface<PresetCase> {};
+
+TEST_P(PresetTest, StartsAndEndsWhereItSays) {
+  const PresetCase& c = GetParam();
+  auto r = make<Rect>(*root, 0, 0, 10, 10);
+  r->x = 100;
+  const Motion m = c.make(r);
+  EXPECT_DOUBLE_EQ(r->x, c.atStart[0]);
+  EXPECT_DOUBLE_EQ(r->xScale, c.atStart[1]);
+  EXPECT_DOUBLE_EQ(r->alpha, c.atStart[2]);
+  tweens.run(*root, m);
+  run(1000);
+  EXPECT_DOUBLE_EQ(r->x, c.atEnd[0]);
+  EXPECT_DOUBLE_EQ(r->xScale, c.atEnd[1]);
+  EXPECT_DOUBLE_EQ(r->alpha, c.atEnd[2]);
+  EXPECT_EQ(r->isRemoved(), c.removed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, PresetTest,
+    ::testing::Values(
+        PresetCase{"slideIn", [](auto& o) { return presets::slideIn(o, -50, 0); }, {50, 1, 1}, {100, 1, 1}, false},
+        PresetCase{"slideOut", [](auto& o) { return presets::slideOut(o, 60, 0); }, {100, 1, 1}, {160, 1, 1}, false},
+        PresetCase{"pop", [](auto& o) { return presets::pop(o); }, {100, 0.01, 1}, {100, 1, 1}, false},
+        PresetCase{"fadeAway", [](auto& o) { return presets::fadeAway(o); }, {100, 1, 1}, {100, 1, 0}, true},
+        PresetCase{"springBack", [](auto& o) { return presets::springBack(o, 1.4); }, {100, 1.4, 1}, {100, 1, 1}, false},
+        PresetCase{"pulseTwice", [](auto& o) { return presets::pulse(o, 1.2, 200, 2); }, {100, 1, 1}, {100, 1, 1},
+                   false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TweenTest, AnEndlessPulseKeepsGoing) {
+  auto r = make<Rect>(*root, 0, 0, 10, 10);
+  tweens.run(*root, presets::pulse(r, 1.2, 100, 0));
+  run(1050);
+  EXPECT_NEAR(r->xScale, 1.2, 1e-9);
+  EXPECT_EQ(tweens.active(), 1u);
 }
 
 }  // namespace
