@@ -28,12 +28,6 @@ constexpr double kBoardWidth = 276;
 constexpr double kPowerBarRise = 25;
 constexpr double kOutOfViewBelow = 60;
 
-void cancelTweensUnder(engine::App& app, engine::DisplayObject& object) {
-  app.tweens().cancelAll(object);
-  if (object.kind() != engine::Kind::Group) return;
-  for (const auto& child : static_cast<engine::Group&>(object).children()) cancelTweensUnder(app, *child);
-}
-
 }  // namespace
 
 int EngineRandom::range(int lo, int hi) { return random_.range(lo, hi); }
@@ -271,11 +265,10 @@ void Game::onResume() {
 void Game::leaveTo(const std::string& scene) { app().scenes().gotoScene(scene); }
 
 void Game::exit() {
-  // Nothing of this game runs once it is left: clock, countdowns, fuses, hats, tweens.
+  // The game's rules end when it is left: clock, countdowns and fuses. Its tweens wait with the view.
   app().timers().cancelAll(*this);
   clockStart_ = clock_ = 0;
   board_->cancelAll();
-  cancelTweensUnder(app(), view());
 }
 
 }  // namespace quobs
