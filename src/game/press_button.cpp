@@ -22,7 +22,18 @@ std::shared_ptr<PressButton> PressButton::attach(engine::DisplayObject& object,
 
 PressButton::Step PressButton::decide(engine::TouchPhase phase, bool inside) {
   Step step;
-  if (isBlock) return step;
+  if (isBlock) {
+    // Blocked while pressed (the game ended under the finger): the touch ends without an action,
+    // and no stale pressed state waits for the unblock.
+    const bool ends = phase == engine::TouchPhase::Ended || phase == engine::TouchPhase::Cancelled;
+    if (ends && isFocus_) {
+      isFocus_ = isTouch_ = false;
+      step.consumed = true;
+      step.releaseFocus = true;
+      step.alpha = 1.0;
+    }
+    return step;
+  }
   step.consumed = true;
   switch (phase) {
     case engine::TouchPhase::Began:

@@ -48,7 +48,8 @@ class PressButton {
 
   bool isFocus() const { return isFocus_; }
   bool isTouch() const { return isTouch_; }
-  /// While true the button ignores every touch (nothing consumed, nothing changes).
+  /// While true the button ignores every touch (nothing consumed, nothing changes), except that
+  /// a touch it already held is let go when it ends: focus and opacity back, nothing fired.
   bool isBlock = false;
 
  private:

@@ -103,9 +103,11 @@ class MainMenuTest(unittest.TestCase):
             game.step(300)
             self.assertIn("no scene named ranking", game.log())
 
-    def test_closing_the_menu_brings_the_mode_buttons_back(self):
+    def test_closing_the_menu_brings_the_mode_buttons_back_where_they_entered(self):
         with open_menu(tutorial=1) as game:
             game.step(1300)
+            entered = [o["x"] for o in game.find("mode time") + game.find("mode move")]
+            self.assertEqual(entered, [110, 210])
             game.tap(*centre(game, "menu"))
             game.step(800)
             game.tap(*centre(game, "menu"))
@@ -113,7 +115,10 @@ class MainMenuTest(unittest.TestCase):
             self.assertEqual(game.find("menu settings"), [])
             self.assertEqual(game.find("menu")[0]["text"], "Menu")
             self.assertNotIn("image not found", game.log())
-            self.assertEqual([o["x"] for o in game.find("mode time") + game.find("mode move")], [120, 200])
+            self.assertEqual([o["x"] for o in game.find("mode time") + game.find("mode move")], entered)
+            # The pills leave their gap at the centre: a tap just left of it chooses no mode.
+            game.tap(158, 568 / 2 + 50)
+            self.assertEqual(events(game), [])
             game.tap(*centre(game, "mode move"))
             self.assertEqual(events(game), ["Modo VUD-OVIR"])
 

@@ -167,6 +167,9 @@ void Game::endGame() {
   partida_->endGame();
   // 1. The tally is handed over.
   context().TablaPartida = partida_->tablaPartida();
+  // Neither pause nor resume acts any more, not even a press begun before the end.
+  hud_->pauseButton().isBlock = true;
+  pause_->resumeButton().isBlock = true;
   // 2. No piece takes touches and no bomb goes off. 3. No selection is left.
   board_->endGameHat();
   board_->clearMarks();
@@ -232,12 +235,15 @@ void Game::onPause() {
   app().tweens().to(boardLayer_, std::move(out));
   // 3. The menu in; then its entries and the resume button take touches.
   pause_->showMenu([this] {
+    // A game that ended during the slide keeps its controls blocked.
+    if (ending_) return;
     pause_->setEntriesActive(true);
     pause_->resumeButton().isBlock = false;
   });
 }
 
 void Game::onResume() {
+  if (ending_) return;
   // 1. The pause button waits until the board is back; a second tap on resume does nothing.
   hud_->pauseButton().isBlock = true;
   pause_->resumeButton().isBlock = true;

@@ -22,6 +22,9 @@ constexpr double kPillH = 44;
 // A mode button's reference point sits this far from its pill's inner end, so the two pills,
 // resting 50 left and right of the centre, leave a small gap between them.
 constexpr double kInnerReach = 45;
+// Where each mode button's reference point rests, this far left / right of the centre: the one
+// anchor of the entry and of the menu's closing.
+constexpr double kModeRestOffset = 50;
 constexpr double kIconPad = 12;
 constexpr double kLabelGap = 6;
 constexpr double kMenuRestRise = 40;
@@ -151,7 +154,7 @@ void MainMenu::enter() {
   hat_->y = -kHatH / 2;
   app().tweens().to(hat_, slide(1200, std::nullopt, h / 2 - 100, engine::easing::outBounce));
   app().tweens().to(menuButton_, slide(1200, std::nullopt, h - kMenuRestRise, engine::easing::outBounce));
-  slideModeButtons(50, 400, false);
+  slideModeButtons(kModeRestOffset, 400, false);
 }
 
 void MainMenu::slideModeButtons(double innerOffset, double time, bool hideAtEnd) {
@@ -212,7 +215,7 @@ void MainMenu::closeMenu() {
   for (ModeButton* b : {&time_, &move_}) b->group->isVisible = true;
   time_.press->isBlock = false;
   move_.press->isBlock = false;
-  slideModeButtons(40, 400, false);
+  slideModeButtons(kModeRestOffset, 400, false);
   // 3. The entries slide out and hide.
   for (Entry& e : entries_) {
     app().tweens().cancelAll(*e.text);
