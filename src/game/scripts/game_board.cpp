@@ -1,5 +1,8 @@
 #include "game/scripts/game_board.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/app/app.h"
 #include "game/rules/board_geometry.h"
 #include "game/scripts/fxsounds.h"
@@ -22,8 +25,8 @@ double GameBoard::restY(int j) const { return pieceRestY(j, app_.content().heigh
 
 Armed GameBoard::armed() const { return hooks_.armed ? hooks_.armed() : Armed::none; }
 
-std::shared_ptr<MrHat> GameBoard::addPiece(const Piece& piece) {
-  auto hat = std::make_shared<MrHat>(app_, group_, art_, piece, restX(piece.i), kNewPieceY, restY(piece.j));
+std::shared_ptr<MrHat> GameBoard::addPiece(const Piece& piece, double startY) {
+  auto hat = std::make_shared<MrHat>(app_, group_, art_, piece, restX(piece.i), startY, restY(piece.j));
   installTouch(*hat);
   pieces_[piece.id] = hat;
   return hat;
@@ -31,7 +34,7 @@ std::shared_ptr<MrHat> GameBoard::addPiece(const Piece& piece) {
 
 void GameBoard::build() {
   for (int i = 1; i <= kBoardSize; ++i) {
-    for (int j = 1; j <= kBoardSize; ++j) addPiece(partida_.board().at({i, j}));
+    for (int j = 1; j <= kBoardSize; ++j) addPiece(partida_.board().at({i, j}), kNewPieceY);
   }
 }
 
@@ -194,14 +197,35 @@ void GameBoard::playRefill(const Refill& refill) {
     it->second->setCell({move.i, move.toJ});
     it->second->fallTo(restY(move.toJ), [this, id] { onFallEnded(id); });
   }
-  for (const Piece& piece : refill.entered) {
-    auto hat = addPiece(piece);
+  // The new pieces of a column enter as one stack, lowest first, each a cell above the one
+  // below it and the lowest a cell above whatever the column still holds up there: falling the
+  // same distance in the same time, they keep a cell apart all the way down. Each goes behind
+  // the pieces below it, whose hats reach up into the cell above.
+  std::vector<Piece> entering = refill.entered;
+  std::stable_sort(entering.begin(), entering.end(),
+                   [](const Piece& a, const Piece& b) { return a.j > b.j; });
+  std::map<int, double> stackTop;
+  for (const Piece& piece : entering) {
+    auto top = stackTop.find(piece.i);
+    if (top == stackTop.end()) top = stackTop.emplace(piece.i, columnTop(piece.i)).first;
+    top->second = std::min(kNewPieceY, top->second - kCellPitch);
+    auto hat = addPiece(piece, top->second);
+    hat->group().toBack();
     const int id = piece.id;
     hat->startDown([this, id] { onFallEnded(id); });
     hat->activeBomb([this, id] { onBombTick(id); });
     // A bomb that arrives while the game is paused (a landing refilled its column) waits too.
     if (paused_) hat->pauseCountdown();
   }
+}
+
+double GameBoard::columnTop(int i) const {
+  double top = kNewPieceY + kCellPitch;
+  for (const auto& [id, hat] : pieces_) {
+    const std::optional<Cell> cell = partida_.board().find(id);
+    if (cell && cell->i == i) top = std::min(top, hat->group().y);
+  }
+  return top;
 }
 
 void GameBoard::onFallEnded(int id) {

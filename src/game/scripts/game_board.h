@@ -63,7 +63,10 @@ class GameBoard {
   double restY(int j) const;
 
  private:
-  std::shared_ptr<MrHat> addPiece(const Piece& piece);
+  std::shared_ptr<MrHat> addPiece(const Piece& piece, double startY);
+  // The y of the highest piece now in column i (mid-fall ones where they are), at most one cell
+  // below the entry height.
+  double columnTop(int i) const;
   void installTouch(MrHat& hat);
   bool onTouch(int id, const engine::TouchEvent& event);
   void highlight(const CellList& cells);
