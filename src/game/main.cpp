@@ -10,6 +10,31 @@
 #include "game/settings.h"
 #include "game/startup.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: quobs [OPTION]...\n"
+    "A portrait puzzle game: clear groups of hats in four colours.\n"
+    "\n"
+    "  --headless             no window and no sound; commands on standard input, answers on\n"
+    "                         standard output, on a virtual clock (see the README)\n"
+    "  --documents DIR        where the game keeps its save (default $XDG_DATA_HOME/quobs)\n"
+    "  --seed N               seed of every random draw\n"
+    "  --device-language STR  interface language as a phone reports it (\"fr\", \"pt-PT\", ...)\n"
+    "  --model STR            device model string\n"
+    "  --pixel-size WxH       window or headless frame size in pixels (default 640x1136)\n"
+    "  --resources DIR        the game's resources (default: beside the program, or the\n"
+    "                         installed share/quobs/resources)\n"
+    "  --service-url URL      ranking service address (also QUOBS_SERVICE_URL)\n"
+    "  --listing-url URL      ranking listing address (also QUOBS_LISTING_URL)\n"
+    "  --web-url URL, --support-email ADDR, --analytics-key-ios KEY, --analytics-key-other KEY,\n"
+    "  --store-id-ios ID, --store-id-android ID\n"
+    "                         build settings, also QUOBS_<NAME> in the environment\n"
+    "  -h, --help             print this help and exit\n"
+    "  --version              print the version and exit\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const std::vector<std::string> gameOptions = {"web-url",           "support-email",       "analytics-key-ios",
@@ -18,7 +43,16 @@ int main(int argc, char** argv) {
   auto options = engine::parseOptions(args, gameOptions, &error);
   if (!options) {
     std::fprintf(stderr, "quobs: %s\n", error.c_str());
+    std::fprintf(stderr, "Try 'quobs --help'.\n");
     return 2;
+  }
+  if (options->help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::printf("quobs %s\n", QUOBS_VERSION);
+    return 0;
   }
 
   quobs::Settings settings;

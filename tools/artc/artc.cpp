@@ -1,8 +1,10 @@
 // artc: renders one SVG source at 1x, 2x and 4x into "name.png", "name@2x.png" and
 // "name@4x.png" (or ".jpg"). The SVG's own width and height are its size in content
-// units, so the 1x image is exactly the size the screens draw it at.
+// units, so the 1x image is exactly the size the screens draw it at. The square form renders
+// one PNG of N x N pixels, for icon themes that want fixed sizes.
 //
 //   artc <source.svg> <output path without extension> <png|jpg>
+//   artc --square N <source.svg> <output.png>
 
 #include <cairo.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -10,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -25,7 +28,7 @@ struct Fail {
 
 std::string suffixFor(int scale) { return scale == 1 ? "" : "@" + std::to_string(scale) + "x"; }
 
-cairo_surface_t* render(RsvgHandle* handle, double width, double height, int scale, bool opaque) {
+cairo_surface_t* render(RsvgHandle* handle, double width, double height, double scale, bool opaque) {
   const int w = static_cast<int>(std::lround(width * scale));
   const int h = static_cast<int>(std::lround(height * scale));
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
@@ -88,11 +91,23 @@ void writeImage(cairo_surface_t* surface, const std::string& path, bool jpeg) {
   }
 }
 
-void convert(const std::string& source, const std::string& base, const std::string& format) {
-  const bool jpeg = format == "jpg";
-  if (!jpeg && format != "png") {
-    throw Fail{"unknown format '" + format + "' (png or jpg)"};
+// Writes beside the target and renames, so a failed run never leaves a half image.
+void writeAtomically(cairo_surface_t* surface, const std::string& path, const std::string& temp, bool jpeg) {
+  try {
+    writeImage(surface, temp, jpeg);
+  } catch (...) {
+    cairo_surface_destroy(surface);
+    throw;
   }
+  cairo_surface_destroy(surface);
+  std::error_code ec;
+  std::filesystem::rename(temp, path, ec);
+  if (ec) {
+    throw Fail{"cannot move " + temp + " to " + path + ": " + ec.message()};
+  }
+}
+
+RsvgHandle* openSource(const std::string& source, double& width, double& height) {
   GError* error = nullptr;
   RsvgHandle* handle = rsvg_handle_new_from_file(source.c_str(), &error);
   if (!handle) {
@@ -100,34 +115,52 @@ void convert(const std::string& source, const std::string& base, const std::stri
     g_clear_error(&error);
     throw Fail{"cannot read " + source + ": " + message};
   }
-  double width = 0;
-  double height = 0;
   if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height) || width < 1 || height < 1) {
     g_object_unref(handle);
     throw Fail{source + ": the svg element needs a width and a height in pixels"};
   }
+  return handle;
+}
 
+void convert(const std::string& source, const std::string& base, const std::string& format) {
+  const bool jpeg = format == "jpg";
+  if (!jpeg && format != "png") {
+    throw Fail{"unknown format '" + format + "' (png or jpg)"};
+  }
+  double width = 0;
+  double height = 0;
+  RsvgHandle* handle = openSource(source, width, height);
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(base).parent_path(), ec);
   const std::string ext = jpeg ? ".jpg" : ".png";
   try {
     for (int scale : kScales) {
       cairo_surface_t* surface = render(handle, width, height, scale, jpeg);
-      // Write beside the target and rename, so a failed run never leaves a half image.
-      const std::string path = base + suffixFor(scale) + ext;
-      const std::string temp = base + suffixFor(scale) + ".tmp" + ext;
-      try {
-        writeImage(surface, temp, jpeg);
-      } catch (...) {
-        cairo_surface_destroy(surface);
-        throw;
-      }
-      cairo_surface_destroy(surface);
-      std::filesystem::rename(temp, path, ec);
-      if (ec) {
-        throw Fail{"cannot move " + temp + " to " + path + ": " + ec.message()};
-      }
+      writeAtomically(surface, base + suffixFor(scale) + ext, base + suffixFor(scale) + ".tmp" + ext, jpeg);
     }
+  } catch (...) {
+    g_object_unref(handle);
+    throw;
+  }
+  g_object_unref(handle);
+}
+
+void convertSquare(const std::string& sizeText, const std::string& source, const std::string& output) {
+  char* end = nullptr;
+  const long size = std::strtol(sizeText.c_str(), &end, 10);
+  if (end == sizeText.c_str() || *end != '\0' || size < 1 || size > 4096) {
+    throw Fail{"bad size '" + sizeText + "' (1 to 4096)"};
+  }
+  double width = 0;
+  double height = 0;
+  RsvgHandle* handle = openSource(source, width, height);
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(output).parent_path(), ec);
+  try {
+    // The source's own size maps onto size x size pixels; a non-square source is stretched.
+    const double scale = static_cast<double>(size) / width;
+    cairo_surface_t* surface = render(handle, width, width, scale, false);
+    writeAtomically(surface, output, output + ".tmp.png", false);
   } catch (...) {
     g_object_unref(handle);
     throw;
@@ -138,11 +171,18 @@ void convert(const std::string& source, const std::string& base, const std::stri
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: artc <source.svg> <output path without extension> <png|jpg>\n");
+  const bool square = argc == 5 && std::string(argv[1]) == "--square";
+  if (argc != 4 && !square) {
+    std::fprintf(stderr,
+                 "usage: artc <source.svg> <output path without extension> <png|jpg>\n"
+                 "       artc --square N <source.svg> <output.png>\n");
     return 2;
   }
   try {
+    if (square) {
+      convertSquare(argv[2], argv[3], argv[4]);
+      return 0;
+    }
     convert(argv[1], argv[2], argv[3]);
   } catch (const Fail& fail) {
     std::fprintf(stderr, "artc: %s\n", fail.message.c_str());

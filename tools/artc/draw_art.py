@@ -611,6 +611,9 @@ def menu():
                                           'fill="none" stroke-linecap="round" stroke-linejoin="round"/>\n%s'
                                           % (INK, text(48, 10.2, 7.5, "FREE DOWNLOAD", "#fff"))))
     W("menu/feedbackicon.svg", svg(120, 120, app_icon(120, corner=0)))
+    # The window's icon; the desktop's icon theme sizes are rendered from ../icons/quobs.svg.
+    W("menu/app_icon.svg", svg(64, 64, app_icon(64)))
+    W("../icons/quobs.svg", svg(64, 64, app_icon(64)))
     W("menu/studio_logo.svg", svg(100, 87, studio_logo(100, 87)))
     W("logros/box_logro.svg", svg(240, 59, '<rect x="1" y="2" width="238" height="56" rx="16" fill="#000" opacity="0.1"/>\n'
                                            '<rect x="1" y="1" width="238" height="55" rx="16" fill="#fff"/>\n'

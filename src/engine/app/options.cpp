@@ -30,6 +30,14 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args,
   };
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
+    if (name == "-h" || name == "--help") {
+      o.help = true;
+      continue;
+    }
+    if (name == "--version") {
+      o.version = true;
+      continue;
+    }
     std::optional<std::string> inlineValue;
     if (name.rfind("--", 0) != 0) return fail("unexpected argument " + name);
     name = name.substr(2);

@@ -11,6 +11,8 @@ namespace engine {
 /// Command-line options of the program.
 struct AppOptions {
   bool headless = false;              ///< --headless: no window, no sound device, virtual clock
+  bool help = false;                  ///< --help / -h: print the usage and exit
+  bool version = false;               ///< --version: print the version and exit
   std::string documentsDir;           ///< --documents DIR ("" = $XDG_DATA_HOME/quobs)
   std::uint64_t seed = 1;             ///< --seed N
   bool seedGiven = false;             ///< true when --seed was on the command line

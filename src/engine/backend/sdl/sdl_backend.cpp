@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/app/app.h"
@@ -23,6 +24,19 @@ bool hasGpuRenderNode() {
   return false;
 }
 
+// SDL asks the session bus for the screensaver and the input method. With no bus running, libdbus
+// would autolaunch a bus daemon on the X display that outlives the game; a desktop that has a bus
+// sets DBUS_SESSION_BUS_ADDRESS or keeps it at $XDG_RUNTIME_DIR/bus, so only the autolaunch is
+// ruled out, by an address that cannot exist (a path below /dev/null).
+void preventSessionBusAutolaunch() {
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::path(runtime) / "bus", ec)) return;
+  }
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus", 0);
+}
+
 class WindowBackend : public Backend {
  public:
   explicit WindowBackend(std::string title) : title_(std::move(title)) {}
@@ -33,6 +47,7 @@ class WindowBackend : public Backend {
   }
 
   bool open(int w, int h) override {
+    preventSessionBusAutolaunch();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       logLine(std::string("video failed: ") + SDL_GetError());
       return false;
