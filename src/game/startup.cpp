@@ -105,7 +105,7 @@ void Startup::installBackKey() {
     alert.title = lenguage_->text("mainmenu", "exit");
     alert.message = lenguage_->text("new", "exit");
     alert.buttons = {lenguage_->text("settings", "no"), lenguage_->text("settings", "yes")};
-    app_->native().showAlert(std::move(alert), [this](int button) {
+    app_->native().showAlert(*lifetime_, std::move(alert), [this](int button) {
       if (button == 2) {
         app_->native().requestExit();
         app_->requestQuit();

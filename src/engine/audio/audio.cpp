@@ -48,7 +48,12 @@ int Audio::play(const SoundHandle& sound, PlayOptions options) {
   slot.sound = sound;
   slot.paused = false;
   slot.serial = nextSerial_++;
-  slot.onComplete = std::move(options.onComplete);
+  slot.onComplete = nullptr;
+  if (options.onComplete && !options.owner) {
+    const std::string line = "audio: an end notification without an owner is dropped";
+    if (log_) log_(line);
+    else std::cerr << line << '\n';
+  } else if (options.onComplete) slot.onComplete = whileAlive(*options.owner, std::move(options.onComplete));
   backend_->start(channel, sound, options.loops < 0 ? -1 : options.loops, nowMs_);
   plays_.push_back({nowMs_, channel, sound->name()});
   return channel;

@@ -13,6 +13,7 @@
 
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/sound.h"
+#include "engine/core/lifetime.h"
 
 namespace engine {
 
@@ -31,8 +32,11 @@ struct PlayOptions {
   int channel = 0;
   /// Extra passes after the first: 0 plays once, 1 plays twice, -1 repeats without end.
   int loops = 0;
-  /// Runs from update() once the sound has ended or was stopped; the channel is free by then.
+  /// Runs from update() once the sound has ended or was stopped, while owner lives; the channel is
+  /// free by then.
   std::function<void(const AudioEndEvent&)> onComplete;
+  /// Who the notification is for; onComplete without an owner is dropped with a log line.
+  const Owner* owner = nullptr;
 };
 
 /// One accepted play, for the `sounds` automation command.
@@ -68,9 +72,13 @@ class Audio {
   /// channel, null sound). A refused play changes nothing and notifies nothing.
   int play(const SoundHandle& sound, PlayOptions options = {});
   /// The same, with the options spelled out (channel 0 = any free unreserved one).
-  int play(const SoundHandle& sound, int channel, int loops = 0,
-           std::function<void(const AudioEndEvent&)> onComplete = {}) {
-    return play(sound, PlayOptions{channel, loops, std::move(onComplete)});
+  int play(const SoundHandle& sound, int channel, int loops = 0) {
+    return play(sound, PlayOptions{channel, loops, {}, nullptr});
+  }
+  /// The same, with an end notification for owner.
+  int play(const SoundHandle& sound, int channel, int loops, const Owner& owner,
+           std::function<void(const AudioEndEvent&)> onComplete) {
+    return play(sound, PlayOptions{channel, loops, std::move(onComplete), &owner});
   }
   /// Stops a channel (0 = every channel); each stopped sound is notified with completed=false.
   void stop(int channel);

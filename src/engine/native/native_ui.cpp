@@ -46,13 +46,14 @@ void NativeUi::record(std::string kind, std::string detail, bool accepted) {
   actions_.push_back({std::move(kind), std::move(detail), accepted});
 }
 
-bool NativeUi::showAlert(Alert alert, std::function<void(int)> onAnswer) {
+bool NativeUi::showAlert(const Owner& owner, Alert alert, std::function<void(int)> onAnswer) {
   if (pending_) {
     say("native: an alert is already open; \"" + alert.title + "\" not shown");
     return false;
   }
   pending_ = std::move(alert);
-  onAnswer_ = std::move(onAnswer);
+  onAnswer_ = nullptr;
+  if (onAnswer) onAnswer_ = whileAlive(owner, std::move(onAnswer));
   return true;
 }
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/lifetime.h"
+
 namespace engine {
 
 /// An alert as shown.
@@ -61,9 +63,9 @@ class NativeUi {
   NativeUi(const NativeUi&) = delete;
   NativeUi& operator=(const NativeUi&) = delete;
 
-  /// Queues an alert; `onAnswer` gets the 1-based button (0 = dismissed). Only one alert is
-  /// pending at a time: while one is, another is refused (false) and logged.
-  bool showAlert(Alert alert, std::function<void(int button)> onAnswer);
+  /// Queues an alert for owner; `onAnswer` gets the 1-based button (0 = dismissed), only while owner
+  /// lives. Only one alert is pending at a time: while one is, another is refused (false) and logged.
+  bool showAlert(const Owner& owner, Alert alert, std::function<void(int button)> onAnswer);
   /// The alert waiting for an answer, if any.
   const std::optional<Alert>& pendingAlert() const { return pending_; }
   /// Answers the pending alert with button 1..N (runs its callback now). False when there is no

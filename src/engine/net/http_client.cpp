@@ -133,7 +133,9 @@ HttpClient::~HttpClient() {
   curl_multi_cleanup(impl_->multi);
 }
 
-RequestId HttpClient::request(HttpRequest request, std::function<void(const HttpResponse&)> done) {
+RequestId HttpClient::request(const Owner& owner, HttpRequest request,
+                              std::function<void(const HttpResponse&)> done) {
+  if (done) done = whileAlive(owner, std::move(done));
   Impl& d = *impl_;
   const RequestId id = d.nextId++;
   if (const std::string why = refusal(request); !why.empty() || d.multi == nullptr) {

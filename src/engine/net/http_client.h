@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/lifetime.h"
+
 namespace engine {
 
 /// Header lines in the order they are sent; values are sent exactly as given.
@@ -60,7 +62,8 @@ struct SentRequest {
 /// Identifies a request in flight; 0 is never used.
 using RequestId = std::uint64_t;
 
-/// The client; one per app. Completions never run after cancel() or after the client is gone.
+/// The client; one per app. Completions never run after cancel(), after the client is gone or once
+/// the owner that asked is gone.
 class HttpClient {
  public:
   /// Default whole-request limit when a request gives none.
@@ -75,9 +78,10 @@ class HttpClient {
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  /// Sends a request; `done` runs later from pump(). A request refused at once (bad method or
-  /// address, header with a line break) still completes from pump() as a network error.
-  RequestId request(HttpRequest request, std::function<void(const HttpResponse&)> done);
+  /// Sends a request for owner; `done` runs later from pump(), and only while owner lives (an
+  /// answer for a destroyed owner is dropped). A request refused at once (bad method or address,
+  /// header with a line break) still completes from pump() as a network error.
+  RequestId request(const Owner& owner, HttpRequest request, std::function<void(const HttpResponse&)> done);
   /// Drops a request in flight: its completion will not run. False when it is unknown or done.
   bool cancel(RequestId id);
   /// Moves transfers on and runs the completions of those finished; waits up to waitMs for

@@ -43,14 +43,21 @@ bool RankingClient::succeeded(const engine::HttpResponse& response) {
 engine::RequestId RankingClient::registerDevice() {
   std::string nick = records_.global ? records_.global->nick : std::string();
   engine::Json body{{"deviceID", device_.deviceId}, {"so", device_.model}, {"locate", device_.country}, {"username", nick}};
-  return http_.request({"POST", serviceUrl_ + "/quobs/device/register", kPostHeaders, engine::writeJson(body)},
+  return http_.request(*this, {"POST", serviceUrl_ + "/quobs/device/register", kPostHeaders, engine::writeJson(body)},
                        [this](const engine::HttpResponse& response) { succeeded(response); });
 }
 
-engine::RequestId RankingClient::submitRecord(std::int64_t record, int mode, std::function<void(bool)> done) {
+engine::RequestId RankingClient::submitRecord(std::int64_t record, int mode) {
+  return submitRecord(record, mode, *this, {});
+}
+
+engine::RequestId RankingClient::submitRecord(std::int64_t record, int mode, const engine::Owner& owner,
+                                              std::function<void(bool)> done) {
   std::string nick = records_.global ? records_.global->nick : std::string();
   engine::Json body{{"record", record}, {"user", nick}, {"mode", mode}, {"deviceID", device_.deviceId}};
-  return http_.request({"POST", serviceUrl_ + "/quobs/record/json/new/", kPostHeaders, engine::writeJson(body)},
+  // The answer is the client's own (the stored flag is set whoever asked); only `done` is the asker's.
+  if (done) done = engine::whileAlive(owner, std::move(done));
+  return http_.request(*this, {"POST", serviceUrl_ + "/quobs/record/json/new/", kPostHeaders, engine::writeJson(body)},
                        [this, done = std::move(done)](const engine::HttpResponse& response) {
                          bool ok = succeeded(response);
                          if (ok && records_.setValidarRecord) records_.setValidarRecord(1);
@@ -58,15 +65,15 @@ engine::RequestId RankingClient::submitRecord(std::int64_t record, int mode, std
                        });
 }
 
-engine::RequestId RankingClient::fetchTopTen(int mode, std::weak_ptr<const void> owner,
+engine::RequestId RankingClient::fetchTopTen(int mode, const engine::Owner& owner,
                                              std::function<void(const TopTenAnswer&)> done) {
-  return http_.request({"GET", listingUrl_ + listingPath(mode, device_.deviceId)},
-                       [this, owner = std::move(owner), done = std::move(done)](const engine::HttpResponse& response) {
+  return http_.request(*this, {"GET", listingUrl_ + listingPath(mode, device_.deviceId)},
+                       [this, life = owner.lifetime(), done = std::move(done)](const engine::HttpResponse& response) {
                          if (response.networkError) {
                            say("Network error!");
                            return;
                          }
-                         if (owner.expired()) return;
+                         if (!engine::ownerAlive(life)) return;
                          std::optional<TopTenAnswer> answer = decodeTopTen(response.body);
                          if (answer && done) done(*answer);
                        });

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/lifetime.h"
 #include "engine/net/http_client.h"
 
 namespace quobs {
@@ -50,8 +51,9 @@ struct TopTenAnswer {
   std::optional<std::int64_t> position;
 };
 
-/// The ranking client; one per run, alive as long as the HTTP client it sends through.
-class RankingClient {
+/// The ranking client; one per run. It owns its own requests' answers (none runs once it is gone)
+/// and hands an answer on only while the owner that asked for it lives.
+class RankingClient : public engine::Owner {
  public:
   /// `serviceUrl` and `listingUrl` are scheme and host ("http://host:port"); `log` gets console
   /// lines such as "Network error!" (stdout when empty).
@@ -61,12 +63,14 @@ class RankingClient {
   /// POSTs the registration with the cached `nick`; the answer is decoded and not used.
   engine::RequestId registerDevice();
   /// POSTs `record` of `mode` (0 time, 1 moves) with the cached `nick`. When the answer has `success`
-  /// true, sets `validar_record` to 1; `done` (optional) then gets whether it did.
-  engine::RequestId submitRecord(std::int64_t record, int mode, std::function<void(bool)> done = {});
+  /// true, sets `validar_record` to 1, whoever asked.
+  engine::RequestId submitRecord(std::int64_t record, int mode);
+  /// The same; `done` then gets whether it was stored, only while `owner` lives.
+  engine::RequestId submitRecord(std::int64_t record, int mode, const engine::Owner& owner,
+                                 std::function<void(bool)> done);
   /// GETs the mode's top 10 for this device. `done` runs only for an answer with `success` true and
-  /// only while `owner` (the asking scene's token) is alive: an answer for a scene already left is dropped.
-  engine::RequestId fetchTopTen(int mode, std::weak_ptr<const void> owner,
-                                std::function<void(const TopTenAnswer&)> done);
+  /// only while `owner` (the asking scene) lives: an answer for a destroyed scene is dropped.
+  engine::RequestId fetchTopTen(int mode, const engine::Owner& owner, std::function<void(const TopTenAnswer&)> done);
 
   /// The listing path for `mode` and `deviceId`; the id is percent-encoded so a slash or a space in
   /// it cannot change the path.

@@ -56,7 +56,8 @@ bool isOn(const Number& setting) { return setting == 1; }
 
 }  // namespace
 
-struct FxSounds::Impl {
+// The owner of its own end notifications: none runs once the module is gone.
+struct FxSounds::Impl : engine::Owner {
   engine::Audio& audio;
   const GlobalRow& global;
   std::filesystem::path resourceDir;
@@ -78,22 +79,21 @@ struct FxSounds::Impl {
   void effect(Id id, int channel, bool cuts) {
     if (!isOn(global.fx)) return;
     if (cuts) audio.stop(channel);
-    audio.play(sounds[id], engine::PlayOptions{channel, 0, {}});
+    audio.play(sounds[id], channel);
   }
 
   // Starts cycle track `n` (1..6) on the music channel; each one, when it ends, starts the next.
   // A track that failed to load is skipped, so one bad file does not end the music for the run.
-  static void startTrack(const std::shared_ptr<Impl>& self, int n) {
+  static void startTrack(Impl* self, int n) {
     for (int tries = 0; tries < kTracks && !self->sounds[kFirstTrack + n - 1]; ++tries) n = n % kTracks + 1;
-    std::weak_ptr<Impl> weak = self;
     engine::PlayOptions options;
     options.channel = kMusicChannel;
     // The first track plays twice in a row: one extra pass.
     options.loops = n == 1 ? 1 : 0;
-    options.onComplete = [weak, n](const engine::AudioEndEvent& end) {
-      auto impl = weak.lock();
+    options.owner = self;
+    options.onComplete = [self, n](const engine::AudioEndEvent& end) {
       // A stopped track (completed false) ends the cycle; the module only ever pauses it.
-      if (impl && end.completed) startTrack(impl, n % kTracks + 1);
+      if (end.completed) startTrack(self, n % kTracks + 1);
     };
     if (self->audio.play(self->sounds[kFirstTrack + n - 1], std::move(options)) != 0) self->track = n;
   }
@@ -101,7 +101,7 @@ struct FxSounds::Impl {
 
 FxSounds::FxSounds(engine::Audio& audio, const GlobalRow& global, std::filesystem::path resourceDir,
                    std::string model, std::function<void(std::string_view)> log)
-    : impl_(std::make_shared<Impl>(audio, global, std::move(resourceDir), std::move(model),
+    : impl_(std::make_unique<Impl>(audio, global, std::move(resourceDir), std::move(model),
                                    std::move(log))) {}
 
 FxSounds::~FxSounds() = default;
@@ -156,7 +156,7 @@ void FxSounds::playMusic() {
   if (m.audio.isPaused(kMusicChannel)) {
     m.audio.resume(kMusicChannel);
   } else if (!m.audio.isActive(kMusicChannel)) {
-    Impl::startTrack(impl_, 1);
+    Impl::startTrack(impl_.get(), 1);
   }
 }
 
@@ -164,7 +164,7 @@ void FxSounds::playGameHuevosBox() {
   Impl& m = *impl_;
   if (!isOn(m.global.sound)) return;
   m.audio.pause(kMusicChannel);
-  m.audio.play(m.sounds[kHuevosCaja], engine::PlayOptions{kBoxChannel, -1, {}});
+  m.audio.play(m.sounds[kHuevosCaja], kBoxChannel, -1);
 }
 
 void FxSounds::stopAll() {

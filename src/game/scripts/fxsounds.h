@@ -94,8 +94,8 @@ class FxSounds {
 
  private:
   struct Impl;
-  // Shared so that end notifications still queued in the audio layer can tell the module is gone.
-  std::shared_ptr<Impl> impl_;
+  // The owner of its end notifications: those still queued in the audio layer when it goes are dropped.
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace quobs

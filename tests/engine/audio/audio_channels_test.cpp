@@ -31,6 +31,7 @@ class AudioChannels : public ::testing::Test {
     }
   }
 
+  Owner owner_;  // asks for the end notifications
   Audio audio_{makeSilentAudioBackend()};
   double now_ = 0;
 };
@@ -49,9 +50,9 @@ TEST_F(AudioChannels, ReservedChannelsAreNeverPickedAutomatically) {
 
 TEST_F(AudioChannels, PlayOnABusyChannelIsRefusedAndTheRunningSoundGoesOn) {
   int ends = 0;
-  ASSERT_EQ(audio_.play(tone(1000, "blast"), 6, 0, [&](auto&) { ++ends; }), 6);
+  ASSERT_EQ(audio_.play(tone(1000, "blast"), 6, 0, owner_, [&](auto&) { ++ends; }), 6);
   runTo(400);
-  EXPECT_EQ(audio_.play(tone(200, "second"), 6, 0, [&](auto&) { ends += 100; }), 0);
+  EXPECT_EQ(audio_.play(tone(200, "second"), 6, 0, owner_, [&](auto&) { ends += 100; }), 0);
   audio_.pause(6);
   EXPECT_EQ(audio_.play(tone(200, "third"), 6), 0) << "a paused channel is busy too";
   audio_.resume(6);
@@ -72,7 +73,7 @@ TEST_F(AudioChannels, BadChannelsAndNullSoundsAreRefused) {
 TEST_F(AudioChannels, EndNotificationRunsFromUpdateAtTheEndTimeWithTheChannelFree) {
   std::vector<AudioEndEvent> seen;
   bool freeInside = false;
-  audio_.play(tone(1000, "record"), 3, 0, [&](const AudioEndEvent& e) {
+  audio_.play(tone(1000, "record"), 3, 0, owner_, [&](const AudioEndEvent& e) {
                                        seen.push_back(e);
                                        freeInside = !audio_.isActive(3);
                                      });
@@ -87,6 +88,20 @@ TEST_F(AudioChannels, EndNotificationRunsFromUpdateAtTheEndTimeWithTheChannelFre
   EXPECT_TRUE(freeInside);
 }
 
+TEST_F(AudioChannels, AnEndForADestroyedOwnerOrForNoOwnerIsDropped) {
+  int ends = 0;
+  std::vector<std::string> log;
+  Audio audio(makeSilentAudioBackend(), [&](std::string_view line) { log.emplace_back(line); });
+  auto leaving = std::make_unique<Owner>();
+  audio.play(tone(100, "a"), 1, 0, *leaving, [&](const AudioEndEvent&) { ++ends; });
+  audio.play(tone(100, "b"), 2, 0, owner_, [&](const AudioEndEvent&) { ends += 10; });
+  EXPECT_EQ(audio.play(tone(100, "c"), PlayOptions{3, 0, [&](const AudioEndEvent&) { ends += 100; }, nullptr}), 3);
+  leaving.reset();
+  audio.update(500);
+  EXPECT_EQ(ends, 10);
+  EXPECT_EQ(log, std::vector<std::string>{"audio: an end notification without an owner is dropped"});
+}
+
 struct RepeatCase {
   int loops;
   double endsAtMs;  // 0 = never
@@ -97,7 +112,7 @@ class AudioRepeats : public AudioChannels, public ::testing::WithParamInterface<
 TEST_P(AudioRepeats, LoopsCountExtraPasses) {
   double endedAt = 0;
   audio_.play(tone(500, "s"), 1, GetParam().loops,
-              [&](auto&) { endedAt = audio_.nowMs(); });
+              owner_, [&](auto&) { endedAt = audio_.nowMs(); });
   runTo(GetParam().endsAtMs > 0 ? GetParam().endsAtMs - 1 : 60000);
   EXPECT_EQ(endedAt, 0);
   if (GetParam().endsAtMs > 0) {
@@ -114,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, AudioRepeats,
 
 TEST_F(AudioChannels, PauseKeepsThePositionAndDelaysTheEnd) {
   double endedAt = 0;
-  audio_.play(tone(1000, "music"), 4, 0, [&](auto&) { endedAt = audio_.nowMs(); });
+  audio_.play(tone(1000, "music"), 4, 0, owner_, [&](auto&) { endedAt = audio_.nowMs(); });
   runTo(300);
   audio_.pause(4);
   EXPECT_TRUE(audio_.isPaused(4));
@@ -131,7 +146,7 @@ TEST_F(AudioChannels, PauseKeepsThePositionAndDelaysTheEnd) {
 
 TEST_F(AudioChannels, StopNotifiesNotCompletedLaterAndFreesTheChannelAtOnce) {
   std::vector<AudioEndEvent> seen;
-  audio_.play(tone(1000, "buttonFX"), 2, 0, [&](auto& e) { seen.push_back(e); });
+  audio_.play(tone(1000, "buttonFX"), 2, 0, owner_, [&](auto& e) { seen.push_back(e); });
   runTo(100);
   audio_.stop(2);
   // A cut effect: stop then play at once, with no callback in between.
@@ -150,7 +165,7 @@ TEST_F(AudioChannels, ATrackStartedFromAnEndNotificationBeginsAtThatEnd) {
   std::size_t next = 0;
   std::function<void()> playNext = [&] {
     const auto& track = tracks[next++ % tracks.size()];
-    audio_.play(track, 4, 0, [&](auto& e) {
+    audio_.play(track, 4, 0, owner_, [&](auto& e) {
       if (e.completed) playNext();
     });
   };
@@ -170,8 +185,9 @@ TEST(AudioGuard, ASoundOfNoLengthReplayedFromItsOwnEndDoesNotHangTheFrame) {
   std::vector<std::string> log;
   Audio audio(makeSilentAudioBackend(), [&](std::string_view line) { log.emplace_back(line); });
   const auto empty = Sound::fromPcm({}, "empty");
-  std::function<void(const AudioEndEvent&)> again = [&](const AudioEndEvent&) { audio.play(empty, 7, 0, again); };
-  audio.play(empty, 7, 0, again);
+  Owner owner;
+  std::function<void(const AudioEndEvent&)> again = [&](const AudioEndEvent&) { audio.play(empty, 7, 0, owner, again); };
+  audio.play(empty, 7, 0, owner, again);
   audio.update(1000.0 / 30);
   EXPECT_FALSE(audio.isActive(7));
   ASSERT_EQ(log.size(), 1u);

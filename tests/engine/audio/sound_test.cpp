@@ -109,8 +109,9 @@ TEST(DeviceBackend, ReportsTheEndOfASoundAndOfItsRepeats) {
   auto effect = Sound::fromPcm(std::vector<std::int16_t>(2205 * 2, 1000), "pcm");
   ASSERT_TRUE(sound);
   int ends = 0;
-  audio.play(sound, 4, 1, [&](auto& e) { ends += e.completed; });
-  audio.play(effect, 2, 0, [&](auto& e) { ends += e.completed; });
+  Owner owner;
+  audio.play(sound, 4, 1, owner, [&](auto& e) { ends += e.completed; });
+  audio.play(effect, 2, 0, owner, [&](auto& e) { ends += e.completed; });
   const auto start = std::chrono::steady_clock::now();
   while (ends < 2 && std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

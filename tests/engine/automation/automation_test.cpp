@@ -167,7 +167,7 @@ TEST_F(AutomationTest, KeyBackAndAlerts) {
   app->keys().add(app->stage(), [&](const KeyEvent& e) {
     keys.push_back(e);
     if (e.name == "back" && !e.down)
-      app->native().showAlert({"Exit", "Leave?", {"No", "Yes"}}, [&](int b) { keys.push_back({"answer", b == 2}); });
+      app->native().showAlert(app->stage(), {"Exit", "Leave?", {"No", "Yes"}}, [&](int b) { keys.push_back({"answer", b == 2}); });
     return e.name == "back" && !e.down;
   });
   EXPECT_EQ(cmd("alert"), json({{"alert", nullptr}}));

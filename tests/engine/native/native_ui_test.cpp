@@ -11,11 +11,25 @@
 namespace engine {
 namespace {
 
+// Asks for the answers that any test keeps.
+Owner asker;
+
+TEST(NativeAlerts, AnAnswerForADestroyedOwnerIsDroppedAndTheAlertCloses) {
+  NativeUi ui({}, [](std::string_view) {});
+  int answers = 0;
+  auto leaving = std::make_unique<Owner>();
+  ASSERT_TRUE(ui.showAlert(*leaving, {"Salir", "", {"No", "Sí"}}, [&](int) { ++answers; }));
+  leaving.reset();
+  EXPECT_TRUE(ui.answerAlert(2));
+  EXPECT_EQ(answers, 0);
+  EXPECT_FALSE(ui.pendingAlert());
+}
+
 TEST(NativeAlerts, HeadlessAlertWaitsForItsButtonAndOnlyOneIsPending) {
   NativeUi ui({}, [](std::string_view) {});
   std::vector<int> answers;
-  ASSERT_TRUE(ui.showAlert({"Salir", "¿Seguro?", {"No", "Sí"}}, [&](int b) { answers.push_back(b); }));
-  EXPECT_FALSE(ui.showAlert({"Other", "", {"OK"}}, [&](int) { answers.push_back(99); }));
+  ASSERT_TRUE(ui.showAlert(asker, {"Salir", "¿Seguro?", {"No", "Sí"}}, [&](int b) { answers.push_back(b); }));
+  EXPECT_FALSE(ui.showAlert(asker, {"Other", "", {"OK"}}, [&](int) { answers.push_back(99); }));
   ui.pump();  // no desktop: nothing answers by itself
   ASSERT_TRUE(ui.pendingAlert());
   EXPECT_EQ(ui.pendingAlert()->buttons, (std::vector<std::string>{"No", "Sí"}));
@@ -31,8 +45,8 @@ TEST(NativeAlerts, HeadlessAlertWaitsForItsButtonAndOnlyOneIsPending) {
 TEST(NativeAlerts, AnAnswerMayOpenTheNextAlert) {
   NativeUi ui({}, [](std::string_view) {});
   bool second = false;
-  ui.showAlert({"One", "", {"OK"}}, [&](int) {
-    EXPECT_TRUE(ui.showAlert({"Two", "", {"OK"}}, [&](int) { second = true; }));
+  ui.showAlert(asker, {"One", "", {"OK"}}, [&](int) {
+    EXPECT_TRUE(ui.showAlert(asker, {"Two", "", {"OK"}}, [&](int) { second = true; }));
   });
   ASSERT_TRUE(ui.answerAlert(1));
   ASSERT_TRUE(ui.pendingAlert());
@@ -50,7 +64,7 @@ TEST(NativeAlerts, DesktopHookShowsThePendingAlertFromPump) {
   };
   NativeUi ui(hooks, [](std::string_view) {});
   int answer = 0;
-  ui.showAlert({"Exit", "Sure?", {"no", "yes"}}, [&](int b) { answer = b; });
+  ui.showAlert(asker, {"Exit", "Sure?", {"no", "yes"}}, [&](int b) { answer = b; });
   EXPECT_EQ(answer, 0) << "shown from pump, not from showAlert";
   ui.pump();
   EXPECT_EQ(shown, std::vector<std::string>{"Exit"});
@@ -67,7 +81,7 @@ TEST(NativeAlerts, AnAnswerOutOfRangeFromTheDesktopDismissesTheAlert) {
   };
   NativeUi ui(hooks, [](std::string_view) {});
   int answer = -1;
-  ui.showAlert({"Note", "no buttons", {}}, [&](int b) { answer = b; });
+  ui.showAlert(asker, {"Note", "no buttons", {}}, [&](int b) { answer = b; });
   ui.pump();
   ui.pump();
   EXPECT_EQ(shows, 1);

@@ -15,6 +15,9 @@ namespace {
 using testing_net::CannedServer;
 using testing_net::Reply;
 
+// Asks for the answers that any test keeps.
+Owner asker;
+
 // Pumps until `done` holds or three seconds pass.
 template <typename Pred>
 bool pumpUntil(HttpClient& client, Pred done) {
@@ -36,13 +39,28 @@ int freePort() {
   return ntohs(addr.sin_port);
 }
 
+TEST(HttpClientTest, AnAnswerForADestroyedOwnerIsDropped) {
+  CannedServer server({{"/list", {200, "[]"}}});
+  HttpClient client;
+  int kept = 0, dropped = 0;
+  auto leaving = std::make_unique<Owner>();
+  client.request(asker, {"GET", server.url("/list")}, [&](const HttpResponse&) { ++kept; });
+  client.request(*leaving, {"GET", server.url("/list")}, [&](const HttpResponse&) { ++dropped; });
+  // Refused at once, answered from pump: the same rule.
+  client.request(*leaving, {"GET", "ftp://nowhere"}, [&](const HttpResponse&) { ++dropped; });
+  leaving.reset();
+  ASSERT_TRUE(pumpUntil(client, [&] { return client.inFlight() == 0; }));
+  EXPECT_EQ(kept, 1);
+  EXPECT_EQ(dropped, 0);
+}
+
 TEST(HttpClientTest, PostSendsHeadersAndBodyExactlyAndCompletesFromPump) {
   CannedServer server({{"/quobs/device/register", {200, R"({"success":true})"}}});
   double now = 1234;
   HttpClient client([&] { return now; });
   std::optional<HttpResponse> answer;
   const std::string body = R"({"deviceID":"abc","username":"Zoë \"Z\""})";
-  client.request({"POST", server.url("/quobs/device/register"),
+  client.request(asker, {"POST", server.url("/quobs/device/register"),
                   {{"Content-Type", " application/json"}, {"Accept", "application/json"}}, body},
                  [&](const HttpResponse& r) { answer = r; });
   EXPECT_FALSE(answer) << "nothing runs before pump";
@@ -75,7 +93,7 @@ TEST(HttpClientTest, SeveralInFlightCompleteAsTheirAnswersArrive) {
   HttpClient client;
   std::vector<std::string> order;
   for (const char* path : {"/slow", "/mid", "/fast"}) {
-    client.request({"GET", server.url(path)},
+    client.request(asker, {"GET", server.url(path)},
                    [&](const HttpResponse& r) { order.push_back(r.body); });
   }
   EXPECT_EQ(client.inFlight(), 3u);
@@ -87,13 +105,13 @@ TEST(HttpClientTest, DrainWaitsForEveryAnswerIncludingThoseACompletionSends) {
   CannedServer server({{"/first", {200, "1", 50}}, {"/second", {200, "2", 50}}, {"/hang", {200, "", 0, true}}});
   HttpClient client;
   std::vector<std::string> got;
-  client.request({"GET", server.url("/first")}, [&](const HttpResponse& r) {
+  client.request(asker, {"GET", server.url("/first")}, [&](const HttpResponse& r) {
     got.push_back(r.body);
-    client.request({"GET", server.url("/second")}, [&](const HttpResponse& r2) { got.push_back(r2.body); });
+    client.request(asker, {"GET", server.url("/second")}, [&](const HttpResponse& r2) { got.push_back(r2.body); });
   });
   EXPECT_TRUE(client.drain(3000));
   EXPECT_EQ(got, (std::vector<std::string>{"1", "2"}));
-  client.request({"GET", server.url("/hang")}, [&](const HttpResponse&) {});
+  client.request(asker, {"GET", server.url("/hang")}, [&](const HttpResponse&) {});
   EXPECT_FALSE(client.drain(100)) << "gives up after its time";
   EXPECT_EQ(client.inFlight(), 1u);
 }
@@ -114,7 +132,7 @@ TEST_P(HttpFailures, AreReportedAsNetworkErrorsWithStatusZero) {
   const std::string url = c.refusedPort ? "http://127.0.0.1:" + std::to_string(freePort()) + c.path : server.url(c.path);
   HttpClient client;
   std::optional<HttpResponse> answer;
-  client.request({"GET", url, {}, "", c.timeoutMs},
+  client.request(asker, {"GET", url, {}, "", c.timeoutMs},
                  [&](const HttpResponse& r) { answer = r; });
   ASSERT_TRUE(pumpUntil(client, [&] { return answer.has_value(); }));
   EXPECT_TRUE(answer->networkError);
@@ -133,7 +151,7 @@ TEST(HttpClientTest, AnErrorStatusIsAnAnswerNotANetworkError) {
   CannedServer server({{"/broken", {500, "oops"}}});
   HttpClient client;
   std::optional<HttpResponse> answer;
-  client.request({"GET", server.url("/broken")},
+  client.request(asker, {"GET", server.url("/broken")},
                  [&](const HttpResponse& r) { answer = r; });
   ASSERT_TRUE(pumpUntil(client, [&] { return answer.has_value(); }));
   EXPECT_FALSE(answer->networkError);
@@ -146,9 +164,9 @@ TEST(HttpClientTest, ACancelledRequestNeverCompletes) {
   HttpClient client;
   int calls = 0;
   bool otherDone = false;
-  const RequestId id = client.request({"GET", server.url("/list")},
+  const RequestId id = client.request(asker, {"GET", server.url("/list")},
                                       [&](const HttpResponse&) { ++calls; });
-  client.request({"GET", server.url("/other")},
+  client.request(asker, {"GET", server.url("/other")},
                  [&](const HttpResponse&) { otherDone = true; });
   client.pump();
   EXPECT_TRUE(client.cancel(id));
@@ -164,7 +182,7 @@ TEST(HttpClientTest, NoCompletionRunsAfterTheClientIsGone) {
   int calls = 0;
   {
     HttpClient client;
-    client.request({"GET", server.url("/hang")},
+    client.request(asker, {"GET", server.url("/hang")},
                    [&](const HttpResponse&) { ++calls; });
     client.pump();
   }
@@ -183,7 +201,7 @@ TEST(HttpClientTest, UnsafeRequestsAreRefusedWithoutBeingSent) {
       {"GET", server.url("/x"), {{"Bad:Name", "v"}}},
   };
   std::vector<HttpResponse> answers;
-  for (const auto& r : unsafe) client.request(r, [&](const HttpResponse& a) { answers.push_back(a); });
+  for (const auto& r : unsafe) client.request(asker, r, [&](const HttpResponse& a) { answers.push_back(a); });
   EXPECT_TRUE(answers.empty()) << "refusals also complete from pump";
   client.pump();
   ASSERT_EQ(answers.size(), unsafe.size());

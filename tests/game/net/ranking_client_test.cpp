@@ -99,12 +99,12 @@ TEST_F(RankingClientTest, ANicknameWithQuotesBackslashesAndAccentsArrivesIntact)
   f.global.nick = "Zo\xc3\xab \"q\" \\";
   f.client.registerDevice();
   bool submitted = false;
-  f.client.submitRecord(321, 1, [&](bool ok) { submitted = ok; });
+  f.client.submitRecord(321, 1, f.client, [&](bool ok) { submitted = ok; });
   f.settle();
   EXPECT_TRUE(submitted);
   EXPECT_EQ(f.global.validar_record, 1);
   std::optional<TopTenAnswer> answer;
-  auto scene = std::make_shared<int>(0);
+  engine::Owner scene;
   f.client.fetchTopTen(1, scene, [&](const TopTenAnswer& a) { answer = a; });
   f.settle();
   ASSERT_TRUE(answer);
@@ -120,7 +120,7 @@ TEST_F(RankingClientTest, ADeviceIdWithASlashAndASpaceFindsItsOwnEntry) {
   f.client.submitRecord(5, 0);
   f.settle();
   std::optional<TopTenAnswer> answer;
-  auto scene = std::make_shared<int>(0);
+  engine::Owner scene;
   f.client.fetchTopTen(0, scene, [&](const TopTenAnswer& a) { answer = a; });
   f.settle();
   ASSERT_TRUE(answer && answer->record);
@@ -132,7 +132,7 @@ TEST_F(RankingClientTest, ARefusedSubmissionLeavesTheFlagAlone) {
   Fixture f(service_->url(), "refused");
   f.global.nick = "far too long a name";  // over 12 bytes: the service answers success false
   bool answered = true;
-  f.client.submitRecord(10, 0, [&](bool ok) { answered = ok; });
+  f.client.submitRecord(10, 0, f.client, [&](bool ok) { answered = ok; });
   f.settle();
   EXPECT_FALSE(answered);
   EXPECT_EQ(f.global.validar_record, 0);
@@ -145,7 +145,7 @@ TEST_F(RankingClientTest, MessagesCarryTheTwoHeadersAndTheCurrentValues) {
   f.client.registerDevice();
   f.global.nick = "second";  // read at the call, not when the client was made
   f.client.submitRecord(12, 0);
-  f.client.fetchTopTen(1, std::make_shared<int>(0), [](const TopTenAnswer&) {});
+  f.client.fetchTopTen(1, f.client, [](const TopTenAnswer&) {});
   f.settle();
   const auto& sent = f.http.sent();
   ASSERT_EQ(sent.size(), 3u);
@@ -170,29 +170,41 @@ TEST_F(RankingClientTest, ARecordMadeWhileTheServiceIsDownStaysUnconfirmed) {
   Fixture f("http://127.0.0.1:1");
   f.global.nick = "offline";
   bool answered = true;
-  f.client.submitRecord(99, 0, [&](bool ok) { answered = ok; });
+  f.client.submitRecord(99, 0, f.client, [&](bool ok) { answered = ok; });
   f.settle();
   EXPECT_FALSE(answered);
   EXPECT_EQ(f.global.validar_record, 0);
   EXPECT_EQ(f.log, std::vector<std::string>{"Network error!"});
 }
 
-TEST_F(RankingClientTest, AListingThatArrivesAfterItsSceneWasLeftIsDropped) {
+TEST_F(RankingClientTest, AListingThatArrivesAfterItsSceneWasDestroyedIsDropped) {
   Fixture f(service_->url(), "left-scene");
   f.global.nick = "gone";
   f.client.submitRecord(7, 0);
   f.settle();
   int kept = 0;
   int dropped = 0;
-  auto staying = std::make_shared<int>(0);
-  auto leaving = std::make_shared<int>(0);
-  // Both in flight at once; the second's scene is left before any answer is pumped.
+  engine::Owner staying;
+  auto leaving = std::make_unique<engine::Owner>();
+  // Both in flight at once; the second's scene is destroyed before any answer is pumped.
   f.client.fetchTopTen(0, staying, [&](const TopTenAnswer&) { ++kept; });
-  f.client.fetchTopTen(0, leaving, [&](const TopTenAnswer&) { ++dropped; });
+  f.client.fetchTopTen(0, *leaving, [&](const TopTenAnswer&) { ++dropped; });
   leaving.reset();
   f.settle();
   EXPECT_EQ(kept, 1);
   EXPECT_EQ(dropped, 0);
+}
+
+TEST_F(RankingClientTest, ARecordAskedForByADestroyedSceneIsStillConfirmed) {
+  Fixture f(service_->url(), "record-scene");
+  f.global.nick = "left";
+  bool told = false;
+  auto scene = std::make_unique<engine::Owner>();
+  f.client.submitRecord(8, 1, *scene, [&](bool) { told = true; });
+  scene.reset();
+  f.settle();
+  EXPECT_EQ(f.global.validar_record, 1);
+  EXPECT_FALSE(told);
 }
 
 TEST(RankingClientDecode, OnlyASuccessfulAnswerIsUsed) {
