@@ -74,7 +74,6 @@ Affine DisplayObject::contentTransform() const {
   return m;
 }
 
-namespace {
 Bounds boxOf(const Affine& m, double w, double h) {
   const double xs[4] = {-w / 2, w / 2, w / 2, -w / 2};
   const double ys[4] = {-h / 2, -h / 2, h / 2, h / 2};
@@ -88,7 +87,6 @@ Bounds boxOf(const Affine& m, double w, double h) {
   }
   return b;
 }
-}  // namespace
 
 Bounds DisplayObject::contentBounds() const { return boxOf(contentTransform(), width(), height()); }
 

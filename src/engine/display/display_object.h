@@ -29,6 +29,15 @@ struct Bounds {
   bool empty() const { return xMax < xMin || yMax < yMin; }
 };
 
+/// Axis-aligned box around a w x h rectangle centred on the origin, after m.
+Bounds boxOf(const Affine& m, double w, double h);
+
+/// Overlap of two boxes; empty() when they do not meet.
+inline Bounds intersect(const Bounds& a, const Bounds& b) {
+  return {a.xMin > b.xMin ? a.xMin : b.xMin, a.yMin > b.yMin ? a.yMin : b.yMin,
+          a.xMax < b.xMax ? a.xMax : b.xMax, a.yMax < b.yMax ? a.yMax : b.yMax};
+}
+
 /// Touch handler: returns true when it consumed the event (nothing beneath sees it).
 using TouchListener = std::function<bool(const TouchEvent&)>;
 

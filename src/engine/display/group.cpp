@@ -68,6 +68,13 @@ Bounds Group::contentBounds() const {
   return b;
 }
 
+std::optional<Bounds> Group::contentClip() const {
+  const auto local = localClip();
+  if (!local) return std::nullopt;
+  const Affine m = contentTransform() * Affine::of((local->xMin + local->xMax) / 2, (local->yMin + local->yMax) / 2, 0, 1, 1);
+  return boxOf(m, local->xMax - local->xMin, local->yMax - local->yMin);
+}
+
 double Group::width() const {
   const Bounds b = contentBounds();
   const double s = std::abs(contentTransform().a) + std::abs(contentTransform().c);

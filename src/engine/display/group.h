@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/display/display_object.h"
@@ -28,6 +29,15 @@ class Group : public DisplayObject {
   std::size_t numChildren() const { return children_.size(); }
   /// Removes every child (each ends its life).
   void removeAll();
+
+  /// Box in this group's own units that its children are drawn and touched within; nullopt (every
+  /// plain group) leaves them unclipped.
+  virtual std::optional<Bounds> localClip() const { return std::nullopt; }
+  /// The clip box on screen in content units, nullopt when this group does not clip.
+  std::optional<Bounds> contentClip() const;
+
+  /// False: touches pass over the children as if they had no handlers (the group's own still runs).
+  bool childrenTouchable = true;
 
  Group() = default;
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/core/log.h"
 #include "engine/display/group.h"
@@ -46,6 +47,40 @@ double sheetFactor(SDL_Texture* tex, const ImageSheet& sheet, double fallback) {
   SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
   return sheet.sheetWidth() > 0 && tw > 0 ? static_cast<double>(tw) / sheet.sheetWidth() : fallback;
 }
+
+// Narrows the renderer's clip to a group's clip box (in the group's units, under m) for the group's
+// children, and puts the previous clip back when they are drawn. Nested boxes intersect.
+class ClipScope {
+ public:
+  ClipScope(SDL_Renderer* sdl, const std::optional<Bounds>& local, const Affine& m) : sdl_(sdl) {
+    if (!local) return;
+    active_ = true;
+    hadClip_ = SDL_RenderIsClipEnabled(sdl_) == SDL_TRUE;
+    SDL_RenderGetClipRect(sdl_, &previous_);
+    const Bounds px = boxOf(m * Affine::of((local->xMin + local->xMax) / 2, (local->yMin + local->yMax) / 2, 0, 1, 1),
+                            local->xMax - local->xMin, local->yMax - local->yMin);
+    const int x0 = static_cast<int>(std::lround(px.xMin)), y0 = static_cast<int>(std::lround(px.yMin));
+    SDL_Rect box{x0, y0, static_cast<int>(std::lround(px.xMax)) - x0, static_cast<int>(std::lround(px.yMax)) - y0};
+    SDL_Rect cut = box;
+    if (hadClip_ && !SDL_IntersectRect(&previous_, &box, &cut)) cut = {0, 0, 0, 0};
+    hidesAll_ = cut.w <= 0 || cut.h <= 0;
+    // An empty rectangle would switch clipping off in SDL; nothing is drawn instead.
+    if (!hidesAll_) SDL_RenderSetClipRect(sdl_, &cut);
+  }
+  ~ClipScope() {
+    if (!active_ || hidesAll_) return;
+    SDL_RenderSetClipRect(sdl_, hadClip_ ? &previous_ : nullptr);
+  }
+  ClipScope(const ClipScope&) = delete;
+  ClipScope& operator=(const ClipScope&) = delete;
+  /// True when the box lies wholly outside the clip already in force (or is empty).
+  bool hidesAll() const { return hidesAll_; }
+
+ private:
+  SDL_Renderer* sdl_;
+  bool active_ = false, hadClip_ = false, hidesAll_ = false;
+  SDL_Rect previous_{0, 0, 0, 0};
+};
 
 }  // namespace
 
@@ -385,9 +420,13 @@ void Renderer::drawObject(const DisplayObject& o, const Affine& view, double par
   const double ps = pixelScaleOf(m);
   std::vector<MeshVertex> mesh;
   switch (o.kind()) {
-    case Kind::Group:
-      for (const auto& child : static_cast<const Group&>(o).children()) drawObject(*child, m, alpha);
+    case Kind::Group: {
+      const auto& group = static_cast<const Group&>(o);
+      const ClipScope clip(sdl_, group.localClip(), m);
+      if (clip.hidesAll()) return;
+      for (const auto& child : group.children()) drawObject(*child, m, alpha);
       return;
+    }
     case Kind::Image: {
       const auto& img = static_cast<const Image&>(o);
       if (img.sheet()) {

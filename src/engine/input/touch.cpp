@@ -12,8 +12,13 @@ void collectHits(const std::shared_ptr<DisplayObject>& o, double x, double y,
                  std::vector<std::shared_ptr<DisplayObject>>& out) {
   if (!o->isVisible || o->alpha <= 0) return;
   if (o->kind() == Kind::Group) {
-    const auto& kids = static_cast<const Group&>(*o).children();
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) collectHits(*it, x, y, out);
+    const auto& group = static_cast<const Group&>(*o);
+    const auto clip = group.contentClip();
+    // Children cut away by a clip box cannot be touched where they are not drawn.
+    if (group.childrenTouchable && (!clip || clip->contains(x, y))) {
+      const auto& kids = group.children();
+      for (auto it = kids.rbegin(); it != kids.rend(); ++it) collectHits(*it, x, y, out);
+    }
   }
   if ((o->hasTouchListener() || o->kind() == Kind::TextField) && o->contentBounds().contains(x, y))
     out.push_back(o);
