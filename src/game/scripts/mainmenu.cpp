@@ -4,40 +4,32 @@
 #include "engine/anim/tween.h"
 #include "engine/app/app.h"
 #include "engine/display/shapes.h"
-#include "game/gws.h"
-#include "game/scene_names.h"
 #include "game/scene_context.h"
+#include "game/scene_names.h"
 #include "game/scripts/data/database.h"
 #include "game/scripts/fxsounds.h"
-#include "game/scripts/utiles/lenguage.h"
 
 namespace quobs {
 
 namespace {
+
+using engine::easing::linear;
+using engine::easing::outBounce;
 
 constexpr double kHatW = 186;
 constexpr double kHatH = 216;
 constexpr double kPillW = 230;
 constexpr double kPillH = 44;
 // A mode button's reference point sits this far from its pill's inner end, so the two pills,
-// resting 50 left and right of the centre, leave a small gap between them.
+// resting kModeRestOffset left and right of the centre, leave a small gap between them.
 constexpr double kInnerReach = 45;
-// Where each mode button's reference point rests, this far left / right of the centre: the one
-// anchor of the entry and of the menu's closing.
+// The one resting place of the mode buttons, on entry and when the menu closes.
 constexpr double kModeRestOffset = 50;
 constexpr double kIconPad = 12;
 constexpr double kLabelGap = 6;
 constexpr double kMenuRestRise = 40;
 constexpr double kMenuOpenRise = 180;
-
-engine::TweenParams slide(double time, std::optional<double> x, std::optional<double> y, engine::Easing easing) {
-  engine::TweenParams p;
-  p.time = time;
-  p.x = x;
-  p.y = y;
-  p.easing = easing;
-  return p;
-}
+constexpr double kMenuOutBelow = 30;
 
 }  // namespace
 
@@ -54,7 +46,7 @@ MainMenu::ModeButton MainMenu::makeModeButton(int modo, const std::string& label
   pill->alpha = 0.7;
   const double iconX = innerEnd + side * (kIconPad + 19);
   image(*button.group, icon, iconX, 0);
-  auto text = engine::make<engine::Text>(*button.group, label, 0, 0, font_, 20);
+  auto text = engine::make<engine::Text>(*button.group, label, 0, 0, font(), 20);
   text->setFillColor(0, 0, 0);
   if (text->width() >= 80) text->setSize(15);
   // The time label stands left of its icon, the moves label right of it.
@@ -64,14 +56,11 @@ MainMenu::ModeButton MainMenu::makeModeButton(int modo, const std::string& label
 }
 
 void MainMenu::create() {
-  const double w = width();
   const double h = height();
-  font_ = font();
   auto label = [this](const char* key) { return text("mainmenu", key); };
 
-  hat_ = image(view(), GwsRow::sombrero, w / 2, 0, kHatW, kHatH);
+  hat_ = image(view(), GwsRow::sombrero, width() / 2, -kHatH / 2, kHatW, kHatH);
   hat_->id = "hat";
-
   time_ = makeModeButton(0, label("run"), GwsRow::btnTime2, -1);
   move_ = makeModeButton(1, label("tap"), GwsRow::btnMove2, +1);
 
@@ -87,34 +76,21 @@ void MainMenu::create() {
                            {"archivements", scene::kLogros, "LOGROS desde el MAINMENU", 40, -1}};
   for (const EntryDef& d : defs) {
     Entry entry;
-    entry.text = engine::make<engine::Text>(view(), label(d.key), 0, h - d.rise, font_, 20);
+    entry.text = engine::make<engine::Text>(view(), label(d.key), 0, h - d.rise, font(), 20);
     entry.text->setFillColor(0, 0, 0);
     entry.text->id = std::string("menu ") + d.key;
     entry.side = d.side;
-    entry.y = h - d.rise;
-    const std::string scene = d.scene;
-    const char* event = d.event;
-    entry.press = pressButton(*entry.text, [this, scene, event] { leaveTo(scene, event); });
+    entry.press = pressButton(*entry.text, [this, scene = d.scene, event = d.event] { leaveTo(scene, event); });
     entries_.push_back(entry);
   }
 
-  menuButton_ = engine::make<engine::Text>(view(), label("menu"), w / 2, h + 30, font_, 24);
+  menuButton_ = engine::make<engine::Text>(view(), label("menu"), width() / 2, h + kMenuOutBelow, font(), 24);
   menuButton_->setFillColor(0, 0, 0);
   menuButton_->id = "menu";
   menuPress_ = pressButton(*menuButton_, [this] { toggleMenu(); });
 }
 
-double MainMenu::modeButtonX(const ModeButton& button, double innerOffset) const {
-  return width() / 2 + button.side * innerOffset;
-}
-
-double MainMenu::outOfViewX(double side, double halfWidth) const {
-  return side < 0 ? -halfWidth - 10 : width() + halfWidth + 10;
-}
-
 void MainMenu::enter() {
-  const double w = width();
-  const double h = height();
   // 1. Every other scene goes. 2. The music.
   app().scenes().removeAll();
   sounds().playMusic();
@@ -124,52 +100,79 @@ void MainMenu::enter() {
   // 4. The tutorial counts as seen from now on.
   database().setTutorial();
 
-  // Every visit starts from the closed menu with everything out of view, then animates in.
+  // Every visit starts from the closed menu with everything out of view.
   menuOpen_ = false;
   leaving_ = false;
-  app().tweens().cancelAll(*hat_);
   for (ModeButton* b : {&time_, &move_}) {
-    app().tweens().cancelAll(*b->group);
     b->group->isVisible = true;
-    b->group->x = b->side < 0 ? -kInnerReach - 5 : w + kInnerReach + 5;
-    b->group->y = h / 2 + 50;
+    b->group->x = modeOutX(b->side);
+    b->group->y = height() / 2 + 50;
   }
   for (Entry& e : entries_) {
-    app().tweens().cancelAll(*e.text);
     e.text->isVisible = false;
-    e.text->x = outOfViewX(e.side, e.text->width() / 2);
-    e.press->isBlock = true;
+    e.text->x = entryOutX(e);
   }
   menuButton_->isVisible = !firstVisit;
   menuButton_->setText(text("mainmenu", "menu"));
-  app().tweens().cancelAll(*menuButton_);
-  menuButton_->y = h + 30;
+  menuButton_->y = height() + kMenuOutBelow;
+  hat_->y = -kHatH / 2;
 
   // 5. Touchable at once: the entry animations never hold input back.
-  time_.press->isBlock = false;
-  move_.press->isBlock = false;
-  menuPress_->isBlock = false;
-
-  // 6. The entry animations.
-  hat_->y = -kHatH / 2;
-  app().tweens().to(hat_, slide(1200, std::nullopt, h / 2 - 100, engine::easing::outBounce));
-  app().tweens().to(menuButton_, slide(1200, std::nullopt, h - kMenuRestRise, engine::easing::outBounce));
-  slideModeButtons(kModeRestOffset, 400, false);
+  setTouchable(true, false, true);
+  // 6. The entry animations; whatever a former visit left running gives way.
+  app().tweens().run(*this,
+                     engine::parallel({
+                         engine::tween(hat_, {.time = 1200, .easing = outBounce, .y = height() / 2 - 100}),
+                         menuButtonTo(kMenuRestRise, 1200),
+                         modeButtonsTo(kModeRestOffset, 400),
+                     }),
+                     {.replace = true});
 }
 
-void MainMenu::slideModeButtons(double innerOffset, double time, bool hideAtEnd) {
-  for (ModeButton* b : {&time_, &move_}) {
-    app().tweens().cancelAll(*b->group);
-    const double x = hideAtEnd ? (b->side < 0 ? -kInnerReach - 5 : width() + kInnerReach + 5)
-                               : modeButtonX(*b, innerOffset);
-    engine::TweenParams p = slide(time, x, std::nullopt, hideAtEnd ? engine::easing::linear : engine::easing::outBounce);
-    if (hideAtEnd) {
-      p.onComplete = [g = std::weak_ptr<engine::Group>(b->group)] {
-        if (auto group = g.lock()) group->isVisible = false;
-      };
-    }
-    app().tweens().to(b->group, std::move(p));
+double MainMenu::modeOutX(double side) const {
+  return side < 0 ? -kInnerReach - 5 : width() + kInnerReach + 5;
+}
+
+double MainMenu::entryOutX(const Entry& entry) const {
+  const double halfWidth = entry.text->width() / 2;
+  return entry.side < 0 ? -halfWidth - 10 : width() + halfWidth + 10;
+}
+
+engine::Motion MainMenu::modeButtonsTo(double offset, double ms) const {
+  std::vector<engine::Motion> moves;
+  for (const ModeButton* b : {&time_, &move_}) {
+    moves.push_back(engine::tween(b->group, {.time = ms, .easing = outBounce, .x = width() / 2 + b->side * offset}));
   }
+  return engine::parallel(std::move(moves));
+}
+
+engine::Motion MainMenu::modeButtonsOut(double ms) const {
+  std::vector<engine::Motion> moves;
+  for (const ModeButton* b : {&time_, &move_}) {
+    moves.push_back(engine::sequence({engine::tween(b->group, {.time = ms, .easing = linear, .x = modeOutX(b->side)}),
+                                      engine::call([group = b->group.get()] { group->isVisible = false; })}));
+  }
+  return engine::parallel(std::move(moves));
+}
+
+engine::Motion MainMenu::entriesOut(double ms) const {
+  std::vector<engine::Motion> moves;
+  for (const Entry& e : entries_) {
+    moves.push_back(engine::sequence({engine::tween(e.text, {.time = ms, .easing = linear, .x = entryOutX(e)}),
+                                      engine::call([text = e.text.get()] { text->isVisible = false; })}));
+  }
+  return engine::parallel(std::move(moves));
+}
+
+engine::Motion MainMenu::menuButtonTo(double rise, double ms) const {
+  return engine::tween(menuButton_, {.time = ms, .easing = outBounce, .y = height() - rise});
+}
+
+void MainMenu::setTouchable(bool modes, bool entries, bool menuButton) {
+  time_.press->isBlock = !modes;
+  move_.press->isBlock = !modes;
+  for (Entry& e : entries_) e.press->isBlock = !entries;
+  menuPress_->isBlock = !menuButton;
 }
 
 void MainMenu::toggleMenu() {
@@ -181,50 +184,34 @@ void MainMenu::toggleMenu() {
 }
 
 void MainMenu::openMenu() {
-  const double w = width();
-  const double h = height();
   menuOpen_ = true;
-  // 1. The entries can be pressed; the button turns into the closing one and moves up.
-  for (Entry& e : entries_) {
-    e.text->isVisible = true;
-    e.press->isBlock = false;
-  }
-  menuButton_->setText(text("mainmenu", "exit"));
-  app().tweens().cancelAll(*menuButton_);
-  app().tweens().to(menuButton_, slide(700, std::nullopt, h - kMenuOpenRise, engine::easing::outBounce));
+  // 1. The entries show and take touches; the button turns into the closing one and moves up.
   // 2. The mode buttons leave to their sides and cannot be pressed while the menu is open.
-  time_.press->isBlock = true;
-  move_.press->isBlock = true;
-  slideModeButtons(0, 100, true);
   // 3. The entries slide in from the sides.
-  for (Entry& e : entries_) {
-    app().tweens().cancelAll(*e.text);
-    app().tweens().to(e.text, slide(700, w / 2, std::nullopt, engine::easing::outBounce));
+  for (Entry& e : entries_) e.text->isVisible = true;
+  setTouchable(false, true, true);
+  menuButton_->setText(text("mainmenu", "exit"));
+  std::vector<engine::Motion> entriesIn;
+  for (const Entry& e : entries_) {
+    entriesIn.push_back(engine::tween(e.text, {.time = 700, .easing = outBounce, .x = width() / 2}));
   }
+  app().tweens().run(*this,
+                     engine::parallel({menuButtonTo(kMenuOpenRise, 700), modeButtonsOut(100),
+                                       engine::parallel(std::move(entriesIn))}),
+                     {.replace = true});
 }
 
 void MainMenu::closeMenu() {
-  const double h = height();
   menuOpen_ = false;
-  // 1. The entries stop taking touches; the button returns.
-  for (Entry& e : entries_) e.press->isBlock = true;
+  // 1. The entries stop taking touches; the button returns. 2. The mode buttons come back to
+  // where they entered. 3. The entries slide out and hide.
+  setTouchable(true, false, true);
   menuButton_->setText(text("mainmenu", "menu"));
-  app().tweens().cancelAll(*menuButton_);
-  app().tweens().to(menuButton_, slide(700, std::nullopt, h - kMenuRestRise, engine::easing::outBounce));
-  // 2. The mode buttons come back next to the centre.
   for (ModeButton* b : {&time_, &move_}) b->group->isVisible = true;
-  time_.press->isBlock = false;
-  move_.press->isBlock = false;
-  slideModeButtons(kModeRestOffset, 400, false);
-  // 3. The entries slide out and hide.
-  for (Entry& e : entries_) {
-    app().tweens().cancelAll(*e.text);
-    engine::TweenParams p = slide(200, outOfViewX(e.side, e.text->width() / 2), std::nullopt, engine::easing::linear);
-    p.onComplete = [t = std::weak_ptr<engine::Text>(e.text)] {
-      if (auto text = t.lock()) text->isVisible = false;
-    };
-    app().tweens().to(e.text, std::move(p));
-  }
+  app().tweens().run(*this,
+                     engine::parallel({menuButtonTo(kMenuRestRise, 700), modeButtonsTo(kModeRestOffset, 400),
+                                       entriesOut(200)}),
+                     {.replace = true});
 }
 
 void MainMenu::chooseMode(int modo) {
@@ -234,39 +221,21 @@ void MainMenu::chooseMode(int modo) {
   leaveTo(seen.value_or(0) < 1 ? scene::kTutomodo : scene::kStore, modo == 0 ? "Modo VEZ-OZU" : "Modo VUD-OVIR");
 }
 
-void MainMenu::setBlocked(bool blocked) {
-  time_.press->isBlock = blocked;
-  move_.press->isBlock = blocked;
-  menuPress_->isBlock = blocked;
-  for (Entry& e : entries_) e.press->isBlock = blocked;
-}
-
 void MainMenu::leaveTo(const std::string& scene, const char* event) {
   if (leaving_) return;
   leaving_ = true;
   app().analytics().logEvent(event);
-  // Nothing more is pressed while the screen flies away.
-  setBlocked(true);
-  const double h = height();
-  for (Entry& e : entries_) {
-    app().tweens().cancelAll(*e.text);
-    app().tweens().to(e.text, slide(200, outOfViewX(e.side, e.text->width() / 2), std::nullopt, engine::easing::linear));
-  }
-  app().tweens().cancelAll(*hat_);
-  app().tweens().to(hat_, slide(200, std::nullopt, -kHatH / 2, engine::easing::linear));
-  slideModeButtons(0, 200, true);
-  app().tweens().cancelAll(*menuButton_);
-  engine::TweenParams down = slide(200, std::nullopt, h + 30, engine::easing::linear);
-  down.onComplete = [this, scene] { app().scenes().gotoScene(scene); };
-  app().tweens().to(menuButton_, std::move(down));
-}
-
-void MainMenu::exit() {
-  setBlocked(true);
-  app().tweens().cancelAll(*hat_);
-  app().tweens().cancelAll(*menuButton_);
-  for (ModeButton* b : {&time_, &move_}) app().tweens().cancelAll(*b->group);
-  for (Entry& e : entries_) app().tweens().cancelAll(*e.text);
+  // Nothing more is pressed while the screen flies away; the scene changes when it is gone.
+  setTouchable(false, false, false);
+  app().tweens().run(*this,
+                     engine::parallel({
+                         entriesOut(200),
+                         engine::tween(hat_, {.time = 200, .easing = linear, .y = -kHatH / 2}),
+                         modeButtonsOut(200),
+                         engine::tween(menuButton_,
+                                       {.time = 200, .easing = linear, .y = height() + kMenuOutBelow}),
+                     }),
+                     {.onComplete = [this, scene] { app().scenes().gotoScene(scene); }, .replace = true});
 }
 
 }  // namespace quobs

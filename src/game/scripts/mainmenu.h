@@ -2,11 +2,11 @@
 // Scene `mainmenu`: the player's home. The two mode buttons choose the mode (and whether the
 // mode tutorial comes first); the menu button opens the settings, ranking and achievements.
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/anim/motion.h"
 #include "engine/display/group.h"
 #include "engine/display/image.h"
 #include "engine/display/text.h"
@@ -15,7 +15,7 @@
 
 namespace quobs {
 
-/// The main menu; built once per visit, since every scene the player comes from removes it.
+/// The main menu. Each visit starts from the closed menu with everything out of view.
 class MainMenu : public Screen {
  public:
   /// A menu over services.
@@ -25,8 +25,6 @@ class MainMenu : public Screen {
   void create() override;
   /// Removes the other scenes, starts the music, stores the tutorial as seen and animates in.
   void enter() override;
-  /// Stops the animations; nothing is pressed any more.
-  void exit() override;
 
  private:
   struct ModeButton {
@@ -38,21 +36,24 @@ class MainMenu : public Screen {
     std::shared_ptr<engine::Text> text;
     std::shared_ptr<PressButton> press;
     double side = -1;
-    double y = 0;
   };
 
   ModeButton makeModeButton(int modo, const std::string& label, GwsRow icon, double side);
   void chooseMode(int modo);
+  void toggleMenu();
   void openMenu();
   void closeMenu();
-  void toggleMenu();
   void leaveTo(const std::string& scene, const char* event);
-  void slideModeButtons(double innerOffset, double time, bool hideAtEnd);
-  void setBlocked(bool blocked);
-  double modeButtonX(const ModeButton& button, double innerOffset) const;
-  double outOfViewX(double side, double halfWidth) const;
+  void setTouchable(bool modes, bool entries, bool menuButton);
 
-  std::string font_;
+  // The motions of the screen's parts, to be run together.
+  engine::Motion modeButtonsTo(double offset, double ms) const;
+  engine::Motion modeButtonsOut(double ms) const;
+  engine::Motion entriesOut(double ms) const;
+  engine::Motion menuButtonTo(double rise, double ms) const;
+  double modeOutX(double side) const;
+  double entryOutX(const Entry& entry) const;
+
   std::shared_ptr<engine::Image> hat_;
   ModeButton time_;
   ModeButton move_;
