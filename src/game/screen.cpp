@@ -35,6 +35,10 @@ std::shared_ptr<engine::Image> Screen::image(engine::Group& parent, GwsRow row, 
   return picture;
 }
 
+engine::TweenId Screen::animate(const engine::Motion& motion, engine::RunParams params) const {
+  return services_.app.tweens().run(*this, motion, std::move(params));
+}
+
 std::shared_ptr<PressButton> Screen::pressButton(engine::DisplayObject& object, std::function<void()> action) const {
   return pressButton(object, std::move(action), PressButton::Options{});
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/anim/tween.h"
 #include "engine/display/group.h"
 #include "engine/display/image.h"
 #include "engine/scene/scene.h"
@@ -76,6 +77,10 @@ class Screen : public engine::Scene {
   /// The same at another size.
   std::shared_ptr<engine::Image> image(engine::Group& parent, GwsRow row, double x, double y, double w,
                                        double h) const;
+
+  /// Runs motion for this screen: it waits while the screen is left and dies with it. By default
+  /// whatever already moves the same objects gives way (its onCancel runs).
+  engine::TweenId animate(const engine::Motion& motion, engine::RunParams params = {.replace = true}) const;
 
   /// Makes object a press button that plays the button sound and then runs action.
   std::shared_ptr<PressButton> pressButton(engine::DisplayObject& object, std::function<void()> action) const;

@@ -1,13 +1,9 @@
 #include "game/scripts/game.h"
 
-#include <functional>
-
-#include "engine/anim/tween.h"
 #include "engine/app/app.h"
 #include "engine/physics/physics_world.h"
-#include "game/gws.h"
-#include "game/scene_names.h"
 #include "game/scene_context.h"
+#include "game/scene_names.h"
 #include "game/scripts/data/database.h"
 #include "game/scripts/fxsounds.h"
 #include "game/scripts/game_board.h"
@@ -15,11 +11,15 @@
 #include "game/scripts/game_flash.h"
 #include "game/scripts/game_hud.h"
 #include "game/scripts/game_pause.h"
-#include "game/scripts/utiles/lenguage.h"
 
 namespace quobs {
 
 namespace {
+
+using engine::call;
+using engine::parallel;
+using engine::sequence;
+using engine::tween;
 
 constexpr double kClockMs = 1000;
 constexpr double kClockDelayMs = 1000;
@@ -27,6 +27,8 @@ constexpr double kBoardWidth = 276;
 // Where the power-up bar rests: centred this far above the bottom edge.
 constexpr double kPowerBarRise = 25;
 constexpr double kOutOfViewBelow = 60;
+// The banner shows this long before it leaves for the record check.
+constexpr double kBannerMs = 1200;
 
 }  // namespace
 
@@ -52,69 +54,64 @@ void Game::load() {
   partida_ = std::make_unique<Partida>(config, random_);
 }
 
-std::shared_ptr<engine::Group> Game::layer(const char* id) {
-  auto group = engine::Group::create(&view());
-  group->id = id;
-  return group;
+void Game::buildLayers() {
+  auto layer = [this](const char* id) {
+    auto group = engine::Group::create(&view());
+    group->id = id;
+    return group;
+  };
+  layers_.powerBar = layer("powerups");
+  layers_.powerBar->y = height() + kOutOfViewBelow;
+  layers_.board = layer("board");
+  layers_.topBar = layer("top");
+  layers_.pauseMenu = layer("pause menu");
+  layers_.endCurtain = layer("end curtain");
+  layers_.banner = layer("banner");
+  layers_.resume = layer("resume layer");
+  layers_.quobs = layer("quobs");
+  layers_.quobs->y = -kOutOfViewBelow;
+  layers_.buy = layer("buy");
+  layers_.buy->x = -width();
 }
 
 void Game::create() {
-  const double w = width();
-  const std::string font = this->font();
   auto label = [this](const char* key) { return text("game", key); };
-  FxSounds* sounds = &this->sounds();
-  auto buttonSound = [sounds] { sounds->playButtonFX(); };
+  auto buttonSound = [&sounds = sounds()] { sounds.playButtonFX(); };
 
-  // 1. Flash layer (made below, at the back). 2. Power-up bar slot, out of view below.
-  powerBar_ = layer("powerups");
-  powerBar_->y = kOutOfViewBelow;
-  // 3. Board.
-  boardLayer_ = layer("board");
-  // 4. Top bar.
-  topLayer_ = layer("top");
-  // 5. Pause menu. 6. End curtain. 7. Final banner. 8. Resume button.
-  menuLayer_ = layer("pause menu");
-  curtainLayer_ = layer("end curtain");
-  bannerLayer_ = layer("banner");
-  resumeLayer_ = layer("resume layer");
-  // 9. Currency counter slot, just above the top edge. 10. Buy buttons slot, out of view left.
-  counterLayer_ = layer("quobs");
-  counterLayer_->y = -kOutOfViewBelow;
-  buyLayer_ = layer("buy");
-  buyLayer_->x = -w;
-
+  buildLayers();
+  // The flash goes behind every layer.
   flash_ = std::make_unique<GameFlash>(app(), view(), partida_->tabla());
 
   GameBoardHooks hooks;
   hooks.onScore = [this](const ScoreStep& step) { onScore(step); };
   hooks.onEnded = [this] { endGame(); };
-  board_ = std::make_unique<GameBoard>(app(), *boardLayer_, *partida_, *flash_, sounds, MrHatArt::make(font),
+  board_ = std::make_unique<GameBoard>(app(), *layers_.board, *partida_, *flash_, &sounds(), MrHatArt::make(font()),
                                        std::move(hooks));
   board_->build();
 
   const Budget& budget = partida_->budget();
-  hud_ = std::make_unique<GameHud>(app(), *topLayer_, font, budget.totalMoviments(),
-                                   budget.showsBonus() ? budget.premioCaja() : 0, [this] { onPause(); },
-                                   buttonSound);
+  hud_ = std::make_unique<GameHud>(
+      app(), *layers_.topBar, font(), budget.totalMoviments(), budget.showsBonus() ? budget.premioCaja() : 0,
+      [this] { onPause(); }, buttonSound);
   hud_->pauseButton().isBlock = true;
 
   const ImageRecord& exitIcon = gws(GwsRow::exit);
   GamePause::Actions actions;
-  actions.restart = [this] { leaveTo(scene::kRemoveGame); };
-  actions.mainmenu = [this] { leaveTo(scene::kMainmenu); };
+  actions.restart = [this] { app().scenes().gotoScene(scene::kRemoveGame); };
+  actions.mainmenu = [this] { app().scenes().gotoScene(scene::kMainmenu); };
   actions.resume = [this] { onResume(); };
   actions.sound = buttonSound;
-  pause_ = std::make_unique<GamePause>(app(), *menuLayer_, *resumeLayer_, font, label("restart"), label("mainmenu"),
-                                       exitIcon.path, exitIcon.width, exitIcon.height, std::move(actions));
+  pause_ = std::make_unique<GamePause>(app(), *layers_.pauseMenu, *layers_.resume, font(), label("restart"),
+                                       label("mainmenu"), exitIcon.path, exitIcon.width, exitIcon.height,
+                                       std::move(actions));
   pause_->resumeButton().isBlock = true;
 
-  end_ = std::make_unique<GameEnd>(app(), *curtainLayer_, *bannerLayer_, font, label("final"));
+  end_ = std::make_unique<GameEnd>(app(), *layers_.endCurtain, *layers_.banner, font(), label("final"));
 }
 
 void Game::enter() {
-  // 1. The power-up bar slides up into place.
-  slidePowerBar(true);
-  // 2. The top bar and its contents grow.
+  // 1. The power-up bar slides up into place. 2. The top bar and its contents grow.
+  animate(powerBarTo(true));
   hud_->enter();
   // 3. The pause and resume buttons take touches.
   hud_->pauseButton().isBlock = false;
@@ -133,8 +130,8 @@ void Game::enter() {
 }
 
 void Game::startClock() {
-  clock_ = app().timers().performWithDelay(*this, kClockMs, [this](const engine::TimerEvent&) { onClockTick(); },
-                                          partida_->budget().totalTiempo());
+  clock_ = app().timers().performWithDelay(
+      *this, kClockMs, [this](const engine::TimerEvent&) { onClockTick(); }, partida_->budget().totalTiempo());
 }
 
 void Game::showBudgetStep(const BudgetStep& step) {
@@ -176,19 +173,14 @@ void Game::endGame() {
   if (clock_) app().timers().cancel(clock_);
   clock_ = 0;
   // 4. The curtain, the banner, the bars out of view.
-  end_->show();
-  hud_->slideOut();
-  slidePowerBar(false);
-  // 5. The banner stays about 1.4 seconds in all, then the record check.
-  app().timers().performWithDelay(*this, 200, [this](const engine::TimerEvent&) {
-    app().timers().performWithDelay(*this, 1000, [this](const engine::TimerEvent&) {
-      engine::TweenParams fade;
-      fade.time = 200;
-      fade.alpha = 0.0;
-      app().tweens().to(boardLayer_, fade);
-      end_->leave([this] { app().scenes().gotoScene(scene::kPasarelaIntermediaRecord); });
-    });
-  });
+  animate(end_->show());
+  animate(hud_->slideOut());
+  animate(powerBarTo(false));
+  // 5. The banner stays about 1.4 seconds in all, then the record check. Nothing gives way to
+  // this one: it starts with a wait while the banner is still sliding in.
+  animate(
+      sequence({engine::wait(kBannerMs), parallel({tween(layers_.board, {.time = 200, .alpha = 0.0}), end_->leave()})}),
+      {.onComplete = [this] { app().scenes().gotoScene(scene::kPasarelaIntermediaRecord); }});
 }
 
 void Game::pauseTimers() {
@@ -204,14 +196,9 @@ void Game::resumeTimers() {
   board_->resumeTimerBomb();
 }
 
-void Game::slidePowerBar(bool intoView) {
-  const double h = height();
-  app().tweens().cancelAll(*powerBar_);
-  engine::TweenParams p;
-  p.time = 200;
+engine::Motion Game::powerBarTo(bool intoView) const {
   // The bar's layer is placed so that its contents, built around y = 0, rest 25 above the bottom.
-  p.y = intoView ? h - kPowerBarRise : h + kOutOfViewBelow;
-  app().tweens().to(powerBar_, std::move(p));
+  return tween(layers_.powerBar, {.time = 200, .y = intoView ? height() - kPowerBarRise : height() + kOutOfViewBelow});
 }
 
 void Game::onPause() {
@@ -221,25 +208,19 @@ void Game::onPause() {
   pause_->resumeButton().isBlock = true;
   hud_->pauseButton().isBlock = true;
   pauseTimers();
-  // 2. The resume button in, the bars out, the board out to the left.
-  pause_->showResume();
-  hud_->slideOut();
-  slidePowerBar(false);
-  app().tweens().cancelAll(*boardLayer_);
-  engine::TweenParams out;
-  out.time = 200;
-  out.x = -2 * kBoardWidth;
-  out.onComplete = [b = std::weak_ptr<engine::Group>(boardLayer_)] {
-    if (auto board = b.lock()) board->isVisible = false;
-  };
-  app().tweens().to(boardLayer_, std::move(out));
-  // 3. The menu in; then its entries and the resume button take touches.
-  pause_->showMenu([this] {
-    // A game that ended during the slide keeps its controls blocked.
-    if (ending_) return;
-    pause_->setEntriesActive(true);
-    pause_->resumeButton().isBlock = false;
-  });
+  // 2. The resume button in, the bars out, the board out to the left and hidden.
+  animate(pause_->resumeIn());
+  animate(hud_->slideOut());
+  animate(powerBarTo(false));
+  auto board = layers_.board;
+  animate(sequence({tween(board, {.time = 200, .x = -2 * kBoardWidth}), call([board] { board->isVisible = false; })}));
+  // 3. The menu in; then its entries and the resume button take touches, unless the game ended
+  // during the slide.
+  animate(sequence({pause_->menuIn(), call([this] {
+                      if (ending_) return;
+                      pause_->setEntriesActive(true);
+                      pause_->resumeButton().isBlock = false;
+                    })}));
 }
 
 void Game::onResume() {
@@ -247,34 +228,19 @@ void Game::onResume() {
   // 1. The pause button waits until the board is back; a second tap on resume does nothing.
   hud_->pauseButton().isBlock = true;
   pause_->resumeButton().isBlock = true;
-  boardLayer_->isVisible = true;
-  // 3. The resume button out, the bars back.
-  pause_->hideResume();
-  hud_->slideIn();
-  slidePowerBar(true);
-  // 4. The board back; then the clock and the bombs go on.
-  app().tweens().cancelAll(*boardLayer_);
-  engine::TweenParams back;
-  back.time = 1000;
-  back.easing = engine::easing::outBounce;
-  back.x = 0.0;
-  back.onComplete = [this] {
-    resumeTimers();
-    hud_->pauseButton().isBlock = false;
-    pause_->setEntriesActive(false);
-  };
-  app().tweens().to(boardLayer_, std::move(back));
-  // 5. The menu out.
-  pause_->hideMenu();
-}
-
-void Game::leaveTo(const std::string& scene) { app().scenes().gotoScene(scene); }
-
-void Game::exit() {
-  // The game's rules end when it is left: clock, countdowns and fuses. Its tweens wait with the view.
-  app().timers().cancelAll(*this);
-  clockStart_ = clock_ = 0;
-  board_->cancelAll();
+  layers_.board->isVisible = true;
+  // 3. The resume button out, the bars back. 5. The menu out.
+  animate(pause_->resumeOut());
+  animate(hud_->slideIn());
+  animate(powerBarTo(true));
+  animate(pause_->menuOut());
+  // 4. The board back; then the clock and the bombs go on, unless the game ended meanwhile.
+  animate(sequence({tween(layers_.board, {.time = 1000, .easing = engine::easing::outBounce, .x = 0.0}), call([this] {
+                      if (ending_) return;
+                      resumeTimers();
+                      hud_->pauseButton().isBlock = false;
+                      pause_->setEntriesActive(false);
+                    })}));
 }
 
 }  // namespace quobs

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/anim/motion.h"
 #include "engine/anim/timer.h"
 #include "engine/display/group.h"
 #include "game/screen.h"
@@ -35,6 +36,21 @@ class EngineRandom final : public RandomSource {
   engine::Random& random_;
 };
 
+/// The game screen's layers, back to front. Layer 1, the flash, is the flash's own rectangle at
+/// the very back. Layers 2, 9 and 10 are the slots of the power-ups in play: the bar slides with
+/// the pause and the end, the other two wait out of view for the counter and the buy buttons.
+struct GameLayers {
+  std::shared_ptr<engine::Group> powerBar;    ///< 2. "powerups": the power-up bar, rests 25 above the bottom
+  std::shared_ptr<engine::Group> board;       ///< 3. "board": the 36 pieces
+  std::shared_ptr<engine::Group> topBar;      ///< 4. "top": budget, bonus, score, pause button
+  std::shared_ptr<engine::Group> pauseMenu;   ///< 5. "pause menu": restart and main menu
+  std::shared_ptr<engine::Group> endCurtain;  ///< 6. "end curtain": swallows every touch at the end
+  std::shared_ptr<engine::Group> banner;      ///< 7. "banner": the final banner
+  std::shared_ptr<engine::Group> resume;      ///< 8. "resume layer": the resume button
+  std::shared_ptr<engine::Group> quobs;       ///< 9. "quobs": the currency counter, just above the top edge
+  std::shared_ptr<engine::Group> buy;         ///< 10. "buy": the three buy buttons, out of view to the left
+};
+
 /// The game screen. Each visit is a new game: loading it removes every other scene and deals a
 /// fresh board in the mode of the context's `modo` (0 when unset).
 class Game : public Screen {
@@ -49,8 +65,6 @@ class Game : public Screen {
   void create() override;
   /// The entry: bars in, pieces falling, the clock after a second, the stored bonus set to 0.
   void enter() override;
-  /// Cancels the clock, every piece's timers and every tween of the screen.
-  void exit() override;
 
   /// The game being played (for tests and the benchmark).
   Partida& partida() { return *partida_; }
@@ -60,6 +74,7 @@ class Game : public Screen {
   GameFlash& flash() { return *flash_; }
 
  private:
+  void buildLayers();
   void startClock();
   void onClockTick();
   void onScore(const ScoreStep& step);
@@ -69,24 +84,12 @@ class Game : public Screen {
   void onResume();
   void pauseTimers();
   void resumeTimers();
-  void slidePowerBar(bool intoView);
-  void leaveTo(const std::string& scene);
-  std::shared_ptr<engine::Group> layer(const char* id);
+  engine::Motion powerBarTo(bool intoView) const;
 
   EngineRandom random_;
   std::unique_ptr<Partida> partida_;
 
-  // Layers, back to front (the flash layer is the flash's own rectangle, at the very back).
-  std::shared_ptr<engine::Group> powerBar_;
-  std::shared_ptr<engine::Group> boardLayer_;
-  std::shared_ptr<engine::Group> topLayer_;
-  std::shared_ptr<engine::Group> menuLayer_;
-  std::shared_ptr<engine::Group> curtainLayer_;
-  std::shared_ptr<engine::Group> bannerLayer_;
-  std::shared_ptr<engine::Group> resumeLayer_;
-  std::shared_ptr<engine::Group> counterLayer_;
-  std::shared_ptr<engine::Group> buyLayer_;
-
+  GameLayers layers_;
   std::unique_ptr<GameFlash> flash_;
   std::unique_ptr<GameBoard> board_;
   std::unique_ptr<GameHud> hud_;

@@ -256,8 +256,4 @@ void GameBoard::endGameHat() {
   for (auto& [id, hat] : pieces_) hat->endGameHat();
 }
 
-void GameBoard::cancelAll() {
-  for (auto& [id, hat] : pieces_) hat->cancelTimers();
-}
-
 }  // namespace quobs

@@ -51,8 +51,6 @@ class GameBoard {
   void endGameHat();
   /// `clearMarks` in the rules and on screen: marks gone, highlights off, no piece armed.
   void clearMarks();
-  /// Cancels every piece's timers and tweens (leaving the scene).
-  void cancelAll();
 
   /// The piece on screen in cell.
   MrHat* at(Cell cell) const;

@@ -1,13 +1,12 @@
 #include "game/scripts/game_end.h"
 
-#include "engine/anim/tween.h"
 #include "engine/app/app.h"
 #include "engine/display/text.h"
 
 namespace quobs {
 
-GameEnd::GameEnd(engine::App& app, engine::Group& curtainLayer, engine::Group& bannerLayer,
-                 const std::string& font, const std::string& finalText)
+GameEnd::GameEnd(engine::App& app, engine::Group& curtainLayer, engine::Group& bannerLayer, const std::string& font,
+                 const std::string& finalText)
     : app_(app) {
   const double w = app.content().width;
   const double h = app.content().height;
@@ -30,34 +29,20 @@ GameEnd::GameEnd(engine::App& app, engine::Group& curtainLayer, engine::Group& b
   pill->setSize(text->width() + 50, 36);
 }
 
-void GameEnd::show() {
+engine::Motion GameEnd::show() {
   curtain_->setTouchListener([](const engine::TouchEvent&) { return true; });
-  engine::TweenParams dim;
-  dim.time = 200;
-  dim.alpha = 0.5;
-  app_.tweens().to(curtain_, std::move(dim));
-
   banner_->isVisible = true;
-  engine::TweenParams in;
-  in.time = 500;
-  in.easing = engine::easing::outBounce;
-  in.x = app_.content().width / 2;
-  app_.tweens().to(banner_, std::move(in));
+  return engine::parallel({
+      engine::tween(curtain_, {.time = 200, .alpha = 0.5}),
+      engine::tween(banner_, {.time = 500, .easing = engine::easing::outBounce, .x = app_.content().width / 2}),
+  });
 }
 
-void GameEnd::leave(std::function<void()> done) {
-  engine::TweenParams clear;
-  clear.time = 200;
-  clear.alpha = 0.0;
-  app_.tweens().to(curtain_, std::move(clear));
-
-  app_.tweens().cancelAll(*banner_);
-  engine::TweenParams out;
-  out.time = 200;
-  out.easing = engine::easing::outBounce;
-  out.x = -2 * app_.content().width;
-  out.onComplete = std::move(done);
-  app_.tweens().to(banner_, std::move(out));
+engine::Motion GameEnd::leave() const {
+  return engine::parallel({
+      engine::tween(curtain_, {.time = 200, .alpha = 0.0}),
+      engine::tween(banner_, {.time = 200, .easing = engine::easing::outBounce, .x = -2 * app_.content().width}),
+  });
 }
 
 }  // namespace quobs

@@ -1,10 +1,10 @@
 #pragma once
 // The end of a game on screen: the curtain that swallows every touch and the final banner.
 
-#include <functional>
 #include <memory>
 #include <string>
 
+#include "engine/anim/motion.h"
 #include "engine/display/group.h"
 #include "engine/display/shapes.h"
 
@@ -22,12 +22,11 @@ class GameEnd {
   GameEnd(engine::App& app, engine::Group& curtainLayer, engine::Group& bannerLayer, const std::string& font,
           const std::string& finalText);
 
-  /// The curtain fades to 0.5 in 200 ms and from now on swallows every touch; the banner shows
-  /// and slides to the centre (500 ms, bounce).
-  void show();
-  /// The curtain fades to 0 and the banner slides out to the left (200 ms each); done runs
-  /// when the slide ends.
-  void leave(std::function<void()> done);
+  /// From now on the curtain swallows every touch and the banner shows; returns the motion that
+  /// fades the curtain to 0.5 (200 ms) and slides the banner to the centre (500 ms, bounce).
+  engine::Motion show();
+  /// The curtain fades to 0 and the banner slides out to the left (200 ms each).
+  engine::Motion leave() const;
 
  private:
   engine::App& app_;

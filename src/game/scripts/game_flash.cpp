@@ -1,5 +1,6 @@
 #include "game/scripts/game_flash.h"
 
+#include "engine/anim/tween.h"
 #include "engine/app/app.h"
 #include "engine/display/group.h"
 #include "game/rules/tabla_partida.h"
@@ -21,23 +22,15 @@ void GameFlash::flashBomb() { flash(1, 0, 0, 0.6, true); }
 void GameFlash::flashError() { flash(1, 0, 0, 0.5, true); }
 
 void GameFlash::flash(float r, float g, float b, double alpha, bool blocks) {
-  if (fade_) {
-    app_.tweens().cancel(fade_);
-    // The cancelled fade will never lift its block; the new flash sets its own.
-    tally_.isBlock = false;
-  }
+  // A fade still running gives way and lifts its block first; then this flash sets its own.
+  auto lift = [&tally = tally_, blocks] {
+    if (blocks) tally.isBlock = false;
+  };
+  app_.tweens().run(*layer_, engine::tween(layer_, {.time = 500, .delay = 100, .alpha = 0.0}),
+                    {.onComplete = lift, .onCancel = lift, .replace = true});
   layer_->setFillColor(r, g, b);
   layer_->alpha = alpha;
   if (blocks) tally_.isBlock = true;
-  engine::TweenParams p;
-  p.delay = 100;
-  p.time = 500;
-  p.alpha = 0.0;
-  p.onComplete = [this, blocks] {
-    fade_ = 0;
-    if (blocks) tally_.isBlock = false;
-  };
-  fade_ = app_.tweens().to(layer_, std::move(p));
 }
 
 }  // namespace quobs

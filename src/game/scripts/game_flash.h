@@ -3,7 +3,6 @@
 
 #include <memory>
 
-#include "engine/anim/tween.h"
 #include "engine/display/shapes.h"
 
 namespace engine {
@@ -38,7 +37,6 @@ class GameFlash {
   engine::App& app_;
   TablaPartida& tally_;
   std::shared_ptr<engine::Rect> layer_;
-  engine::TweenId fade_ = 0;
 };
 
 }  // namespace quobs

@@ -1,5 +1,7 @@
 #include "game/scripts/game_hud.h"
 
+#include "engine/anim/presets.h"
+#include "engine/anim/tween.h"
 #include "engine/app/app.h"
 
 namespace quobs {
@@ -8,16 +10,6 @@ namespace {
 
 constexpr double kBoardWidth = 276;
 constexpr double kShrunk = 0.01;
-
-engine::TweenParams grow(double delay) {
-  engine::TweenParams p;
-  p.delay = delay;
-  p.time = 700;
-  p.easing = engine::easing::outElastic;
-  p.xScale = 1.0;
-  p.yScale = 1.0;
-  return p;
-}
 
 }  // namespace
 
@@ -61,28 +53,20 @@ GameHud::GameHud(engine::App& app, engine::Group& parent, const std::string& fon
 }
 
 void GameHud::enter() {
-  engine::TweenParams widen;
-  widen.delay = 500;
-  widen.time = 700;
-  widen.easing = engine::easing::outElastic;
-  widen.xScale = 1.0;
-  app_.tweens().to(bar_, widen);
-  app_.tweens().to(budget_, grow(700));
-  if (bonus_) app_.tweens().to(bonus_, grow(700));
-  app_.tweens().to(pauseImage_, grow(700));
+  const engine::TweenParams grow{
+      .time = 700, .delay = 700, .easing = engine::easing::outElastic, .xScale = 1.0, .yScale = 1.0};
+  app_.tweens().run(
+      *group_, engine::tween(bar_, {.time = 700, .delay = 500, .easing = engine::easing::outElastic, .xScale = 1.0}));
+  for (const auto& shrunk :
+       {std::shared_ptr<engine::DisplayObject>(budget_), std::shared_ptr<engine::DisplayObject>(pauseImage_),
+        std::shared_ptr<engine::DisplayObject>(bonus_)}) {
+    if (shrunk) app_.tweens().run(*group_, engine::tween(shrunk, grow));
+  }
 }
 
 void GameHud::showScore(int puntos) {
   score_->setText(std::to_string(puntos));
-  if (pop_) app_.tweens().cancel(pop_);
-  score_->xScale = score_->yScale = 0.7;
-  engine::TweenParams p;
-  p.time = 1000;
-  p.easing = engine::easing::outElastic;
-  p.xScale = 1.0;
-  p.yScale = 1.0;
-  p.onComplete = [this] { pop_ = 0; };
-  pop_ = app_.tweens().to(score_, std::move(p));
+  app_.tweens().run(*group_, engine::presets::springBack(score_, 0.7, 1000), {.replace = true});
 }
 
 void GameHud::showBudget(int left) { budget_->setText(std::to_string(left)); }
@@ -92,31 +76,14 @@ void GameHud::showBonus(int left) {
   bonus_->setText("+" + std::to_string(left));
   if (left > 0) return;
   // The entry's growth may still be running; the shrink wins.
-  app_.tweens().cancelAll(*bonus_);
-  engine::TweenParams p;
-  p.time = 200;
-  p.xScale = kShrunk;
-  p.yScale = kShrunk;
-  p.onComplete = [b = std::weak_ptr<engine::Text>(bonus_)] {
-    if (auto label = b.lock()) label->isVisible = false;
-  };
-  app_.tweens().to(bonus_, std::move(p));
+  app_.tweens().run(*group_,
+                    engine::sequence({engine::tween(bonus_, {.time = 200, .xScale = kShrunk, .yScale = kShrunk}),
+                                      engine::call([label = bonus_.get()] { label->isVisible = false; })}),
+                    {.replace = true});
 }
 
-void GameHud::slideOut() {
-  app_.tweens().cancelAll(*group_);
-  engine::TweenParams p;
-  p.time = 200;
-  p.y = -kBarY - 20;
-  app_.tweens().to(group_, std::move(p));
-}
+engine::Motion GameHud::slideOut() const { return engine::tween(group_, {.time = 200, .y = -kBarY - 20}); }
 
-void GameHud::slideIn() {
-  app_.tweens().cancelAll(*group_);
-  engine::TweenParams p;
-  p.time = 200;
-  p.y = kBarY;
-  app_.tweens().to(group_, std::move(p));
-}
+engine::Motion GameHud::slideIn() const { return engine::tween(group_, {.time = 200, .y = kBarY}); }
 
 }  // namespace quobs

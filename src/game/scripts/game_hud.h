@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/anim/tween.h"
+#include "engine/anim/motion.h"
 #include "engine/display/group.h"
 #include "engine/display/image.h"
 #include "engine/display/shapes.h"
@@ -20,7 +20,8 @@ class App;
 namespace quobs {
 
 /// The top bar, centred 35 below the top edge. Budget, bonus and pause button start shrunk,
-/// the bar squeezed to no width; enter() grows them.
+/// the bar squeezed to no width; enter() grows them. Its own animations (score pop, bonus
+/// shrink) belong to its group; the ones it hands out are the screen's to run.
 class GameHud {
  public:
   /// Where the bar rests, content units below the top edge.
@@ -32,7 +33,7 @@ class GameHud {
           std::function<void()> onPause, std::function<void()> sound);
 
   /// The entry: the bar grows after 500 ms, budget, bonus and pause button after 700 ms
-  /// (700 ms each, elastic).
+  /// (700 ms each, elastic). Each grows on its own, so the bonus may shrink away meanwhile.
   void enter();
   /// Shows the score and pops it from 0.7 of its size (1000 ms, elastic), cancelling a pop
   /// still running.
@@ -41,9 +42,9 @@ class GameHud {
   void showBudget(int left);
   /// Shows "+" and the bonus left; at 0 the label shrinks away in 200 ms and is hidden.
   void showBonus(int left);
-  /// Slides the bar up out of view / back into place, 200 ms each.
-  void slideOut();
-  void slideIn();
+  /// The bar slides up out of view / back into place, 200 ms each.
+  engine::Motion slideOut() const;
+  engine::Motion slideIn() const;
 
   /// The pause button's press state (its isBlock flag).
   PressButton& pauseButton() { return *pause_; }
@@ -59,7 +60,6 @@ class GameHud {
   std::shared_ptr<engine::Text> score_;
   std::shared_ptr<engine::Image> pauseImage_;
   std::shared_ptr<PressButton> pause_;
-  engine::TweenId pop_ = 0;
 };
 
 }  // namespace quobs

@@ -1,6 +1,5 @@
 #include "game/scripts/game_pause.h"
 
-#include "engine/anim/tween.h"
 #include "engine/app/app.h"
 #include "engine/display/image.h"
 #include "engine/display/shapes.h"
@@ -17,9 +16,9 @@ constexpr double kResumeOutX = -100;
 
 }  // namespace
 
-GamePause::GamePause(engine::App& app, engine::Group& menuLayer, engine::Group& resumeLayer,
-                     const std::string& font, const std::string& restartText, const std::string& mainmenuText,
-                     const std::string& exitIcon, double iconW, double iconH, Actions actions)
+GamePause::GamePause(engine::App& app, engine::Group& menuLayer, engine::Group& resumeLayer, const std::string& font,
+                     const std::string& restartText, const std::string& mainmenuText, const std::string& exitIcon,
+                     double iconW, double iconH, Actions actions)
     : app_(app) {
   const double w = app.content().width;
   const double h = app.content().height;
@@ -47,40 +46,18 @@ GamePause::GamePause(engine::App& app, engine::Group& menuLayer, engine::Group& 
   resume_ = PressButton::attach(*resumeGroup_, actions.resume, actions.sound);
 }
 
-void GamePause::showMenu(std::function<void()> done) {
-  app_.tweens().cancelAll(*menu_);
-  engine::TweenParams p;
-  p.time = 800;
-  p.easing = engine::easing::outBounce;
-  p.x = 0.0;
-  p.onComplete = std::move(done);
-  app_.tweens().to(menu_, std::move(p));
+engine::Motion GamePause::menuIn() const {
+  return engine::tween(menu_, {.time = 800, .easing = engine::easing::outBounce, .x = 0.0});
 }
 
-void GamePause::hideMenu() {
-  app_.tweens().cancelAll(*menu_);
-  engine::TweenParams p;
-  p.time = 200;
-  p.x = app_.content().width;
-  app_.tweens().to(menu_, std::move(p));
+engine::Motion GamePause::menuOut() const { return engine::tween(menu_, {.time = 200, .x = app_.content().width}); }
+
+engine::Motion GamePause::resumeIn() const {
+  return engine::tween(resumeGroup_, {.time = 300, .easing = engine::easing::outBounce, .x = 0.0});
 }
 
-void GamePause::showResume() {
-  app_.tweens().cancelAll(*resumeGroup_);
-  engine::TweenParams p;
-  p.time = 300;
-  p.easing = engine::easing::outBounce;
-  p.x = 0.0;
-  app_.tweens().to(resumeGroup_, std::move(p));
-}
-
-void GamePause::hideResume() {
-  app_.tweens().cancelAll(*resumeGroup_);
-  engine::TweenParams p;
-  p.time = 500;
-  p.easing = engine::easing::outBounce;
-  p.x = kResumeOutX;
-  app_.tweens().to(resumeGroup_, std::move(p));
+engine::Motion GamePause::resumeOut() const {
+  return engine::tween(resumeGroup_, {.time = 500, .easing = engine::easing::outBounce, .x = kResumeOutX});
 }
 
 void GamePause::setEntriesActive(bool active) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/anim/motion.h"
 #include "engine/display/group.h"
 #include "game/press_button.h"
 
@@ -15,7 +16,8 @@ class App;
 namespace quobs {
 
 /// The pause menu, out of view to the right, and the resume button, out of view to the left.
-/// They live in two layers of the screen, so each gets its own parent.
+/// They live in two layers of the screen, so each gets its own parent. Their slides are motions
+/// for the screen to run.
 class GamePause {
  public:
   /// What the three controls do.
@@ -33,14 +35,14 @@ class GamePause {
             const std::string& restartText, const std::string& mainmenuText, const std::string& exitIcon,
             double iconW, double iconH, Actions actions);
 
-  /// The menu slides in from the right (800 ms, bounce); done runs once it is in place.
-  void showMenu(std::function<void()> done);
+  /// The menu slides in from the right (800 ms, bounce).
+  engine::Motion menuIn() const;
   /// The menu slides out to the right (200 ms).
-  void hideMenu();
+  engine::Motion menuOut() const;
   /// The resume button slides in to the screen's left edge (300 ms, bounce) / out to the left
   /// (500 ms, bounce).
-  void showResume();
-  void hideResume();
+  engine::Motion resumeIn() const;
+  engine::Motion resumeOut() const;
   /// Whether the menu's entries take touches.
   void setEntriesActive(bool active);
 

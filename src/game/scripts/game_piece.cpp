@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/anim/presets.h"
 #include "engine/app/app.h"
 #include "engine/app/body_links.h"
 #include "engine/physics/physics_world.h"
@@ -35,14 +36,6 @@ std::string automationId(Cell cell, HatKind kind) {
   return "piece " + std::to_string(cell.i) + " " + std::to_string(cell.j) + " " + std::string(hatType(kind));
 }
 
-void settleHat(engine::App& app, const std::shared_ptr<engine::Group>& hat) {
-  engine::TweenParams p;
-  p.time = MrHat::kFallMs;
-  p.easing = engine::easing::outBounce;
-  p.y = MrHat::kHatRestY;
-  app.tweens().to(hat, std::move(p));
-}
-
 }  // namespace
 
 MrHatArt MrHatArt::make(std::string font) {
@@ -58,8 +51,8 @@ MrHatArt MrHatArt::make(std::string font) {
   return art;
 }
 
-MrHat::MrHat(engine::App& app, engine::Group& board, const MrHatArt& art, const Piece& piece, double x,
-             double y, double destinationY)
+MrHat::MrHat(engine::App& app, engine::Group& board, const MrHatArt& art, const Piece& piece, double x, double y,
+             double destinationY)
     : app_(app), art_(art), id_(piece.id), kind_(piece.kind), destinationY_(destinationY) {
   group_ = engine::Group::create(&board);
   group_->x = x;
@@ -89,7 +82,8 @@ MrHat::MrHat(engine::App& app, engine::Group& board, const MrHatArt& art, const 
     mecha_->y = kMechaDy;
     // The fuse turns on every frame from the piece's creation.
     timerMecha_ = app_.timers().performWithDelay(
-        *group_, 1, [m = std::weak_ptr<engine::Image>(mecha_)](const engine::TimerEvent&) {
+        *group_, 1,
+        [m = std::weak_ptr<engine::Image>(mecha_)](const engine::TimerEvent&) {
           if (auto fuse = m.lock()) fuse->rotation = std::fmod(fuse->rotation + kFuseTurnDeg, 360.0);
         },
         engine::TimerManager::kForever);
@@ -119,30 +113,25 @@ void MrHat::setCell(Cell cell) {
   group_->id = automationId(cell, kind_);
 }
 
+engine::Motion MrHat::settle() const {
+  return engine::tween(hat_, {.time = kFallMs, .easing = engine::easing::outBounce, .y = kHatRestY});
+}
+
 void MrHat::startDown(std::function<void()> landed) {
   fallTo(destinationY_, std::move(landed));
-  // The timer may outlive this controller (a piece removed while it falls), so it holds the hat
-  // layer by handle only.
-  timer_stop_mrHat_ = app_.timers().performWithDelay(
-      *group_, kStopHatDelayMs,
-      [&app = app_, h = std::weak_ptr<engine::Group>(hat_)](const engine::TimerEvent&) {
-        if (auto hat = h.lock()) settleHat(app, hat);
-      });
+  app_.tweens().run(*group_, engine::sequence({engine::wait(kStopHatDelayMs), settle()}));
 }
 
 void MrHat::fallTo(double destinationY, std::function<void()> landed) {
   destinationY_ = destinationY;
   // A piece still falling from an earlier refill goes on from where it is to the new place.
   if (fall_) app_.tweens().cancel(fall_);
-  engine::TweenParams p;
-  p.time = kFallMs;
-  p.easing = engine::easing::outBounce;
-  p.y = destinationY;
-  p.onComplete = std::move(landed);
-  fall_ = app_.tweens().to(group_, std::move(p));
+  fall_ = app_.tweens().run(
+      *group_, engine::tween(group_, {.time = kFallMs, .easing = engine::easing::outBounce, .y = destinationY}),
+      {.onComplete = std::move(landed)});
 }
 
-void MrHat::stopHat() { settleHat(app_, hat_); }
+void MrHat::stopHat() { app_.tweens().run(*group_, settle()); }
 
 void MrHat::tintBackgrounds(float r, float g, float b) {
   dotBg_->setFillColor(r, g, b);
@@ -171,9 +160,7 @@ void MrHat::desactiveMrHat() {
   tintBackgrounds(1, 1, 1);
 }
 
-void MrHat::errorToDestroy() {
-  springBack(group_, 0.5, 500);
-}
+void MrHat::errorToDestroy() { app_.tweens().run(*group_, engine::presets::springBack(group_, 0.5, 500)); }
 
 void MrHat::activeBomb(std::function<void()> tick) {
   if (!isBomb()) return;
@@ -236,12 +223,8 @@ void MrHat::deadHat(int forceX, int torque) {
   smoke_->isVisible = true;
   smoke_->alpha = 1;
   smoke_->play();
-  engine::TweenParams puff;
-  puff.time = 250;
-  puff.alpha = 0.0;
-  app_.tweens().to(smoke_, std::move(puff));
-
-  fadeAway();
+  app_.tweens().run(*group_, engine::parallel({engine::tween(smoke_, {.time = 250, .alpha = 0.0}),
+                                               engine::presets::fadeAway(group_, kDeadFadeMs)}));
 }
 
 void MrHat::desactiveBomb() {
@@ -251,52 +234,19 @@ void MrHat::desactiveBomb() {
   if (countdown_) countdown_->isVisible = false;
   stopBombTimers();
 
-  engine::TweenParams shrink;
-  shrink.time = 500;
-  shrink.easing = engine::easing::outBounce;
-  shrink.xScale = 0.01;
-  shrink.yScale = 0.01;
-  shrink.onComplete = [d = std::weak_ptr<engine::Image>(dot_)] {
-    if (auto dot = d.lock()) dot->isVisible = false;
-  };
-  app_.tweens().to(group_, std::move(shrink));
-  fadeAway();
-}
-
-void MrHat::springBack(const std::shared_ptr<engine::DisplayObject>& object, double fromScale,
-                       double timeMs) {
-  object->xScale = object->yScale = fromScale;
-  engine::TweenParams p;
-  p.time = timeMs;
-  p.easing = engine::easing::outElastic;
-  p.xScale = 1.0;
-  p.yScale = 1.0;
-  app_.tweens().to(object, std::move(p));
-}
-
-void MrHat::fadeAway() {
-  engine::TweenParams fade;
-  fade.time = kDeadFadeMs;
-  fade.alpha = 0.0;
-  fade.onComplete = [g = std::weak_ptr<engine::Group>(group_)] {
-    if (auto piece = g.lock()) piece->removeSelf();
-  };
-  app_.tweens().to(group_, std::move(fade));
+  // It shrinks away and then hides its dot, while it fades out and is removed.
+  auto shrink =
+      engine::tween(group_, {.time = 500, .easing = engine::easing::outBounce, .xScale = 0.01, .yScale = 0.01});
+  app_.tweens().run(
+      *group_,
+      engine::parallel({engine::sequence({shrink, engine::call([dot = dot_.get()] { dot->isVisible = false; })}),
+                        engine::presets::fadeAway(group_, kDeadFadeMs)}));
 }
 
 void MrHat::endGameHat() {
   if (countdown_) countdown_->isVisible = false;
   if (mecha_) mecha_->isVisible = false;
   stopBombTimers();
-}
-
-void MrHat::cancelTimers() {
-  stopBombTimers();
-  if (timer_stop_mrHat_) app_.timers().cancel(timer_stop_mrHat_);
-  timer_stop_mrHat_ = 0;
-  app_.tweens().cancelAll(*group_);
-  app_.tweens().cancelAll(*hat_);
-  app_.tweens().cancelAll(*smoke_);
 }
 
 }  // namespace quobs
@@ -309,8 +259,7 @@ void MrHat::activeEgg() {
   hat_->isVisible = false;
   egg_->isVisible = true;
   egg_->play();
-  app_.tweens().cancelAll(*egg_);
-  springBack(egg_, 1.5, 1000);
+  app_.tweens().run(*group_, engine::presets::springBack(egg_, 1.5, 1000), {.replace = true});
 }
 
 void MrHat::desactiveEgg() {
@@ -334,7 +283,7 @@ void MrHat::cloneMrHat(HatKind kind) {
   hat_->y = kHatRestY;
   tintBackgrounds(1, 1, 1);
   setCell(cell_);
-  springBack(group_, 1.5, 1000);
+  app_.tweens().run(*group_, engine::presets::springBack(group_, 1.5, 1000));
 }
 
 }  // namespace quobs

@@ -99,8 +99,6 @@ class MrHat {
   /// The end of the game (the rules take no more touches): number and fuse hidden, fuse and
   /// countdown timers cancelled.
   void endGameHat();
-  /// Cancels every timer of the piece (leaving the scene).
-  void cancelTimers();
 
   /// The piece turns into an egg: the egg shows at 1.5 times its size, plays and shrinks to its
   /// own size in 1000 ms (elastic); dot, dot background and hat are hidden.
@@ -120,10 +118,8 @@ class MrHat {
   void tintBackgrounds(float r, float g, float b);
   void buildHat();
   void stopBombTimers();
-  // Sets object to fromScale and springs it back to 1 with the elastic ease.
-  void springBack(const std::shared_ptr<engine::DisplayObject>& object, double fromScale, double timeMs);
-  // Fades the whole piece out and removes it: the end of a blown-up or defused piece.
-  void fadeAway();
+  // The hat layer's drop onto the dot.
+  engine::Motion settle() const;
   std::shared_ptr<engine::Image> frame(engine::Group& parent, const std::string& name);
 
   engine::App& app_;
@@ -144,7 +140,6 @@ class MrHat {
   engine::TweenId fall_ = 0;
   engine::TimerId timerMecha_ = 0;
   engine::TimerId timerBomb_ = 0;
-  engine::TimerId timer_stop_mrHat_ = 0;
   bool darkRed_ = false;
 };
 

@@ -31,6 +31,14 @@ void Loading::create() {
     clouds_[i] = Cloud{cloud, p.left, p.drift, p.wrapAt, p.restartAt};
   }
   placeClouds();
+  // The drift is the scene's own work: it waits while the scene is left and goes on on return.
+  app().frames().add(*this, [this](double) {
+    for (Cloud& c : clouds_) {
+      c.left -= c.drift;
+      if (c.left <= c.wrapAt) c.left = c.restartAt;
+    }
+    placeClouds();
+  });
 }
 
 void Loading::placeClouds() {
@@ -41,22 +49,10 @@ void Loading::placeClouds() {
 }
 
 void Loading::enter() {
-  drift_ = app().frames().add(*this, [this](double) {
-    for (Cloud& c : clouds_) {
-      c.left -= c.drift;
-      if (c.left <= c.wrapAt) c.left = c.restartAt;
-    }
-    placeClouds();
-  });
   // Sent without waiting for the answer.
   ranking().registerDevice();
   const bool tutorialDone = context().data && context().data->global->tutorial.value_or(0) >= 1;
   app().scenes().gotoScene(tutorialDone ? scene::kMainmenu : scene::kTutorial1);
-}
-
-void Loading::exit() {
-  app().frames().remove(drift_);
-  drift_ = 0;
 }
 
 }  // namespace quobs

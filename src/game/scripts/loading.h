@@ -19,9 +19,10 @@ class Loading : public Screen {
   /// A loading scene over services.
   explicit Loading(const ScreenServices& services) : Screen(services) {}
 
+  /// Builds the sky and its clouds and starts their drift.
   void create() override;
+  /// Sends the device registration and goes on to the first-run tutorial or the main menu.
   void enter() override;
-  void exit() override;
 
  private:
   struct Cloud {
@@ -34,7 +35,6 @@ class Loading : public Screen {
   void placeClouds();
 
   Cloud clouds_[3];
-  engine::ListenerId drift_ = 0;
 };
 
 }  // namespace quobs

@@ -40,8 +40,8 @@ MainMenu::ModeButton MainMenu::makeModeButton(int modo, const std::string& label
   button.group->id = modo == 0 ? "mode time" : "mode move";
   // The pill runs from kInnerReach towards the centre out past the screen's edge.
   const double innerEnd = -side * kInnerReach;
-  auto pill = engine::make<engine::RoundedRect>(*button.group, innerEnd + side * kPillW / 2, 0, kPillW, kPillH,
-                                                kPillH / 2);
+  auto pill =
+      engine::make<engine::RoundedRect>(*button.group, innerEnd + side * kPillW / 2, 0, kPillW, kPillH, kPillH / 2);
   pill->setFillColor(1, 1, 1);
   pill->alpha = 0.7;
   const double iconX = innerEnd + side * (kIconPad + 19);
@@ -120,18 +120,14 @@ void MainMenu::enter() {
   // 5. Touchable at once: the entry animations never hold input back.
   setTouchable(true, false, true);
   // 6. The entry animations; whatever a former visit left running gives way.
-  app().tweens().run(*this,
-                     engine::parallel({
-                         engine::tween(hat_, {.time = 1200, .easing = outBounce, .y = height() / 2 - 100}),
-                         menuButtonTo(kMenuRestRise, 1200),
-                         modeButtonsTo(kModeRestOffset, 400),
-                     }),
-                     {.replace = true});
+  animate(engine::parallel({
+      engine::tween(hat_, {.time = 1200, .easing = outBounce, .y = height() / 2 - 100}),
+      menuButtonTo(kMenuRestRise, 1200),
+      modeButtonsTo(kModeRestOffset, 400),
+  }));
 }
 
-double MainMenu::modeOutX(double side) const {
-  return side < 0 ? -kInnerReach - 5 : width() + kInnerReach + 5;
-}
+double MainMenu::modeOutX(double side) const { return side < 0 ? -kInnerReach - 5 : width() + kInnerReach + 5; }
 
 double MainMenu::entryOutX(const Entry& entry) const {
   const double halfWidth = entry.text->width() / 2;
@@ -195,10 +191,8 @@ void MainMenu::openMenu() {
   for (const Entry& e : entries_) {
     entriesIn.push_back(engine::tween(e.text, {.time = 700, .easing = outBounce, .x = width() / 2}));
   }
-  app().tweens().run(*this,
-                     engine::parallel({menuButtonTo(kMenuOpenRise, 700), modeButtonsOut(100),
-                                       engine::parallel(std::move(entriesIn))}),
-                     {.replace = true});
+  animate(engine::parallel(
+      {menuButtonTo(kMenuOpenRise, 700), modeButtonsOut(100), engine::parallel(std::move(entriesIn))}));
 }
 
 void MainMenu::closeMenu() {
@@ -208,10 +202,7 @@ void MainMenu::closeMenu() {
   setTouchable(true, false, true);
   menuButton_->setText(text("mainmenu", "menu"));
   for (ModeButton* b : {&time_, &move_}) b->group->isVisible = true;
-  app().tweens().run(*this,
-                     engine::parallel({menuButtonTo(kMenuRestRise, 700), modeButtonsTo(kModeRestOffset, 400),
-                                       entriesOut(200)}),
-                     {.replace = true});
+  animate(engine::parallel({menuButtonTo(kMenuRestRise, 700), modeButtonsTo(kModeRestOffset, 400), entriesOut(200)}));
 }
 
 void MainMenu::chooseMode(int modo) {
@@ -227,15 +218,13 @@ void MainMenu::leaveTo(const std::string& scene, const char* event) {
   app().analytics().logEvent(event);
   // Nothing more is pressed while the screen flies away; the scene changes when it is gone.
   setTouchable(false, false, false);
-  app().tweens().run(*this,
-                     engine::parallel({
-                         entriesOut(200),
-                         engine::tween(hat_, {.time = 200, .easing = linear, .y = -kHatH / 2}),
-                         modeButtonsOut(200),
-                         engine::tween(menuButton_,
-                                       {.time = 200, .easing = linear, .y = height() + kMenuOutBelow}),
-                     }),
-                     {.onComplete = [this, scene] { app().scenes().gotoScene(scene); }, .replace = true});
+  animate(engine::parallel({
+              entriesOut(200),
+              engine::tween(hat_, {.time = 200, .easing = linear, .y = -kHatH / 2}),
+              modeButtonsOut(200),
+              engine::tween(menuButton_, {.time = 200, .easing = linear, .y = height() + kMenuOutBelow}),
+          }),
+          {.onComplete = [this, scene] { app().scenes().gotoScene(scene); }, .replace = true});
 }
 
 }  // namespace quobs
