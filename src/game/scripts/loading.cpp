@@ -2,6 +2,7 @@
 
 #include "engine/app/app.h"
 #include "engine/display/image.h"
+#include "engine/input/frame_listeners.h"
 #include "game/scene_context.h"
 #include "game/scripts/data/database.h"
 #include "game/net/ranking_client.h"

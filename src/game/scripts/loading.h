@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "engine/input/frame_listeners.h"
 #include "game/screen.h"
 
 namespace engine {
