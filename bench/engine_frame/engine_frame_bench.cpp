@@ -92,8 +92,7 @@ std::unique_ptr<App> makeApp() {
 
 int countObjects(const DisplayObject& o) {
   int n = 1;
-  if (o.kind() == Kind::Group)
-    for (const auto& c : static_cast<const Group&>(o).children()) n += countObjects(*c);
+  for (const auto& c : o.children()) n += countObjects(*c);
   return n;
 }
 

@@ -46,28 +46,13 @@ void walk(const DisplayObject& o, double parentAlpha, json& out) {
   if (!o.isVisible) return;
   const double alpha = parentAlpha * o.alpha;
   json e;
-  e["kind"] = kindName(o.kind());
+  e["kind"] = o.kindName();
   e["id"] = nullable(o.id);
-  e["text"] = nullptr;
-  e["image"] = nullptr;
-  e["frame"] = nullptr;
-  switch (o.kind()) {
-    case Kind::Text: e["text"] = static_cast<const Text&>(o).text(); break;
-    case Kind::TextField: e["text"] = static_cast<const TextField&>(o).text(); break;
-    case Kind::Image: {
-      const auto& img = static_cast<const Image&>(o);
-      e["image"] = img.path();
-      if (img.sheet()) e["frame"] = img.frame();
-      break;
-    }
-    case Kind::Sprite: {
-      const auto& sp = static_cast<const Sprite&>(o);
-      if (sp.sheet()) e["image"] = sp.sheet()->path();
-      e["frame"] = sp.sheetFrame();
-      break;
-    }
-    default: break;
-  }
+  Description d;
+  o.describe(d);
+  e["text"] = d.text ? json(*d.text) : json(nullptr);
+  e["image"] = d.image ? json(*d.image) : json(nullptr);
+  e["frame"] = d.frame ? json(*d.frame) : json(nullptr);
   const Bounds b = o.contentBounds();
   e["x"] = num(o.contentX());
   e["y"] = num(o.contentY());
@@ -76,8 +61,7 @@ void walk(const DisplayObject& o, double parentAlpha, json& out) {
   e["xScale"] = num(o.xScale);
   e["yScale"] = num(o.yScale);
   out.push_back(std::move(e));
-  if (o.kind() == Kind::Group)
-    for (const auto& c : static_cast<const Group&>(o).children()) walk(*c, alpha, out);
+  for (const auto& c : o.children()) walk(*c, alpha, out);
 }
 
 std::vector<std::string> words(const std::string& line) {

@@ -7,29 +7,17 @@
 
 namespace engine {
 
-const char* kindName(Kind kind) {
-  switch (kind) {
-    case Kind::Group: return "group";
-    case Kind::Image: return "image";
-    case Kind::Sprite: return "sprite";
-    case Kind::Text: return "text";
-    case Kind::Rect: return "rect";
-    case Kind::RoundedRect: return "roundedRect";
-    case Kind::Circle: return "circle";
-    case Kind::Line: return "line";
-    case Kind::TextField: return "textField";
-  }
-  return "group";
-}
-
 DisplayObject::~DisplayObject() = default;
+
+const std::vector<std::shared_ptr<DisplayObject>>& DisplayObject::children() const {
+  static const std::vector<std::shared_ptr<DisplayObject>> none;
+  return none;
+}
 
 void DisplayObject::endSubtree() {
   endLife();
   stage_ = nullptr;
-  if (kind() == Kind::Group) {
-    for (auto& child : static_cast<Group*>(this)->children_) child->endSubtree();
-  }
+  for (const auto& child : children()) child->endSubtree();
 }
 
 void DisplayObject::removeSelf() {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/affine.h"
 #include "engine/core/lifetime.h"
@@ -12,15 +13,15 @@
 namespace engine {
 
 class Group;
+class Renderer;
 class Stage;
 struct TouchEvent;
 
-/// The kinds of display object, as `tree` names them.
-enum class Kind { Group, Image, Sprite, Text, Rect, RoundedRect, Circle, Line, TextField };
-
-/// Name of a kind in `tree`: "group", "image", "sprite", "text", "rect", "roundedRect", "circle",
-/// "line", "textField".
-const char* kindName(Kind kind);
+/// What `tree` shows of an object beyond its place: its text, its image file and its sheet frame.
+struct Description {
+  std::optional<std::string> text, image;
+  std::optional<int> frame;
+};
 
 /// Axis-aligned box in content units; a point on an edge counts as inside.
 struct Bounds {
@@ -59,8 +60,22 @@ class DisplayObject : public Owner, public std::enable_shared_from_this<DisplayO
   bool isVisible = true;
   std::string id;       ///< accessibility id (`id` in `tree`); empty means none
 
-  /// What kind of object this is.
-  virtual Kind kind() const = 0;
+  /// Name of its kind in `tree` ("group", "image", "sprite", "text", "rect", "roundedRect",
+  /// "circle", "line", "textField", or a new kind's own).
+  virtual const char* kindName() const = 0;
+  /// Draws the object with renderer, m mapping its local units to pixels, at opacity alpha (a group
+  /// draws its children). Called only for a visible object with alpha above 0.
+  virtual void draw(Renderer& renderer, const Affine& m, double alpha) const = 0;
+  /// Fills in what `tree` shows of this kind; nothing by default.
+  virtual void describe(Description&) const {}
+  /// Children, back to front; none but a group's.
+  virtual const std::vector<std::shared_ptr<DisplayObject>>& children() const;
+  /// True when touches are offered to it: by default when it has a touch handler.
+  virtual bool takesTouches() const { return hasTouchListener(); }
+  /// True when the content point (x, y) hits it: by default inside its bounds.
+  virtual bool hits(double x, double y) const { return contentBounds().contains(x, y); }
+  /// True when a touch at the content point (x, y) is offered to the children at all.
+  virtual bool childrenHit(double, double) const { return true; }
   /// Unscaled local width and height in content units (a group: its children's extent).
   virtual double width() const = 0;
   virtual double height() const = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/display/renderer.h"
+
 namespace engine {
 
 std::shared_ptr<Group> Group::create(Group* parent) {
@@ -41,6 +43,14 @@ void Group::removeAll() {
     c->parent_ = nullptr;
     c->endSubtree();
   }
+}
+
+void Group::draw(Renderer& renderer, const Affine& m, double alpha) const { renderer.drawChildren(*this, m, alpha); }
+
+bool Group::childrenHit(double x, double y) const {
+  // Children cut away by a clip box cannot be touched where they are not drawn.
+  const auto clip = contentClip();
+  return childrenTouchable && (!clip || clip->contains(x, y));
 }
 
 void Group::setStage(Stage* stage) {

@@ -14,7 +14,10 @@ class Group : public DisplayObject {
   /// A new empty group inserted at the front of parent (null: detached, e.g. the stage).
   static std::shared_ptr<Group> create(Group* parent);
 
-  Kind kind() const override { return Kind::Group; }
+  const char* kindName() const override { return "group"; }
+  void draw(Renderer& renderer, const Affine& m, double alpha) const override;
+  /// False when childrenTouchable is off or (x, y) lies outside the clip box.
+  bool childrenHit(double x, double y) const override;
   double width() const override;
   double height() const override;
   Bounds contentBounds() const override;
@@ -24,7 +27,7 @@ class Group : public DisplayObject {
   /// Inserts child at 0-based index (clamped): 0 is the back.
   void insert(std::size_t index, std::shared_ptr<DisplayObject> child);
   /// Children, back to front.
-  const std::vector<std::shared_ptr<DisplayObject>>& children() const { return children_; }
+  const std::vector<std::shared_ptr<DisplayObject>>& children() const override { return children_; }
   /// Number of children.
   std::size_t numChildren() const { return children_.size(); }
   /// Removes every child (each ends its life).

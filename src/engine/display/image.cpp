@@ -1,6 +1,7 @@
 #include "engine/display/image.h"
 
 #include "engine/display/assets.h"
+#include "engine/display/renderer.h"
 #include "engine/display/stage.h"
 
 namespace engine {
@@ -33,5 +34,12 @@ void Image::setStage(Stage* stage) {
 
 double Image::width() const { return w_ > 0 ? w_ : 0; }
 double Image::height() const { return h_ > 0 ? h_ : 0; }
+
+void Image::draw(Renderer& renderer, const Affine& m, double alpha) const { renderer.draw(*this, m, alpha); }
+
+void Image::describe(Description& out) const {
+  out.image = path();
+  if (sheet()) out.frame = frame();
+}
 
 }  // namespace engine

@@ -18,7 +18,9 @@ class Image : public DisplayObject {
   /// Frame n (1-based) of sheet, drawn at w x h; w or h <= 0 takes the frame's size.
   Image(std::shared_ptr<const ImageSheet> sheet, int frame, double w = 0, double h = 0);
 
-  Kind kind() const override { return Kind::Image; }
+  const char* kindName() const override { return "image"; }
+  void draw(Renderer& renderer, const Affine& m, double alpha) const override;
+  void describe(Description& out) const override;
   double width() const override;
   double height() const override;
   void setSize(double w, double h) { w_ = w; h_ = h; }

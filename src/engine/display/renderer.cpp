@@ -416,182 +416,176 @@ void Renderer::drawObject(const DisplayObject& o, const Affine& view, double par
   if (!o.isVisible) return;
   const double alpha = parentAlpha * std::clamp(o.alpha, 0.0, 1.0);
   if (alpha <= 0) return;
-  const Affine m = view * Affine::of(o.x, o.y, o.rotation, o.xScale, o.yScale);
-  const double ps = pixelScaleOf(m);
-  std::vector<MeshVertex> mesh;
-  switch (o.kind()) {
-    case Kind::Group: {
-      const auto& group = static_cast<const Group&>(o);
-      const ClipScope clip(sdl_, group.localClip(), m);
-      if (clip.hidesAll()) return;
-      for (const auto& child : group.children()) drawObject(*child, m, alpha);
-      return;
-    }
-    case Kind::Image: {
-      const auto& img = static_cast<const Image&>(o);
-      if (img.sheet()) {
-        const SheetFrame* fr = img.sheet()->frame(img.frame());
-        if (!fr || fr->width <= 0 || fr->height <= 0) return;
-        const int factor = assets_.variantFor(img.path(), std::max(img.width() / fr->width, img.height() / fr->height));
-        SDL_Texture* tex = texture(img.path(), factor);
-        if (!tex) return;
-        const double f = sheetFactor(tex, *img.sheet(), factor);
-        drawImage(tex, m, img.width(), img.height(), fr->x * f, fr->y * f, fr->width * f, fr->height * f,
-                  o.fillColor(), alpha);
-      } else {
-        SDL_Texture* tex = texture(img.path(), assets_.variantForSize(img.path(), img.width(), img.height()));
-        if (!tex) return;
+  // Each kind draws itself; new kinds need no change here.
+  o.draw(*this, view * Affine::of(o.x, o.y, o.rotation, o.xScale, o.yScale), alpha);
+}
+
+void Renderer::drawChildren(const Group& group, const Affine& m, double alpha) {
+  const ClipScope clip(sdl_, group.localClip(), m);
+  if (clip.hidesAll()) return;
+  for (const auto& child : group.children()) drawObject(*child, m, alpha);
+}
+
+void Renderer::draw(const Image& o, const Affine& m, double alpha) {
+  if (o.sheet()) {
+    const SheetFrame* fr = o.sheet()->frame(o.frame());
+    if (!fr || fr->width <= 0 || fr->height <= 0) return;
+    const int factor = assets_.variantFor(o.path(), std::max(o.width() / fr->width, o.height() / fr->height));
+    SDL_Texture* tex = texture(o.path(), factor);
+    if (!tex) return;
+    const double f = sheetFactor(tex, *o.sheet(), factor);
+    drawImage(tex, m, o.width(), o.height(), fr->x * f, fr->y * f, fr->width * f, fr->height * f,
+              o.fillColor(), alpha);
+  } else {
+    SDL_Texture* tex = texture(o.path(), assets_.variantForSize(o.path(), o.width(), o.height()));
+    if (!tex) return;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    drawImage(tex, m, o.width(), o.height(), 0, 0, tw, th, o.fillColor(), alpha);
+  }
+}
+
+void Renderer::draw(const Sprite& o, const Affine& m, double alpha) {
+  if (!o.sheet()) return;
+  // A sprite draws its frames at their own size.
+  const int factor = assets_.variantFor(o.sheet()->path());
+  SDL_Texture* tex = texture(o.sheet()->path(), factor);
+  const SheetFrame* fr = o.sheet()->frame(o.sheetFrame());
+  if (!tex || !fr) return;
+  const double f = sheetFactor(tex, *o.sheet(), factor);
+  drawImage(tex, m, fr->width, fr->height, fr->x * f, fr->y * f, fr->width * f, fr->height * f, o.fillColor(),
+            alpha);
+}
+
+void Renderer::draw(const Text& o, const Affine& m, double alpha) {
+  const double scale = assets_.scale();
+  const int px = static_cast<int>(std::lround(o.size() * scale));
+  TTF_Font* f = assets_.font(o.font(), px);
+  if (!f || o.text().empty()) return;
+  const auto lines = layoutLines(f, o.text(), o.wrapWidth() > 0 ? static_cast<int>(o.wrapWidth() * scale) : 0);
+  const double boxW = o.width(), boxH = o.height();
+  const double skip = TTF_FontLineSkip(f) / scale;
+  double top = -boxH / 2;
+  for (const auto& line : lines) {
+    if (!line.empty()) {
+      if (SDL_Texture* tex = textTexture(o.font(), px, line, 0)) {
         int tw = 0, th = 0;
         SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-        drawImage(tex, m, img.width(), img.height(), 0, 0, tw, th, o.fillColor(), alpha);
+        const double lw = tw / scale, lh = th / scale;
+        double left = -boxW / 2;
+        if (o.align() == Align::Center) left = -lw / 2;
+        else if (o.align() == Align::Right) left = boxW / 2 - lw;
+        const Affine lm = m * Affine::of(left + lw / 2, top + lh / 2, 0, 1, 1);
+        drawImage(tex, lm, lw, lh, 0, 0, tw, th, o.fillColor(), alpha);
       }
-      return;
     }
-    case Kind::Sprite: {
-      const auto& sp = static_cast<const Sprite&>(o);
-      if (!sp.sheet()) return;
-      // A sprite draws its frames at their own size.
-      const int factor = assets_.variantFor(sp.sheet()->path());
-      SDL_Texture* tex = texture(sp.sheet()->path(), factor);
-      const SheetFrame* fr = sp.sheet()->frame(sp.sheetFrame());
-      if (!tex || !fr) return;
-      const double f = sheetFactor(tex, *sp.sheet(), factor);
-      drawImage(tex, m, fr->width, fr->height, fr->x * f, fr->y * f, fr->width * f, fr->height * f, o.fillColor(),
-                alpha);
-      return;
-    }
-    case Kind::Text: {
-      const auto& t = static_cast<const Text&>(o);
-      const double scale = assets_.scale();
-      const int px = static_cast<int>(std::lround(t.size() * scale));
-      TTF_Font* f = assets_.font(t.font(), px);
-      if (!f || t.text().empty()) return;
-      const auto lines = layoutLines(f, t.text(), t.wrapWidth() > 0 ? static_cast<int>(t.wrapWidth() * scale) : 0);
-      const double boxW = t.width(), boxH = t.height();
-      const double skip = TTF_FontLineSkip(f) / scale;
-      double top = -boxH / 2;
-      for (const auto& line : lines) {
-        if (!line.empty()) {
-          if (SDL_Texture* tex = textTexture(t.font(), px, line, 0)) {
-            int tw = 0, th = 0;
-            SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-            const double lw = tw / scale, lh = th / scale;
-            double left = -boxW / 2;
-            if (t.align() == Align::Center) left = -lw / 2;
-            else if (t.align() == Align::Right) left = boxW / 2 - lw;
-            const Affine lm = m * Affine::of(left + lw / 2, top + lh / 2, 0, 1, 1);
-            drawImage(tex, lm, lw, lh, 0, 0, tw, th, o.fillColor(), alpha);
-          }
-        }
-        top += skip;
-      }
-      return;
-    }
-    case Kind::Rect:
-    case Kind::RoundedRect:
-    case Kind::Circle: {
-      // The box every kind is: a circle is a square with corners of its radius.
-      double bw = o.width(), bh = o.height(), br = 0;
-      std::vector<Point> outline;
-      if (o.kind() == Kind::Circle) {
-        const double r = static_cast<const Circle&>(o).radius();
-        bw = bh = 2 * r;
-        br = r;
-        outline = circleOutline(r, segmentsFor(r * ps));
-      } else if (o.kind() == Kind::RoundedRect) {
-        const auto& rr = static_cast<const RoundedRect&>(o);
-        bw = rr.width();
-        bh = rr.height();
-        br = std::clamp(rr.radius(), 0.0, std::min(bw, bh) / 2);
-        outline = roundedRectOutline(rr.width(), rr.height(), rr.radius(),
-                                     std::max(2, segmentsFor(rr.radius() * ps) / 4));
-      } else {
-        outline = rectOutline(o.width(), o.height());
-      }
-      const auto px = transformed(outline, m);
-      // A translucent mesh would blend twice where its triangles meet; those draw as one mask.
-      bool filled = false;
-      if (o.kind() == Kind::Rect) filled = fillAxisRect(m, o.width(), o.height(), o.fillColor(), alpha);
-      else if (o.kind() == Kind::Circle)
-        filled = fillDisc(m, static_cast<const Circle&>(o).radius(), o.fillColor(), alpha);
-      if (!filled && translucent(o.fillColor(), alpha)) filled = drawMask(m, bw, bh, br, 0, o.fillColor(), alpha);
-      if (!filled) {
-        fillConvex(px, o.fillColor(), mesh);
-        drawMesh(sdl_, mesh, alpha);
-        mesh.clear();
-      }
-      if (o.strokeWidth() > 0) {
-        // Hairlines keep a one-pixel band at a fainter colour, as the mesh does.
-        const double sw = o.strokeWidth() * ps;
-        Color sc = o.strokeColor();
-        if (sw < 1) sc.a *= static_cast<float>(sw);
-        if (!translucent(sc, alpha) || !drawMask(m, bw, bh, br, std::max(sw, 1.0), sc, alpha)) {
-          strokeClosed(px, sw, o.strokeColor(), mesh);
-          drawMesh(sdl_, mesh, alpha);
-        }
-      }
-      return;
-    }
-    case Kind::Line: {
-      const auto& l = static_cast<const Line&>(o);
-      const double len = std::hypot(l.dx1() * 2, l.dy1() * 2);
-      if (len <= 0) return;
-      const double w = std::max(l.strokeWidth(), 0.0);
-      const double ang = std::atan2(l.dy2() - l.dy1(), l.dx2() - l.dx1()) * 180 / 3.14159265358979323846;
-      const Affine lm = m * Affine::of(0, 0, ang, 1, 1);
-      Color c = o.strokeColor();
-      if (fillAxisRect(lm, len, w, c, alpha)) return;
-      // A line thinner than a pixel keeps its one-pixel feather at reduced strength.
-      const double across = w * std::hypot(lm.c, lm.d);
-      double shownW = w;
-      if (across < 1) {
-        c.a *= static_cast<float>(across);
-        shownW = across > 0 ? w / across : 1 / ps;
-      }
-      if (translucent(c, alpha) && drawMask(lm, len, shownW, 0, 0, c, alpha)) return;
-      fillConvex(transformed(rectOutline(len, shownW), lm), c, mesh);
+    top += skip;
+  }
+}
+
+void Renderer::draw(const Rect& o, const Affine& m, double alpha) {
+  const bool filled = fillAxisRect(m, o.width(), o.height(), o.fillColor(), alpha);
+  drawBox(o, m, alpha, {o.width(), o.height(), 0}, rectOutline(o.width(), o.height()), filled);
+}
+
+void Renderer::draw(const RoundedRect& o, const Affine& m, double alpha) {
+  const double ps = pixelScaleOf(m);
+  const double r = std::clamp(o.radius(), 0.0, std::min(o.width(), o.height()) / 2);
+  drawBox(o, m, alpha, {o.width(), o.height(), r},
+          roundedRectOutline(o.width(), o.height(), o.radius(), std::max(2, segmentsFor(o.radius() * ps) / 4)), false);
+}
+
+void Renderer::draw(const Circle& o, const Affine& m, double alpha) {
+  // A circle is a square with corners of its radius.
+  const double r = o.radius();
+  const bool filled = fillDisc(m, r, o.fillColor(), alpha);
+  drawBox(o, m, alpha, {2 * r, 2 * r, r}, circleOutline(r, segmentsFor(r * pixelScaleOf(m))), filled);
+}
+
+void Renderer::drawBox(const DisplayObject& o, const Affine& m, double alpha, const BoxSize& box,
+                       const std::vector<Point>& outline, bool filled) {
+  const double ps = pixelScaleOf(m);
+  std::vector<MeshVertex> mesh;
+  const auto px = transformed(outline, m);
+  // A translucent mesh would blend twice where its triangles meet; those draw as one mask.
+  if (!filled && translucent(o.fillColor(), alpha))
+    filled = drawMask(m, box.width, box.height, box.radius, 0, o.fillColor(), alpha);
+  if (!filled) {
+    fillConvex(px, o.fillColor(), mesh);
+    drawMesh(sdl_, mesh, alpha);
+    mesh.clear();
+  }
+  if (o.strokeWidth() > 0) {
+    // Hairlines keep a one-pixel band at a fainter colour, as the mesh does.
+    const double sw = o.strokeWidth() * ps;
+    Color sc = o.strokeColor();
+    if (sw < 1) sc.a *= static_cast<float>(sw);
+    if (!translucent(sc, alpha) || !drawMask(m, box.width, box.height, box.radius, std::max(sw, 1.0), sc, alpha)) {
+      strokeClosed(px, sw, o.strokeColor(), mesh);
       drawMesh(sdl_, mesh, alpha);
-      return;
     }
-    case Kind::TextField: {
-      const auto& tf = static_cast<const TextField&>(o);
-      const auto box = transformed(rectOutline(tf.width(), tf.height()), m);
-      fillConvex(box, Color{1, 1, 1, 1}, mesh);
-      strokeClosed(box, std::max(1.0, ps), tf.hasFocus() ? Color{0.2f, 0.45f, 0.9f, 1} : Color{0.6f, 0.6f, 0.6f, 1},
-                   mesh);
-      drawMesh(sdl_, mesh, alpha);
-      const bool empty = tf.text().empty();
-      const std::string& shown = empty ? tf.placeholder() : tf.text();
-      const double scale = assets_.scale();
-      const int px = static_cast<int>(std::lround(tf.size() * scale));
-      double textRight = -tf.width() / 2 + 4;
-      if (!shown.empty()) {
-        if (SDL_Texture* tex = textTexture(tf.font(), px, shown, 0)) {
-          int tw = 0, th = 0;
-          SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-          const double lw = tw / scale, lh = th / scale;
-          // Long text keeps its end in view, as a one-line field scrolls.
-          const double room = tf.width() - 8;
-          double srcX = 0, shownW = lw;
-          if (lw > room) {
-            srcX = (lw - room) * scale;
-            shownW = room;
-          }
-          const double left = -tf.width() / 2 + 4;
-          const Affine lm = m * Affine::of(left + shownW / 2, 0, 0, 1, 1);
-          const Color c = empty ? Color{0.6f, 0.6f, 0.6f, 1} : o.fillColor();
-          drawImage(tex, lm, shownW, lh, srcX, 0, shownW * scale, th, c, alpha);
-          if (!empty) textRight = left + shownW;
-        }
+  }
+}
+
+void Renderer::draw(const Line& o, const Affine& m, double alpha) {
+  const double ps = pixelScaleOf(m);
+  std::vector<MeshVertex> mesh;
+  const double len = std::hypot(o.dx1() * 2, o.dy1() * 2);
+  if (len <= 0) return;
+  const double w = std::max(o.strokeWidth(), 0.0);
+  const double ang = std::atan2(o.dy2() - o.dy1(), o.dx2() - o.dx1()) * 180 / 3.14159265358979323846;
+  const Affine lm = m * Affine::of(0, 0, ang, 1, 1);
+  Color c = o.strokeColor();
+  if (fillAxisRect(lm, len, w, c, alpha)) return;
+  // A line thinner than a pixel keeps its one-pixel feather at reduced strength.
+  const double across = w * std::hypot(lm.c, lm.d);
+  double shownW = w;
+  if (across < 1) {
+    c.a *= static_cast<float>(across);
+    shownW = across > 0 ? w / across : 1 / ps;
+  }
+  if (translucent(c, alpha) && drawMask(lm, len, shownW, 0, 0, c, alpha)) return;
+  fillConvex(transformed(rectOutline(len, shownW), lm), c, mesh);
+  drawMesh(sdl_, mesh, alpha);
+}
+
+void Renderer::draw(const TextField& o, const Affine& m, double alpha) {
+  const double ps = pixelScaleOf(m);
+  std::vector<MeshVertex> mesh;
+  const auto box = transformed(rectOutline(o.width(), o.height()), m);
+  fillConvex(box, Color{1, 1, 1, 1}, mesh);
+  strokeClosed(box, std::max(1.0, ps), o.hasFocus() ? Color{0.2f, 0.45f, 0.9f, 1} : Color{0.6f, 0.6f, 0.6f, 1},
+               mesh);
+  drawMesh(sdl_, mesh, alpha);
+  const bool empty = o.text().empty();
+  const std::string& shown = empty ? o.placeholder() : o.text();
+  const double scale = assets_.scale();
+  const int px = static_cast<int>(std::lround(o.size() * scale));
+  double textRight = -o.width() / 2 + 4;
+  if (!shown.empty()) {
+    if (SDL_Texture* tex = textTexture(o.font(), px, shown, 0)) {
+      int tw = 0, th = 0;
+      SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+      const double lw = tw / scale, lh = th / scale;
+      // Long text keeps its end in view, as a one-line field scrolls.
+      const double room = o.width() - 8;
+      double srcX = 0, shownW = lw;
+      if (lw > room) {
+        srcX = (lw - room) * scale;
+        shownW = room;
       }
-      if (tf.hasFocus()) {
-        std::vector<MeshVertex> caret;
-        fillConvex(transformed(rectOutline(1, tf.size()), m * Affine::of(textRight + 1, 0, 0, 1, 1)), o.fillColor(),
-                   caret);
-        drawMesh(sdl_, caret, alpha);
-      }
-      return;
+      const double left = -o.width() / 2 + 4;
+      const Affine lm = m * Affine::of(left + shownW / 2, 0, 0, 1, 1);
+      const Color c = empty ? Color{0.6f, 0.6f, 0.6f, 1} : o.fillColor();
+      drawImage(tex, lm, shownW, lh, srcX, 0, shownW * scale, th, c, alpha);
+      if (!empty) textRight = left + shownW;
     }
+  }
+  if (o.hasFocus()) {
+    std::vector<MeshVertex> caret;
+    fillConvex(transformed(rectOutline(1, o.size()), m * Affine::of(textRight + 1, 0, 0, 1, 1)), o.fillColor(),
+               caret);
+    drawMesh(sdl_, caret, alpha);
   }
 }
 

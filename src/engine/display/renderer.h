@@ -9,13 +9,23 @@
 #include "engine/core/content_area.h"
 #include "engine/display/assets.h"
 #include "engine/display/display_object.h"
+#include "engine/display/shape_mesh.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
 
 namespace engine {
 
+class Circle;
+class Group;
+class Image;
+class Line;
+class Rect;
+class RoundedRect;
+class Sprite;
 class Stage;
+class Text;
+class TextField;
 
 /// Draws a display tree with an SDL_Renderer (a window's, or a software one on a surface), with
 /// antialiased shapes (a translucent one blends each pixel once, through a cached coverage mask) and
@@ -32,8 +42,19 @@ class Renderer {
 
   /// Clears to the stage's background, draws it through letterbox and leaves the result in the target.
   void drawStage(const Stage& stage, const Letterbox& letterbox);
-  /// Draws object (and its children) with content->pixel transform view.
+  /// Draws object (and its children) with content->pixel transform view: the object draws itself.
   void drawObject(const DisplayObject& object, const Affine& view, double parentAlpha);
+  /// A group's children, inside its clip box when it has one.
+  void drawChildren(const Group& group, const Affine& m, double alpha);
+  /// What each built-in kind draws, m mapping its local units to pixels, at opacity alpha.
+  void draw(const Image& image, const Affine& m, double alpha);
+  void draw(const Sprite& sprite, const Affine& m, double alpha);
+  void draw(const Text& text, const Affine& m, double alpha);
+  void draw(const Rect& rect, const Affine& m, double alpha);
+  void draw(const RoundedRect& rect, const Affine& m, double alpha);
+  void draw(const Circle& circle, const Affine& m, double alpha);
+  void draw(const Line& line, const Affine& m, double alpha);
+  void draw(const TextField& field, const Affine& m, double alpha);
   /// Renders object alone, its bounds cropped to the content area, into a JPEG file at the display
   /// scale, over white. False (and a log line) on failure.
   bool saveJpeg(const DisplayObject& object, ContentSize content, const std::string& path);
@@ -54,6 +75,12 @@ class Renderer {
     int w, h, rx, ry, stroke, phaseX, phaseY, density;
     auto operator<=>(const MaskKey&) const = default;
   };
+  // A box shape's fill (unless a fast path already filled it) and stroke, from its outline.
+  struct BoxSize {
+    double width, height, radius;
+  };
+  void drawBox(const DisplayObject& o, const Affine& m, double alpha, const BoxSize& box,
+               const std::vector<Point>& outline, bool filled);
   // Fast paths: an unrotated rectangle as exact-coverage fills, a circle as a cached disc mask.
   bool fillAxisRect(const Affine& m, double w, double h, Color c, double alpha);
   bool fillDisc(const Affine& m, double r, Color c, double alpha);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/display/renderer.h"
+
 namespace engine {
 
 Rect::Rect(double x0, double y0, double w, double h) : w_(w), h_(h) {
@@ -35,5 +37,10 @@ Bounds Line::contentBounds() const {
   const double pad = strokeWidth_ / 2;
   return {std::min(ax, bx) - pad, std::min(ay, by) - pad, std::max(ax, bx) + pad, std::max(ay, by) + pad};
 }
+
+void Rect::draw(Renderer& renderer, const Affine& m, double alpha) const { renderer.draw(*this, m, alpha); }
+void RoundedRect::draw(Renderer& renderer, const Affine& m, double alpha) const { renderer.draw(*this, m, alpha); }
+void Circle::draw(Renderer& renderer, const Affine& m, double alpha) const { renderer.draw(*this, m, alpha); }
+void Line::draw(Renderer& renderer, const Affine& m, double alpha) const { renderer.draw(*this, m, alpha); }
 
 }  // namespace engine

@@ -8,7 +8,8 @@ namespace engine {
 class Rect : public DisplayObject {
  public:
   Rect(double x, double y, double w, double h);
-  Kind kind() const override { return Kind::Rect; }
+  const char* kindName() const override { return "rect"; }
+  void draw(Renderer& renderer, const Affine& m, double alpha) const override;
   double width() const override { return w_; }
   double height() const override { return h_; }
   void setSize(double w, double h) { w_ = w; h_ = h; }
@@ -21,7 +22,8 @@ class Rect : public DisplayObject {
 class RoundedRect : public Rect {
  public:
   RoundedRect(double x, double y, double w, double h, double radius);
-  Kind kind() const override { return Kind::RoundedRect; }
+  const char* kindName() const override { return "roundedRect"; }
+  void draw(Renderer& renderer, const Affine& m, double alpha) const override;
   double radius() const { return radius_; }
 
  private:
@@ -32,7 +34,8 @@ class RoundedRect : public Rect {
 class Circle : public DisplayObject {
  public:
   Circle(double x, double y, double radius);
-  Kind kind() const override { return Kind::Circle; }
+  const char* kindName() const override { return "circle"; }
+  void draw(Renderer& renderer, const Affine& m, double alpha) const override;
   double width() const override { return 2 * radius_; }
   double height() const override { return 2 * radius_; }
   double radius() const { return radius_; }
@@ -47,7 +50,8 @@ class Circle : public DisplayObject {
 class Line : public DisplayObject {
  public:
   Line(double x1, double y1, double x2, double y2);
-  Kind kind() const override { return Kind::Line; }
+  const char* kindName() const override { return "line"; }
+  void draw(Renderer& renderer, const Affine& m, double alpha) const override;
   double width() const override;
   double height() const override;
   /// Ends relative to the midpoint.

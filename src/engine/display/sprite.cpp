@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/display/stage.h"
+#include "engine/display/renderer.h"
 
 namespace engine {
 
@@ -72,6 +73,13 @@ double Sprite::width() const {
 double Sprite::height() const {
   const SheetFrame* f = sheet_ ? sheet_->frame(sheetFrame()) : nullptr;
   return f ? f->height : 0;
+}
+
+void Sprite::draw(Renderer& renderer, const Affine& m, double alpha) const { renderer.draw(*this, m, alpha); }
+
+void Sprite::describe(Description& out) const {
+  if (sheet()) out.image = sheet()->path();
+  out.frame = sheetFrame();
 }
 
 }  // namespace engine

@@ -24,7 +24,9 @@ class Sprite : public DisplayObject {
   /// A stopped sprite on the first frame of sequence, drawn at the frame's size.
   Sprite(std::shared_ptr<const ImageSheet> sheet, Sequence sequence);
 
-  Kind kind() const override { return Kind::Sprite; }
+  const char* kindName() const override { return "sprite"; }
+  void draw(Renderer& renderer, const Affine& m, double alpha) const override;
+  void describe(Description& out) const override;
   double width() const override;
   double height() const override;
 

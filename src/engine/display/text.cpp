@@ -1,6 +1,7 @@
 #include "engine/display/text.h"
 
 #include "engine/display/assets.h"
+#include "engine/display/renderer.h"
 #include "engine/display/stage.h"
 
 namespace engine {
@@ -45,5 +46,9 @@ double Text::height() const {
   measure();
   return mh_;
 }
+
+void Text::draw(Renderer& renderer, const Affine& m, double alpha) const { renderer.draw(*this, m, alpha); }
+
+void Text::describe(Description& out) const { out.text = text(); }
 
 }  // namespace engine

@@ -17,7 +17,9 @@ class Text : public DisplayObject {
   Text(std::string text, double x, double y, std::string font, double size, double wrapWidth = 0,
        Align align = Align::Center);
 
-  Kind kind() const override { return Kind::Text; }
+  const char* kindName() const override { return "text"; }
+  void draw(Renderer& renderer, const Affine& m, double alpha) const override;
+  void describe(Description& out) const override;
   /// Measured width (the wrap width when wrapping) and height, in content units.
   double width() const override;
   double height() const override;

@@ -1,5 +1,7 @@
 #include "engine/display/text_field.h"
 
+#include "engine/display/renderer.h"
+
 namespace engine {
 
 TextField::TextField(double x0, double y0, double w, double h, std::string font, double size)
@@ -12,5 +14,9 @@ TextField::TextField(double x0, double y0, double w, double h, std::string font,
 void TextField::notify(EditPhase phase) {
   if (listener_) listener_(EditEvent{phase, text_});
 }
+
+void TextField::draw(Renderer& renderer, const Affine& m, double alpha) const { renderer.draw(*this, m, alpha); }
+
+void TextField::describe(Description& out) const { out.text = text(); }
 
 }  // namespace engine

@@ -23,7 +23,11 @@ class TextField : public DisplayObject {
  public:
   TextField(double x, double y, double w, double h, std::string font = "DejaVu Sans", double size = 16);
 
-  Kind kind() const override { return Kind::TextField; }
+  const char* kindName() const override { return "textField"; }
+  void draw(Renderer& renderer, const Affine& m, double alpha) const override;
+  void describe(Description& out) const override;
+  /// A field takes touches (to get the keyboard) even without a handler.
+  bool takesTouches() const override { return true; }
   double width() const override { return w_; }
   double height() const override { return h_; }
 

@@ -11,17 +11,11 @@ namespace {
 void collectHits(const std::shared_ptr<DisplayObject>& o, double x, double y,
                  std::vector<std::shared_ptr<DisplayObject>>& out) {
   if (!o->isVisible || o->alpha <= 0) return;
-  if (o->kind() == Kind::Group) {
-    const auto& group = static_cast<const Group&>(*o);
-    const auto clip = group.contentClip();
-    // Children cut away by a clip box cannot be touched where they are not drawn.
-    if (group.childrenTouchable && (!clip || clip->contains(x, y))) {
-      const auto& kids = group.children();
-      for (auto it = kids.rbegin(); it != kids.rend(); ++it) collectHits(*it, x, y, out);
-    }
+  if (o->childrenHit(x, y)) {
+    const auto& kids = o->children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) collectHits(*it, x, y, out);
   }
-  if ((o->hasTouchListener() || o->kind() == Kind::TextField) && o->contentBounds().contains(x, y))
-    out.push_back(o);
+  if (o->takesTouches() && o->hits(x, y)) out.push_back(o);
 }
 }  // namespace
 
@@ -56,8 +50,9 @@ bool TouchDispatcher::dispatch(TouchPhase phase, double x, double y, int touchId
   for (auto& target : hits) {
     // A handler earlier in the list may have removed this one.
     if (target->isRemoved()) continue;
-    if (target->kind() == Kind::TextField && phase == TouchPhase::Began && keyboard_) {
-      keyboard_->set(std::static_pointer_cast<TextField>(target));
+    auto field = phase == TouchPhase::Began && keyboard_ ? std::dynamic_pointer_cast<TextField>(target) : nullptr;
+    if (field) {
+      keyboard_->set(field);
       if (!target->hasTouchListener()) {
         consumed = true;
         break;

@@ -18,6 +18,7 @@
 #include "engine/input/keys.h"
 #include "engine/native/native_ui.h"
 
+#include <cmath>
 #include <string>
 
 namespace engine {
@@ -125,6 +126,40 @@ TEST_F(AutomationTest, TouchesReachTheButton) {
   EXPECT_EQ(taps, 5);  // tap = down + up, the drag three events, the tap outside none
   EXPECT_EQ(cmd("tap 10").count("error"), 1u);
   EXPECT_EQ(cmd("down a b").count("error"), 1u);
+}
+
+// A kind the engine does not know: a disc that takes touches only within its radius.
+class Dial : public DisplayObject {
+ public:
+  explicit Dial(int& draws) : draws_(draws) {}
+  const char* kindName() const override { return "dial"; }
+  double width() const override { return 40; }
+  double height() const override { return 40; }
+  void draw(Renderer&, const Affine&, double) const override { ++draws_; }
+  void describe(Description& out) const override { out.text = "7 of 10"; }
+  bool takesTouches() const override { return true; }
+  bool hits(double x, double y) const override { return std::hypot(x - contentX(), y - contentY()) <= 20; }
+
+ private:
+  int& draws_;
+};
+
+TEST_F(AutomationTest, ANewKindDrawsDescribesAndHitTestsItself) {
+  int draws = 0, touches = 0;
+  auto dial = make<Dial>(app->stage(), draws);
+  dial->x = 100;
+  dial->y = 300;
+  dial->setTouchListener([&](const TouchEvent&) { return ++touches > 0; });
+  const json objects = cmd("tree")["objects"];
+  ASSERT_FALSE(objects.empty());
+  EXPECT_EQ(objects.back()["kind"], "dial");
+  EXPECT_EQ(objects.back()["text"], "7 of 10");
+  EXPECT_EQ(objects.back()["image"], nullptr);
+  cmd("tap 100 318");
+  cmd("tap 118 318");  // inside the box, outside the disc
+  EXPECT_EQ(touches, 2);  // the first tap's down and up
+  ASSERT_TRUE(app->shot((dir / "dial.png").string()));
+  EXPECT_EQ(draws, 1);
 }
 
 TEST_F(AutomationTest, UnknownAndMalformedCommandsAnswerAnError) {

@@ -123,7 +123,7 @@ TEST_P(ShapeBlend, HalfOpaqueShapeBlendsEachPixelOnce) {
   const ShapeCase& c = GetParam();
   auto shape = c.make();
   shape->setFillColor(shape->strokeWidth() > 0 ? Color{0, 0, 0, 0} : kInk);
-  if (shape->kind() == Kind::Line) {
+  if (dynamic_cast<Line*>(shape.get())) {
     shape->setStrokeColor(kInk);
     shape->setStrokeWidth(8);
   }
