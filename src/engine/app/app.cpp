@@ -264,6 +264,8 @@ bool App::pollInput() { return !parts_->backend || parts_->backend->pumpEvents(*
 
 double App::toContentX(double px) const { return parts_->letterbox.toContentX(px); }
 double App::toContentY(double py) const { return parts_->letterbox.toContentY(py); }
+double App::toPixelX(double x) const { return parts_->letterbox.toPixelX(x); }
+double App::toPixelY(double y) const { return parts_->letterbox.toPixelY(y); }
 
 int App::run(std::function<void(App&)> startup) {
   installTerminateHandler();

@@ -118,6 +118,9 @@ class App {
   /// Content point of a window pixel, through the letterbox.
   double toContentX(double px) const;
   double toContentY(double py) const;
+  /// Window pixel of a content point, through the letterbox.
+  double toPixelX(double x) const;
+  double toPixelY(double y) const;
 
  private:
   friend class Backend;

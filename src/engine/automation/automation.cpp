@@ -7,6 +7,7 @@
 #include "engine/analytics/analytics.h"
 #include "engine/app/app.h"
 #include "engine/audio/audio.h"
+#include "engine/core/utf8.h"
 #include "engine/native/native_ui.h"
 #include "engine/net/http_client.h"
 #include "engine/display/image.h"
@@ -198,7 +199,9 @@ json Automation::handle(const std::string& rawLine) {
   // Commands whose last argument is free text take the rest of the line as it is.
   if (name == "type") {
     if (w.size() < 2) return error("type expects TEXT");
-    if (!app_.keyboard().type(restAfter(line, 1))) return error("no text field has the focus");
+    const std::string text = restAfter(line, 1);
+    if (!validUtf8(text)) return error("type expects UTF-8 text");
+    if (!app_.keyboard().type(text)) return error("no text field has the focus");
     return ok();
   }
   if (name == "submit") {

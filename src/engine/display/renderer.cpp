@@ -557,8 +557,11 @@ void Renderer::draw(const TextField& o, const Affine& m, double alpha) {
   strokeClosed(box, std::max(1.0, ps), o.hasFocus() ? Color{0.2f, 0.45f, 0.9f, 1} : Color{0.6f, 0.6f, 0.6f, 1},
                mesh);
   drawMesh(sdl_, mesh, alpha);
-  const bool empty = o.text().empty();
-  const std::string& shown = empty ? o.placeholder() : o.text();
+  // An input method's composition shows after the text, underlined, until it is committed.
+  const std::string full = o.text() + o.composition();
+  const bool empty = full.empty();
+  const std::string& shown = empty ? o.placeholder() : full;
+  double composedFrom = 0;  // where the composition starts, in the field's units
   const double scale = assets_.scale();
   const int px = static_cast<int>(std::lround(o.size() * scale));
   double textRight = -o.width() / 2 + 4;
@@ -579,7 +582,21 @@ void Renderer::draw(const TextField& o, const Affine& m, double alpha) {
       const Color c = empty ? Color{0.6f, 0.6f, 0.6f, 1} : o.fillColor();
       drawImage(tex, lm, shownW, lh, srcX, 0, shownW * scale, th, c, alpha);
       if (!empty) textRight = left + shownW;
+      if (!o.composition().empty()) {
+        int cw = 0;
+        if (!o.text().empty())
+          if (SDL_Texture* before = textTexture(o.font(), px, o.text(), 0))
+            SDL_QueryTexture(before, nullptr, nullptr, &cw, nullptr);
+        composedFrom = left + std::max(0.0, (cw - srcX) / scale);
+      }
     }
+  }
+  if (!o.composition().empty() && textRight > composedFrom) {
+    std::vector<MeshVertex> underline;
+    const double w = textRight - composedFrom;
+    fillConvex(transformed(rectOutline(w, 1), m * Affine::of(composedFrom + w / 2, o.size() / 2, 0, 1, 1)),
+               o.fillColor(), underline);
+    drawMesh(sdl_, underline, alpha);
   }
   if (o.hasFocus()) {
     std::vector<MeshVertex> caret;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -17,8 +18,10 @@ struct EditEvent {
 };
 
 /// A single-line editable text drawn by the engine: a white box of w x h with the text in font at
-/// size. It takes the keyboard focus when touched (or through KeyboardFocus::set); typed UTF-8 text
-/// is appended, backspace removes the last character, Enter submits.
+/// size. A touch on it takes the keyboard focus (or KeyboardFocus::set does), which shows the
+/// keyboard; a touch elsewhere ends editing and hides it, as on a phone. Typed UTF-8 text is
+/// appended, backspace removes the last character, Enter submits. An input method's text being
+/// composed shows underlined after the text and joins it only when the input method commits it.
 class TextField : public DisplayObject {
  public:
   TextField(double x, double y, double w, double h, std::string font = "DejaVu Sans", double size = 16);
@@ -39,6 +42,11 @@ class TextField : public DisplayObject {
   const std::string& placeholder() const { return placeholder_; }
   const std::string& font() const { return font_; }
   double size() const { return size_; }
+  /// The input method's text being composed: shown after text(), not yet part of it.
+  const std::string& composition() const { return composition_; }
+  /// Longest text() in bytes (0: no limit); typed text beyond it is cut between characters.
+  void setMaxBytes(std::size_t bytes) { maxBytes_ = bytes; }
+  std::size_t maxBytes() const { return maxBytes_; }
   /// Installs the editing listener.
   void setEditListener(std::function<void(const EditEvent&)> listener) { listener_ = std::move(listener); }
   /// True while it holds the keyboard focus.
@@ -48,8 +56,9 @@ class TextField : public DisplayObject {
   friend class KeyboardFocus;
   void notify(EditPhase phase);
   double w_, h_;
-  std::string text_, placeholder_, font_;
+  std::string text_, placeholder_, font_, composition_;
   double size_;
+  std::size_t maxBytes_ = 0;
   bool focused_ = false;
   std::function<void(const EditEvent&)> listener_;
 };

@@ -1,7 +1,7 @@
 #include "engine/input/keyboard_focus.h"
 
 #include "engine/display/text_field.h"
-#include "engine/display/text_layout.h"
+#include "engine/core/utf8.h"
 
 namespace engine {
 
@@ -16,6 +16,7 @@ void KeyboardFocus::set(const std::shared_ptr<TextField>& field) {
   field_.reset();
   if (old) {
     old->focused_ = false;
+    old->composition_.clear();
     old->notify(EditPhase::Ended);
   }
   if (field && !field->isRemoved()) {
@@ -29,10 +30,27 @@ void KeyboardFocus::clear() { set(nullptr); }
 
 bool KeyboardFocus::type(const std::string& utf8) {
   TextField* f = focused();
-  if (!f) return false;
-  f->text_ += utf8;
-  f->notify(EditPhase::Edited);
+  if (!f || !validUtf8(utf8)) return false;
+  f->composition_.clear();
+  std::string& t = f->text_;
+  const std::size_t before = t.size();
+  t += utf8;
+  if (f->maxBytes_ > 0) t.resize(utf8Prefix(t, f->maxBytes_));
+  // A field already full takes nothing: no event for an unchanged text.
+  if (t.size() != before) f->notify(EditPhase::Edited);
   return true;
+}
+
+bool KeyboardFocus::compose(const std::string& utf8) {
+  TextField* f = focused();
+  if (!f || !validUtf8(utf8)) return false;
+  f->composition_ = utf8;
+  return true;
+}
+
+bool KeyboardFocus::composing() const {
+  const TextField* f = focused();
+  return f && !f->composition().empty();
 }
 
 bool KeyboardFocus::backspace() {

@@ -7,8 +7,8 @@ namespace engine {
 
 class TextField;
 
-/// Which text field receives typed text. Giving the focus sends Began to the new field and Ended to
-/// the old one.
+/// Which text field receives typed text, and so whether the keyboard shows. Giving the focus sends
+/// Began to the new field and Ended to the old one (whose composition is dropped).
 class KeyboardFocus {
  public:
   /// Focuses field (null: none).
@@ -16,8 +16,14 @@ class KeyboardFocus {
   void clear();
   /// The focused field, null when none or removed.
   TextField* focused() const;
-  /// Appends UTF-8 text to the focused field (Edited); false when no field is focused.
+  /// Appends committed UTF-8 text to the focused field (Edited), ending any composition and cut to
+  /// the field's maxBytes; false when no field is focused or utf8 is not well-formed UTF-8.
   bool type(const std::string& utf8);
+  /// Shows an input method's text being composed in the focused field ("" ends it); no event, as
+  /// nothing is typed yet. False when no field is focused or utf8 is not well-formed UTF-8.
+  bool compose(const std::string& utf8);
+  /// True while the focused field shows a composition: the input method owns Backspace and Enter.
+  bool composing() const;
   /// Removes the last UTF-8 character (Edited); false when no field is focused.
   bool backspace();
   /// Submits the focused field (Submitted); false when no field is focused.

@@ -1,5 +1,7 @@
 #include "engine/input/touch.h"
 
+#include <algorithm>
+
 #include "engine/display/group.h"
 #include "engine/display/text_field.h"
 #include "engine/input/keyboard_focus.h"
@@ -47,6 +49,13 @@ bool TouchDispatcher::dispatch(TouchPhase phase, double x, double y, int touchId
   std::vector<std::shared_ptr<DisplayObject>> hits;
   for (auto k = root_.children().rbegin(); k != root_.children().rend(); ++k) collectHits(*k, x, y, hits);
   if (root_.hasTouchListener()) hits.push_back(root_.shared_from_this());
+  // A touch that begins anywhere but on the field being edited ends the editing, as on a phone.
+  if (phase == TouchPhase::Began && keyboard_) {
+    if (TextField* editing = keyboard_->focused()) {
+      const bool onField = std::any_of(hits.begin(), hits.end(), [editing](const auto& h) { return h.get() == editing; });
+      if (!onField) keyboard_->clear();
+    }
+  }
   for (auto& target : hits) {
     // A handler earlier in the list may have removed this one.
     if (target->isRemoved()) continue;

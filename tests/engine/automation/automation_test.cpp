@@ -195,6 +195,8 @@ TEST_F(AutomationTest, TypeAndSubmitGoToTheFocusedField) {
   EXPECT_EQ(cmd("submit"), json({{"ok", true}}));
   EXPECT_EQ(field->text(), "Mr Hat");
   EXPECT_EQ(edits, (std::vector<std::string>{"", "Mr Hat", "Mr Hat"}));
+  EXPECT_EQ(cmd("type \xFF"), json({{"error", "type expects UTF-8 text"}}));
+  EXPECT_EQ(field->text(), "Mr Hat");
 }
 
 TEST_F(AutomationTest, KeyBackAndAlerts) {

@@ -110,6 +110,41 @@ TEST_F(WindowTest, EscapeIsTheBackKeyAndTextGoesToTheFocusedField) {
   EXPECT_EQ(keys.size(), 2u);
 }
 
+TEST_F(WindowTest, TheInputMethodComposesAndTheKeyboardFollowsTheFocus) {
+  auto field = make<TextField>(app->stage(), 160, 300, 200, 30);
+  std::vector<std::string> edits;
+  field->setEditListener([&](const EditEvent& e) { edits.push_back(std::to_string(static_cast<int>(e.phase)) + e.text); });
+  EXPECT_TRUE(app->pollInput());
+  EXPECT_FALSE(SDL_IsTextInputActive()) << "no keyboard without a field being edited";
+
+  app->keyboard().set(field);
+  EXPECT_TRUE(app->pollInput());
+  EXPECT_TRUE(SDL_IsTextInputActive()) << "the keyboard shows with the focus";
+
+  app->keyboard().type("a");
+  SDL_Event editing{};
+  editing.type = SDL_TEXTEDITING;
+  SDL_strlcpy(editing.edit.text, "zhong", sizeof editing.edit.text);
+  SDL_PushEvent(&editing);
+  key(SDL_KEYDOWN, SDLK_BACKSPACE);  // the input method's, while it composes
+  EXPECT_TRUE(app->pollInput());
+  EXPECT_EQ(field->composition(), "zhong");
+  EXPECT_EQ(field->text(), "a");
+
+  SDL_Event commit{};
+  commit.type = SDL_TEXTINPUT;
+  SDL_strlcpy(commit.text.text, "\xE4\xB8\xAD", sizeof commit.text.text);  // 中
+  SDL_PushEvent(&commit);
+  EXPECT_TRUE(app->pollInput());
+  EXPECT_EQ(field->text(), "a\xE4\xB8\xAD");
+  EXPECT_EQ(field->composition(), "");
+
+  app->keyboard().clear();
+  EXPECT_TRUE(app->pollInput());
+  EXPECT_FALSE(SDL_IsTextInputActive()) << "the keyboard hides when editing ends";
+  EXPECT_EQ(edits, (std::vector<std::string>{"0", "1a", "1a\xE4\xB8\xAD", "2a\xE4\xB8\xAD"}));
+}
+
 TEST_F(WindowTest, ClosingTheWindowEndsTheLoop) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;

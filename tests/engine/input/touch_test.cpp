@@ -145,5 +145,25 @@ TEST_F(TouchTest, TouchingATextFieldGivesItTheKeyboard) {
   EXPECT_FALSE(keyboard.type("x"));
 }
 
+TEST_F(TouchTest, ATouchAwayFromTheFieldBeingEditedEndsTheEditing) {
+  auto field = make<TextField>(stage, 160, 300, 200, 30);
+  std::vector<EditPhase> phases;
+  field->setEditListener([&](const EditEvent& e) { phases.push_back(e.phase); });
+  back->setTouchListener(recorder("back", true));
+  touches.dispatch(TouchPhase::Began, 160, 300);
+  touches.dispatch(TouchPhase::Ended, 160, 300);
+  touches.dispatch(TouchPhase::Began, 200, 300);  // on the field again: still editing
+  EXPECT_EQ(keyboard.focused(), field.get());
+
+  touches.dispatch(TouchPhase::Began, 80, 100);  // on another control
+  EXPECT_EQ(keyboard.focused(), nullptr);
+  EXPECT_EQ(phases, (std::vector<EditPhase>{EditPhase::Began, EditPhase::Ended}));
+  EXPECT_EQ(log, std::vector<std::string>{"back began"}) << "the control still gets its touch";
+
+  touches.dispatch(TouchPhase::Began, 160, 300);
+  touches.dispatch(TouchPhase::Began, 300, 450);  // on empty ground
+  EXPECT_EQ(keyboard.focused(), nullptr);
+}
+
 }  // namespace
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "engine/app/app.h"
 #include "engine/backend/backend.h"
 #include "engine/core/log.h"
+#include "engine/display/text_field.h"
 #include "engine/input/keyboard_focus.h"
 #include "engine/input/keys.h"
 #include "engine/input/touch.h"
@@ -112,15 +113,33 @@ class WindowBackend : public Backend {
             app.touches().dispatch(TouchPhase::Cancelled, lastX_, lastY_, 0);
           }
           break;
-        case SDL_TEXTINPUT: app.keyboard().type(ev.text.text); break;
+        case SDL_TEXTINPUT:
+          if (!app.keyboard().type(ev.text.text)) logLine("typed text dropped: no field, or not UTF-8");
+          break;
+        // The input method's composition so far; SDL sends the long form only when asked to.
+        case SDL_TEXTEDITING: app.keyboard().compose(ev.edit.text); break;
+        case SDL_TEXTEDITING_EXT:
+          if (ev.editExt.text) {
+            app.keyboard().compose(ev.editExt.text);
+            SDL_free(ev.editExt.text);
+          }
+          break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: key(app, ev.key); break;
         default: break;
       }
     }
-    // Text input (and the desktop's input method) is on only while a field has the focus.
+    // Text input (and the desktop's input method) is on only while a field has the focus: the
+    // phone's keyboard shows with the focus and hides without it.
     const bool want = app.keyboard().wantsTextInput();
-    if (want != SDL_IsTextInputActive()) want ? SDL_StartTextInput() : SDL_StopTextInput();
+    if (want != SDL_IsTextInputActive()) {
+      if (want) {
+        placeInputMethod(app);
+        SDL_StartTextInput();
+      } else {
+        SDL_StopTextInput();
+      }
+    }
     return open;
   }
 
@@ -136,8 +155,26 @@ class WindowBackend : public Backend {
     app.touches().dispatch(phase, lastX_, lastY_, 0);
   }
 
+  // The input method's candidate list opens under the field rather than in a corner of the window.
+  void placeInputMethod(App& app) {
+    const TextField* field = app.keyboard().focused();
+    if (!field) return;
+    const Bounds b = field->contentBounds();
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    const double fx = ow > 0 ? static_cast<double>(ww) / ow : 1, fy = oh > 0 ? static_cast<double>(wh) / oh : 1;
+    const int x0 = static_cast<int>(app.toPixelX(b.xMin) * fx), y0 = static_cast<int>(app.toPixelY(b.yMin) * fy);
+    SDL_Rect r{x0, y0, static_cast<int>(app.toPixelX(b.xMax) * fx) - x0, static_cast<int>(app.toPixelY(b.yMax) * fy) - y0};
+    SDL_SetTextInputRect(&r);
+  }
+
   void key(App& app, const SDL_KeyboardEvent& k) {
     const bool down = k.type == SDL_KEYDOWN;
+    // While the input method composes, Backspace and Enter edit or commit its text, not the field's.
+    if (app.keyboard().composing() &&
+        (k.keysym.sym == SDLK_BACKSPACE || k.keysym.sym == SDLK_RETURN || k.keysym.sym == SDLK_KP_ENTER))
+      return;
     if (down && app.keyboard().focused()) {
       if (k.keysym.sym == SDLK_BACKSPACE) {
         app.keyboard().backspace();
