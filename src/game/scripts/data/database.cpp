@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "game/scripts/data/seed_reference.h"
 #include "game/scripts/data/sql_number.h"
 #include "game/scripts/data/working_copy.h"
 
@@ -106,22 +107,32 @@ Database::Database(std::filesystem::path resourceDir, std::filesystem::path docu
                    LogSink log)
     : log_(std::move(log)), workingPath_(documentsDir / kFileName) {
   const LogSink sink = [this](std::string_view line) { logLine(line); };
-  copyResult_ = makeWorkingCopy(resourceDir / kFileName, workingPath_, sink);
+  const SeedReference seed(resourceDir / kFileName, sink);
+  const WorkingCopy copy = makeWorkingCopy(seed, workingPath_, sink);
+  copyResult_ = copy.result;
+  readOnly_ = copy.session != Session::ReadWrite;
 
+  if (copy.session == Session::SeedValues) {
+    db_ = seed.openCopy();
+    if (!db_) logLine("database open error! the seed cannot be read either");
+    return;
+  }
   // Never create the file here: an empty database in its place would hide the fault
   // until the next start.
-  if (sqlite3_open_v2(workingPath_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+  const int flags = readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+  if (sqlite3_open_v2(workingPath_.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     logLine("database open error! " + workingPath_.string() + ": " +
             (db_ ? sqlite3_errmsg(db_) : "out of memory"));
     sqlite3_close_v2(db_);
     db_ = nullptr;
     return;
   }
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  if (readOnly_) return;
   // A rollback journal synced at every commit: a committed write survives a kill, and
   // an interrupted transaction is rolled back when the file is next opened.
   execSimple("PRAGMA journal_mode = DELETE");
   execSimple("PRAGMA synchronous = FULL");
-  sqlite3_busy_timeout(db_, 2000);
 }
 
 Database::~Database() { close(); }
@@ -220,6 +231,7 @@ bool Database::runUpdate(const char* sql, const std::function<void(sqlite3_stmt*
     return false;
   };
   if (!db_) return fail("database not open");
+  if (readOnly_) return fail("read-only session");
   if (transactionDepth_ > 0) {
     // Once a write of the transaction failed, the rest must not land either; and if the
     // database already rolled it back on its own, a write now would commit by itself.
@@ -373,8 +385,8 @@ bool Database::transaction(const std::function<void()>& body) {
     body();
     return !transactionFailed_;
   }
-  if (!db_) {
-    logLine("write error! transaction: database not open");
+  if (!db_ || readOnly_) {
+    logLine(std::string("write error! transaction: ") + (db_ ? "read-only session" : "database not open"));
     return false;
   }
 

@@ -27,6 +27,8 @@
 //     });
 //   One commit costs about as much as one lone setter (one sync to disk), so a
 //   transaction is also the cheaper way to store several values.
+// - When another program holds the file locked, or it is write-protected, the run is read-only:
+//   every setter and transaction returns false with a log line and changes nothing (readOnly()).
 // - Close with `close()` (program exit); the destructor closes too.
 
 #include <cstdint>
@@ -120,8 +122,6 @@ struct PremioCajaRow {
 
 /// How the working copy came to be when the database was first used.
 enum class CopyResult {
-  /// The seed is missing from the resources: nothing was copied.
-  None = 0,
   /// The working copy already existed and was kept.
   Found = 1,
   /// The seed was copied into the documents directory.
@@ -138,8 +138,10 @@ using LogSink = std::function<void(std::string_view)>;
 class Database {
  public:
   /// Makes the working copy `documentsDir`/database.db from the seed
-  /// `resourceDir`/database.db (a copy that is not a usable game database is moved
-  /// aside first), then opens the one connection. Lines go to `log` (stdout if empty).
+  /// `resourceDir`/database.db (see makeWorkingCopy: a readable copy is kept and brought up
+  /// to date, only one that is no game database is moved aside), then opens the one
+  /// connection. A missing or damaged seed is rebuilt from the program's own SQL. Lines go
+  /// to `log` (stdout if empty).
   Database(std::filesystem::path resourceDir, std::filesystem::path documentsDir,
            LogSink log = {});
   /// Closes the connection if it is still open.
@@ -151,6 +153,9 @@ class Database {
   CopyResult copyResult() const { return copyResult_; }
   /// Path of the working copy.
   const std::filesystem::path& workingPath() const { return workingPath_; }
+  /// True when this run stores nothing: the working copy is locked by another program or
+  /// write-protected (its values are read), or could not even be read (the seed's are).
+  bool readOnly() const { return readOnly_; }
 
   /// Reads every row of `global` into the cached row (the last row read wins) and returns it.
   GlobalRow& getGlobal();
@@ -172,7 +177,7 @@ class Database {
   /// commit failed, or `body` threw) the writes are rolled back and the cached rows are
   /// restored to what they were before `body`, direct changes included; an exception is
   /// rethrown after that. When no transaction can be begun (no connection, the file
-  /// locked) `body` does not run and the result is false. A nested call joins the outer
+  /// locked, a read-only run) `body` does not run and the result is false. A nested call joins the outer
   /// transaction.
   bool transaction(const std::function<void()>& body);
 
@@ -232,7 +237,8 @@ class Database {
 
   LogSink log_;
   std::filesystem::path workingPath_;
-  CopyResult copyResult_ = CopyResult::None;
+  CopyResult copyResult_ = CopyResult::Failed;
+  bool readOnly_ = false;
   sqlite3* db_ = nullptr;
   std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
 

@@ -1,9 +1,11 @@
 #pragma once
-// The tables and columns a working copy must have for the game to run on it.
+// The tables and columns the game reads, checks of a database against them, and bringing an
+// older working copy up to the seed's schema.
 
-#include <filesystem>
 #include <string>
 #include <vector>
+
+struct sqlite3;
 
 namespace quobs {
 
@@ -16,10 +18,17 @@ struct TableSchema {
 /// The four tables of the game database and their columns.
 const std::vector<TableSchema>& gameSchema();
 
-/// Opens the file at `path` (read and write, never creating it) and checks that it is an
-/// intact SQLite database holding every table and column of gameSchema() and a row in
-/// `global`. Returns "" when it is, else why not. Opening it also rolls back a
-/// transaction a killed run left unfinished.
-std::string checkGameDatabase(const std::filesystem::path& path);
+/// Whether `db` is an intact game database: no damage anywhere, every table and column of
+/// gameSchema(), a row in `global`. Returns "" when it is, else why not. Seeds must pass it.
+std::string checkGameDatabase(sqlite3* db);
+
+/// The first problem an integrity check of `db` finds, "" when it finds none.
+std::string damageFound(sqlite3* db);
+
+/// Adds to `working` every table and column of `seed` that it lacks: a table with the seed's
+/// declaration and rows, a column with the seed's declared type and default. Stored values are
+/// never changed. Meant to run inside the caller's transaction; returns "" or the first error,
+/// and lists what it added ("column global.fx", "table premios_caja") in `added`.
+std::string addMissingFromSeed(sqlite3* working, sqlite3* seed, std::vector<std::string>& added);
 
 }  // namespace quobs

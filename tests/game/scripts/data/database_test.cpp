@@ -352,18 +352,16 @@ TEST_F(DatabaseTest, ANestedTransactionJoinsTheOuterOne) {
   EXPECT_EQ(stored("mixed"), std::to_string(before.mixed.value()));
 }
 
-TEST_F(DatabaseTest, AMissingSeedCopiesNothingAndNothingCrashes) {
+TEST_F(DatabaseTest, AMissingSeedIsBuiltFromTheProgramsOwnSql) {
   TempDir emptyResources;
   Database db(emptyResources.path(), docs.path(), log.sink());
-  EXPECT_EQ(db.copyResult(), CopyResult::None);
-  EXPECT_TRUE(log.contains("File does not exist: "));
-  EXPECT_EQ(db.getDB(), nullptr);
-  EXPECT_EQ(db.getGlobal(), GlobalRow{});
-  EXPECT_TRUE(db.getLogros().empty());
-  EXPECT_FALSE(db.setTotalQuobs(1));
-  EXPECT_FALSE(db.transaction([] {}));
-  // No empty database is left where the working copy belongs.
-  EXPECT_FALSE(std::filesystem::exists(docs.path() / "database.db"));
+  EXPECT_EQ(db.copyResult(), CopyResult::Copied);
+  EXPECT_TRUE(log.contains("File does not exist: " + (emptyResources.path() / "database.db").string()));
+  EXPECT_TRUE(log.contains("using the seed built from the program's own SQL"));
+  EXPECT_EQ(db.getGlobal().nick, "PLAYER");
+  EXPECT_EQ(db.getLenguaje(), 0);
+  EXPECT_EQ(db.getLogros().size(), 45u);
+  EXPECT_TRUE(db.setTotalQuobs(1));
 }
 
 TEST_F(DatabaseTest, AMissingDocumentsDirectoryIsMade) {

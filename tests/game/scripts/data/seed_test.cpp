@@ -1,18 +1,46 @@
 // The seed the build makes from resources/database.sql holds what the game relies on.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "game/scripts/data/database.h"
 #include "game/scripts/data/schema.h"
+#include "game/scripts/data/seed_reference.h"
 #include "temp_dir.h"
 
 namespace quobs {
 namespace {
 
-TEST(Seed, HasEveryTableAndColumnTheGameUses) {
-  // Checked on a copy: other tests read the seed at the same time.
-  test::TempDir dir;
-  std::filesystem::copy_file(test::resourceDir() / "database.db", dir.path() / "seed.db");
-  EXPECT_EQ(checkGameDatabase(dir.path() / "seed.db"), "");
+TEST(Seed, IsIntactAndHasEveryTableAndColumnTheGameUses) {
+  test::LogLines log;
+  SeedReference seed(test::resourceDir() / "database.db", log.sink());
+  EXPECT_FALSE(seed.rebuilt()) << testing::PrintToString(log.lines);
+  EXPECT_EQ(checkGameDatabase(seed.db()), "");
+}
+
+// The copy compiled into the program is the same seed, for when the shipped file is damaged.
+TEST(Seed, BuiltFromTheProgramsOwnSqlIsTheShippedOne) {
+  test::TempDir none;
+  test::LogLines log;
+  SeedReference rebuilt(none.path() / "database.db", log.sink());
+  ASSERT_TRUE(rebuilt.rebuilt());
+  ASSERT_EQ(checkGameDatabase(rebuilt.db()), "");
+  SeedReference shipped(test::resourceDir() / "database.db", log.sink());
+  for (const char* sql : {"SELECT group_concat(sql, ';') FROM sqlite_schema", "SELECT * FROM global",
+                          "SELECT group_concat(block) FROM logros", "SELECT group_concat(precio_time || '/' || precio_move) FROM upgrate",
+                          "SELECT group_concat(premio_texto) FROM premios_caja"}) {
+    const auto first = [&](sqlite3* db) {
+      sqlite3_stmt* stmt = nullptr;
+      sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+      std::string row;
+      if (sqlite3_step(stmt) == SQLITE_ROW)
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+          if (const auto* t = sqlite3_column_text(stmt, c)) row += reinterpret_cast<const char*>(t) + std::string("|");
+      sqlite3_finalize(stmt);
+      return row;
+    };
+    EXPECT_EQ(first(rebuilt.db()), first(shipped.db())) << sql;
+    EXPECT_FALSE(first(rebuilt.db()).empty()) << sql;
+  }
 }
 
 TEST(Seed, StartsANewPlayerAtTheBeginning) {
