@@ -3,8 +3,10 @@
 import glob
 import json
 import os
+import signal
 import sqlite3
 import tempfile
+import time
 import unittest
 
 from quobs_driver import Game
@@ -131,6 +133,18 @@ class BackKeyAndExit(unittest.TestCase):
             self.assertEqual(game.scene(), "loading")
             self.assertEqual([o["id"] for o in game.tree()], [o["id"] for o in before])
             self.assertEqual(game.quit(), 0)
+            self.assertIn("FIN", game.log().splitlines())
+
+    def test_a_huge_step_is_refused_at_once_and_sigterm_ends_the_program(self):
+        with Game() as game:
+            began = time.monotonic()
+            answer = game.send("step 72000000000")
+            self.assertLess(time.monotonic() - began, 5)
+            self.assertIn("error", answer)
+            self.assertEqual(game.step(AFTER_SPLASH_MS), AFTER_SPLASH_MS, "the clock did not move")
+            self.assertEqual(game.scene(), "loading", "the game still steps")
+            game.proc.send_signal(signal.SIGTERM)
+            self.assertEqual(game.proc.wait(timeout=5), 0)
             self.assertIn("FIN", game.log().splitlines())
 
     def test_second_button_ends_the_program(self):

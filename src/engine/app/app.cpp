@@ -3,13 +3,14 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <csignal>
 #include <iostream>
 #include <string>
 
 #include "engine/analytics/analytics.h"
 #include "engine/anim/timer.h"
 #include "engine/app/body_links.h"
+#include "engine/app/command_input.h"
+#include "engine/app/terminate_signal.h"
 #include "engine/audio/audio.h"
 #include "engine/device/device.h"
 #include "engine/files/paths.h"
@@ -31,18 +32,6 @@
 namespace engine {
 
 namespace {
-// Set from the SIGTERM handler; the loops turn it into the program-exit event.
-volatile std::sig_atomic_t terminateAsked = 0;
-void onTerminate(int) { terminateAsked = 1; }
-
-void installTerminateHandler() {
-  struct sigaction sa {};
-  sa.sa_handler = onTerminate;
-  sigemptyset(&sa.sa_mask);
-  // No SA_RESTART: a blocking read of the next command returns so the loop can end.
-  sa.sa_flags = 0;
-  sigaction(SIGTERM, &sa, nullptr);
-}
 
 void logService(std::string_view line) { logLine(line); }
 
@@ -210,8 +199,9 @@ void App::frame() {
 }
 
 void App::step(double ms) {
-  const int due = clock_.advance(ms);
-  for (int i = 0; i < due && !quitting_; ++i) frame();
+  const std::int64_t due = clock_.advance(ms);
+  // SIGTERM cuts a long step short; the loop that called it then ends the program.
+  for (std::int64_t i = 0; i < due && !quitting_ && !terminate_signal::requested(); ++i) frame();
 }
 
 void App::draw() {
@@ -268,15 +258,17 @@ double App::toPixelX(double x) const { return parts_->letterbox.toPixelX(x); }
 double App::toPixelY(double y) const { return parts_->letterbox.toPixelY(y); }
 
 int App::run(std::function<void(App&)> startup) {
-  installTerminateHandler();
+  terminate_signal::install();
   start(std::move(startup));
   auto& p = *parts_;
   // What start-up put on the stage (the splash) shows now rather than a frame later.
   if (!options_.headless) drawAndPresent();
   if (options_.headless) {
-    std::string line;
-    while (!quitting_ && !terminateAsked && std::getline(std::cin, line)) {
-      const nlohmann::json answer = p.automation->handle(line);
+    CommandInput input;
+    while (!quitting_) {
+      const auto line = input.next();
+      if (!line) break;
+      const nlohmann::json answer = p.automation->handle(*line);
       std::cout << answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
     }
     requestQuit();
@@ -284,7 +276,7 @@ int App::run(std::function<void(App&)> startup) {
   }
   Uint64 last = SDL_GetTicks64();
   while (!quitting_) {
-    if (!pollInput() || terminateAsked) {
+    if (!pollInput() || terminate_signal::requested()) {
       requestQuit();
       break;
     }
@@ -292,8 +284,8 @@ int App::run(std::function<void(App&)> startup) {
     // A long stall (a dragged window, a debugger) is not caught up frame by frame.
     const double elapsed = std::min<double>(static_cast<double>(now - last), 100);
     last = now;
-    const int due = clock_.advance(elapsed);
-    for (int i = 0; i < due && !quitting_; ++i) frame();
+    const std::int64_t due = clock_.advance(elapsed);
+    for (std::int64_t i = 0; i < due && !quitting_; ++i) frame();
     if (due > 0) drawAndPresent();
     const double untilNext = static_cast<double>(clock_.frames() + 1) * GameClock::kFrameMs - clock_.fedMs();
     SDL_Delay(static_cast<Uint32>(std::max(1.0, untilNext)));

@@ -26,6 +26,10 @@ using nlohmann::json;
 namespace {
 
 json error(const std::string& why) { return json{{"error", why}}; }
+
+// One hour of game time per `step`: a few seconds of work at most, so a mistyped figure is an
+// error at once rather than a process that runs for hours or a frame count that overflows.
+constexpr double kMaxStepMs = 3600000;
 json ok() { return json{{"ok", true}}; }
 
 bool toNumber(const std::string& s, double& out) {
@@ -106,7 +110,8 @@ Automation::Automation(App& app) : app_(app) {
   };
   commands_["step"] = [this](const std::vector<std::string>& a) -> json {
     double ms;
-    if (a.size() != 1 || !toNumber(a[0], ms) || ms < 0) return error("step expects MS >= 0");
+    if (a.size() != 1 || !toNumber(a[0], ms) || ms < 0 || ms > kMaxStepMs)
+      return error("step expects MS from 0 to 3600000");
     app_.step(ms);
     return json{{"time", num(app_.clock().fedMs())}};
   };

@@ -12,7 +12,7 @@ class GameClock {
   static constexpr double kFrameMs = 1000.0 / 30.0;
 
   /// Adds elapsed time (real or virtual) to the accumulator; returns how many whole frames are now due.
-  int advance(double elapsedMs);
+  std::int64_t advance(double elapsedMs);
   /// Marks one due frame as run: nowMs() moves on by kFrameMs.
   void runFrame() { ++frames_; }
 

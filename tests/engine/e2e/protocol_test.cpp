@@ -94,8 +94,12 @@ TEST_F(ProtocolTest, EachCommandGetsOneJsonLineAndQuitEndsTheProcess) {
       {"scene", {{"scene", "probe"}, {"previous", nullptr}}},
       {"tap 160 240", {{"ok", true}}},
       {"nonsense 1 2", {{"error", "unknown command nonsense"}}},
-      {"step", {{"error", "step expects MS >= 0"}}},
+      {"step", {{"error", "step expects MS from 0 to 3600000"}}},
       {"step 1000", {{"time", 1100}}},
+      // More frames than the frame counter holds: refused at once, and the clock goes on.
+      {"step 72000000000", {{"error", "step expects MS from 0 to 3600000"}}},
+      {"step 3600001", {{"error", "step expects MS from 0 to 3600000"}}},
+      {"step 100", {{"time", 1200}}},
       {"quit", {{"ok", true}}},
   };
   for (const auto& [command, answer] : script) {
