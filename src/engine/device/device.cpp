@@ -27,6 +27,22 @@ std::string localeValue() {
   return {};
 }
 
+// The desktop's preferred interface language: the first entry of the LANGUAGE list, else the
+// messages locale.
+std::string interfaceLocaleValue() {
+  if (const char* list = std::getenv("LANGUAGE")) {
+    std::string_view rest = list;
+    while (!rest.empty()) {
+      const std::size_t colon = rest.find(':');
+      const std::string_view entry = rest.substr(0, colon);
+      if (!entry.empty()) return std::string(entry);
+      if (colon == std::string_view::npos) break;
+      rest.remove_prefix(colon + 1);
+    }
+  }
+  return localeValue();
+}
+
 bool isHexId(std::string_view text) {
   if (text.size() != 32) return false;
   for (char c : text) {
@@ -57,15 +73,21 @@ std::pair<std::string, std::string> parseLocale(std::string_view value) {
   const std::size_t cut = value.find_first_of(".@");
   if (cut != std::string_view::npos) value = value.substr(0, cut);
   if (value.empty() || value == "C" || value == "POSIX") return {"en", ""};
-  std::string language(value);
+  std::string language(value.substr(0, value.find('_')));
   std::string country;
-  if (const std::size_t sep = language.find('_'); sep != std::string::npos) {
-    country = language.substr(sep + 1);
-    language[sep] = '-';
-  }
+  if (const std::size_t sep = value.find('_'); sep != std::string_view::npos) country = value.substr(sep + 1);
+  for (char& c : language) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (char& c : country) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return {language, country};
+  // Phones name only these by more than the language: Portugal's Portuguese, and Chinese by script.
+  if (language == "pt" && country == "PT") return {"pt-PT", country};
+  if (language == "zh") {
+    const bool traditional = country == "TW" || country == "HK" || country == "MO";
+    return {traditional ? "zh-Hant" : "zh-Hans", country};
+  }
+  return {language.empty() ? "en" : language, country};
 }
+
+std::string phoneLanguage(std::string_view value) { return parseLocale(value).first; }
 
 Device::Device(DeviceConfig config, std::function<void(std::string_view)> log)
     : pixels_(config.pixelSize) {
@@ -74,8 +96,8 @@ Device::Device(DeviceConfig config, std::function<void(std::string_view)> log)
     else std::cerr << line << '\n';
   };
   model_ = config.model.value_or(systemModel());
-  const auto [language, country] = parseLocale(localeValue());
-  language_ = config.language.value_or(language);
+  const std::string country = parseLocale(localeValue()).second;
+  language_ = config.language.value_or(phoneLanguage(interfaceLocaleValue()));
   country_ = country.size() == 2 ? country : "US";
 
   const auto file = config.documentsDir / kIdFile;

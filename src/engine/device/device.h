@@ -21,7 +21,7 @@ struct PixelSize {
 struct DeviceConfig {
   /// --model: replaces the system's model string.
   std::optional<std::string> model;
-  /// --device-language: replaces the language read from LC_ALL / LC_MESSAGES / LANG.
+  /// --device-language: replaces the language read from LANGUAGE / LC_ALL / LC_MESSAGES / LANG.
   std::optional<std::string> language;
   /// --pixel-size.
   PixelSize pixelSize;
@@ -46,8 +46,8 @@ class Device {
   const std::string& deviceId() const { return id_; }
   /// The locale's country as two upper-case letters ("ES" for es_ES.UTF-8); "US" when unknown.
   const std::string& localeCountry() const { return country_; }
-  /// The interface language string: the setting as given, else the locale's language and region
-  /// joined by '-' ("es-ES" for es_ES.UTF-8, "en" for C/POSIX).
+  /// The interface language string: the setting as given, else the system's as a phone reports
+  /// it (see phoneLanguage), from the first of LANGUAGE, LC_ALL, LC_MESSAGES and LANG that is set.
   const std::string& language() const { return language_; }
   /// The screen size in pixels.
   PixelSize pixelSize() const { return pixels_; }
@@ -62,8 +62,14 @@ class Device {
   PixelSize pixels_;
 };
 
-/// The language and country parts of a locale value such as "pt_BR.UTF-8@euro": {"pt-BR", "BR"};
-/// {"en", ""} for "C", "POSIX" or an empty value.
+/// The language and country parts of a locale value such as "pt_BR.UTF-8@euro": {"pt", "BR"};
+/// the language as phoneLanguage gives it, the country upper case; {"en", ""} for "C", "POSIX"
+/// or an empty value.
 std::pair<std::string, std::string> parseLocale(std::string_view value);
+
+/// The interface language a phone reports for a locale value: the language code alone ("fr"
+/// for "fr_FR.UTF-8"), except "pt-PT" for Portugal and, for Chinese, "zh-Hant" in Taiwan, Hong
+/// Kong and Macao and "zh-Hans" elsewhere; "en" for "C", "POSIX" or an empty value.
+std::string phoneLanguage(std::string_view value);
 
 }  // namespace engine

@@ -74,8 +74,9 @@ TEST(DeviceLocale, ParsesLanguageAndCountry) {
     const char* language;
     const char* country;
   };
-  for (const Case& c : {Case{"es_ES.UTF-8", "es-ES", "ES"}, Case{"pt_br", "pt-br", "BR"},
-                        Case{"de_DE@euro", "de-DE", "DE"}, Case{"fr", "fr", ""}, Case{"C", "en", ""},
+  for (const Case& c : {Case{"es_ES.UTF-8", "es", "ES"}, Case{"pt_br", "pt", "BR"}, Case{"pt_PT", "pt-PT", "PT"},
+                        Case{"de_DE@euro", "de", "DE"}, Case{"fr", "fr", ""}, Case{"zh_CN.GB2312", "zh-Hans", "CN"},
+                        Case{"zh_HK.UTF-8", "zh-Hant", "HK"}, Case{"C", "en", ""},
                         Case{"POSIX", "en", ""}, Case{"C.UTF-8", "en", ""}, Case{"", "en", ""}}) {
     const auto [language, country] = parseLocale(c.value);
     EXPECT_EQ(language, c.language) << c.value;
@@ -85,12 +86,14 @@ TEST(DeviceLocale, ParsesLanguageAndCountry) {
 
 TEST(DeviceLocale, SettingsWinOverTheSystemAndLcAllOverLang) {
   const fs::path dir = fs::path(::testing::TempDir()) / ("device_locale_" + std::to_string(::getpid()));
+  ::unsetenv("LANGUAGE");
+  ::unsetenv("LC_MESSAGES");
   ::setenv("LANG", "de_DE.UTF-8", 1);
   ::setenv("LC_ALL", "pt_BR.UTF-8", 1);
   DeviceConfig config;
   config.documentsDir = dir;
   Device fromSystem(config, [](std::string_view) {});
-  EXPECT_EQ(fromSystem.language(), "pt-BR");
+  EXPECT_EQ(fromSystem.language(), "pt");
   EXPECT_EQ(fromSystem.localeCountry(), "BR");
   EXPECT_FALSE(fromSystem.model().empty());
 
