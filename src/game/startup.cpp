@@ -101,10 +101,11 @@ void Startup::showSplash() {
 void Startup::installBackKey() {
   app_->keys().add(*lifetime_, [this](const engine::KeyEvent& key) {
     if (key.name != "back" || key.down) return false;
+    const Lenguage& texts = alertTexts();
     engine::Alert alert;
-    alert.title = lenguage_->text("mainmenu", "exit");
-    alert.message = lenguage_->text("new", "exit");
-    alert.buttons = {lenguage_->text("settings", "no"), lenguage_->text("settings", "yes")};
+    alert.title = texts.text("mainmenu", "exit");
+    alert.message = texts.text("new", "exit");
+    alert.buttons = {texts.text("settings", "no"), texts.text("settings", "yes")};
     app_->native().showAlert(*lifetime_, std::move(alert), [this](int button) {
       if (button == 2) {
         app_->native().requestExit();
@@ -113,6 +114,17 @@ void Startup::installBackKey() {
     });
     return true;
   });
+}
+
+const Lenguage& Startup::alertTexts() {
+  if (lenguage_->loaded()) return *lenguage_;
+  // The back key can come in the first 500 ms, before the language is even chosen.
+  if (!english_) {
+    english_ = std::make_unique<Lenguage>(app_->files().resourceDir(),
+                                          [](std::string_view line) { engine::logLine(line); });
+    english_->get(kLenguageEnglish);
+  }
+  return *english_;
 }
 
 void Startup::installExit() {

@@ -37,6 +37,8 @@ class Startup {
  private:
   void showSplash();
   void installBackKey();
+  // The table the exit alert reads: the loaded one, or English before any is loaded.
+  const Lenguage& alertTexts();
   void installExit();
   void afterSplashDelay();
   void installAutomation();
@@ -46,6 +48,7 @@ class Startup {
   Catalogue catalogue_;
   std::unique_ptr<Database> database_;
   std::unique_ptr<Lenguage> lenguage_;
+  std::unique_ptr<Lenguage> english_;
   std::unique_ptr<FxSounds> sounds_;
   std::unique_ptr<RankingClient> ranking_;
   SceneContext context_;

@@ -135,6 +135,19 @@ class BackKeyAndExit(unittest.TestCase):
             self.assertEqual(game.quit(), 0)
             self.assertIn("FIN", game.log().splitlines())
 
+    def test_the_alert_before_the_language_is_loaded_is_in_english(self):
+        with Game(args=["--device-language", "es"]) as game:
+            game.step(100)
+            game.ok("key back")
+            alert = game.ok("alert")["alert"]
+            self.assertEqual(alert, {"title": "Exit", "message": "Do you want to leave Quobs?",
+                                     "buttons": ["No", "Yes"]})
+            game.ok("alert-button 1")
+            game.step(AFTER_SPLASH_MS)
+            game.ok("key back")
+            self.assertEqual(game.ok("alert")["alert"]["buttons"], ["No", "Sí"], "the loaded table from then on")
+            game.quit()
+
     def test_a_huge_step_is_refused_at_once_and_sigterm_ends_the_program(self):
         with Game() as game:
             began = time.monotonic()
