@@ -54,8 +54,9 @@ int Audio::play(const SoundHandle& sound, PlayOptions options) {
     if (log_) log_(line);
     else std::cerr << line << '\n';
   } else if (options.onComplete) slot.onComplete = whileAlive(*options.owner, std::move(options.onComplete));
-  backend_->start(channel, sound, options.loops < 0 ? -1 : options.loops, nowMs_);
-  plays_.push_back({nowMs_, channel, sound->name()});
+  const double fadeMs = std::max(0.0, options.edgeFadeMs);
+  backend_->start(channel, sound, options.loops < 0 ? -1 : options.loops, fadeMs, nowMs_);
+  plays_.push_back({nowMs_, channel, sound->name(), fadeMs});
   return channel;
 }
 

@@ -37,6 +37,10 @@ struct PlayOptions {
   std::function<void(const AudioEndEvent&)> onComplete;
   /// Who the notification is for; onComplete without an owner is dropped with a log line.
   const Owner* owner = nullptr;
+  /// Ramps the first pass up from silence and the last pass down to silence over this many ms,
+  /// so a sound that starts or ends loud joins another without a click; 0 plays it as it is.
+  /// The joins between its own passes are left untouched.
+  double edgeFadeMs = 0;
 };
 
 /// One accepted play, for the `sounds` automation command.
@@ -44,6 +48,7 @@ struct SoundPlay {
   double timeMs = 0;
   int channel = 0;
   std::string sound;
+  double edgeFadeMs = 0;
 };
 
 /// The channels and their sounds; one per run, owned by the app.

@@ -23,8 +23,9 @@ struct VoiceEnded {
 class AudioBackend {
  public:
   virtual ~AudioBackend() = default;
-  /// Starts `sound` on `channel` at nowMs; loops as in Audio::play (0 once, N extra, -1 forever).
-  virtual void start(int channel, const SoundHandle& sound, int loops, double nowMs) = 0;
+  /// Starts `sound` on `channel` at nowMs; loops as in Audio::play (0 once, N extra, -1 forever),
+  /// edgeFadeMs as in PlayOptions.
+  virtual void start(int channel, const SoundHandle& sound, int loops, double edgeFadeMs, double nowMs) = 0;
   /// Silences the channel's voice at once (no end is reported for it).
   virtual void stop(int channel, double nowMs) = 0;
   /// Holds (true) or releases (false) the channel's voice, keeping its position.

@@ -46,8 +46,8 @@ class DeviceBackend final : public AudioBackend {
     if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
-  void start(int channel, const SoundHandle& sound, int loops, double) override {
-    Mixer::Voice voice = Mixer::prepare(sound, loops);
+  void start(int channel, const SoundHandle& sound, int loops, double edgeFadeMs, double) override {
+    Mixer::Voice voice = Mixer::prepare(sound, loops, edgeFadeMs);
     SDL_LockAudioDevice(device_);
     mixer_.install(channel, voice);
     SDL_UnlockAudioDevice(device_);

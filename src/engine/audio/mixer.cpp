@@ -4,10 +4,21 @@
 
 namespace engine::audio_detail {
 
-Mixer::Voice Mixer::prepare(const SoundHandle& sound, int loops) {
+namespace {
+
+// Output frames in one pass of the voice's sound.
+std::int64_t passLength(const Mixer::Voice& v) {
+  if (!v.stream) return static_cast<std::int64_t>(v.sound->pcm().size() / 2);
+  return v.stream->rate() > 0 ? v.stream->totalFrames() * Sound::kRate / v.stream->rate() : 0;
+}
+
+}  // namespace
+
+Mixer::Voice Mixer::prepare(const SoundHandle& sound, int loops, double edgeFadeMs) {
   Voice v;
   v.sound = sound;
   v.loopsLeft = loops < 0 ? -1 : loops;
+  v.fadeFrames = static_cast<std::int64_t>(edgeFadeMs * Sound::kRate / 1000.0);
   if (sound->compressed()) {
     v.stream = std::make_unique<OggStream>();
     std::string error;
@@ -42,10 +53,28 @@ std::int64_t Mixer::positionFrames(int channel) const {
   return v.stream ? v.stream->producedFrames() : v.frame;
 }
 
+void Mixer::fadeEdges(const Voice& v, std::int64_t passFrame, std::int16_t* out, int frames) {
+  const bool lastPass = v.loopsLeft == 0;
+  if (v.fadeFrames <= 0 || (!v.firstPass && !lastPass)) return;
+  const std::int64_t length = passLength(v);
+  const auto fade = static_cast<double>(v.fadeFrames);
+  for (int i = 0; i < frames; ++i) {
+    const std::int64_t at = passFrame + i;
+    double gain = 1;
+    if (v.firstPass && at < v.fadeFrames) gain = static_cast<double>(at) / fade;
+    // The last frame of the last pass is silent, so the next sound starts from silence too.
+    if (lastPass && length - 1 - at < v.fadeFrames) gain = std::min(gain, std::max(0.0, static_cast<double>(length - 1 - at) / fade));
+    if (gain >= 1) continue;
+    out[i * 2] = static_cast<std::int16_t>(out[i * 2] * gain);
+    out[i * 2 + 1] = static_cast<std::int16_t>(out[i * 2 + 1] * gain);
+  }
+}
+
 int Mixer::render(Voice& v, std::int16_t* out, int frames) {
   int done = 0;
   while (done < frames && !v.ended) {
     int got = 0;
+    const std::int64_t passFrame = v.stream ? v.stream->producedFrames() : v.frame;
     if (v.stream) {
       got = v.stream->read(out + done * 2, frames - done);
     } else {
@@ -55,6 +84,7 @@ int Mixer::render(Voice& v, std::int16_t* out, int frames) {
       std::copy_n(pcm.begin() + v.frame * 2, got * 2, out + done * 2);
       v.frame += got;
     }
+    fadeEdges(v, passFrame, out + done * 2, got);
     done += got;
     if (done < frames) {
       // End of a pass: go round again or finish. A pass that gave nothing at all (an empty or
@@ -64,6 +94,7 @@ int Mixer::render(Voice& v, std::int16_t* out, int frames) {
         v.ended = true;
       } else {
         if (v.loopsLeft > 0) --v.loopsLeft;
+        v.firstPass = false;
         v.frame = 0;
         if (v.stream && !v.stream->rewind()) v.ended = true;
       }

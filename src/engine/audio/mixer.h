@@ -24,12 +24,15 @@ class Mixer {
     std::unique_ptr<OggStream> stream;  // for compressed sounds
     std::int64_t frame = 0;             // next frame of a decoded sound
     int loopsLeft = 0;                  // -1 without end
+    std::int64_t fadeFrames = 0;        // edge fade of the first and the last pass
+    bool firstPass = true;
     bool paused = false;
     bool ended = false;
   };
 
-  /// A voice for `sound` playing 1 + loops passes (loops -1: without end).
-  static Voice prepare(const SoundHandle& sound, int loops);
+  /// A voice for `sound` playing 1 + loops passes (loops -1: without end), its first pass
+  /// faded in and its last faded out over edgeFadeMs.
+  static Voice prepare(const SoundHandle& sound, int loops, double edgeFadeMs = 0);
 
   /// Swaps `voice` into the channel; the previous voice comes back in `voice` (free it unlocked).
   void install(int channel, Voice& voice);
@@ -45,6 +48,7 @@ class Mixer {
  private:
   static constexpr int kBlockFrames = 1024;
   int render(Voice& v, std::int16_t* out, int frames);
+  static void fadeEdges(const Voice& v, std::int64_t passFrame, std::int16_t* out, int frames);
   std::array<Voice, kVoices> voices_;
   std::array<std::int16_t, kBlockFrames * 2> scratch_{};
   std::array<int, kBlockFrames * 2> sum_{};

@@ -13,7 +13,8 @@ namespace {
 
 class SilentBackend final : public AudioBackend {
  public:
-  void start(int channel, const SoundHandle& sound, int loops, double nowMs) override {
+  // Fades change what is heard, not when a sound ends.
+  void start(int channel, const SoundHandle& sound, int loops, double, double nowMs) override {
     Voice v;
     v.passMs = sound->durationMs();
     v.totalMs = loops < 0 ? std::numeric_limits<double>::infinity() : v.passMs * (loops + 1);

@@ -51,6 +51,9 @@ enum Id {
   kComprarMagias2, kRecord, kLogroRecord, kHuevosCaja, kFirstTrack,
 };
 constexpr int kTracks = 6;
+// The cycle's tracks are seamless loops, so they start and end loud; a short ramp at each
+// change of track keeps the join from clicking.
+constexpr double kTrackFadeMs = 30;
 
 bool isOn(const Number& setting) { return setting == 1; }
 
@@ -88,8 +91,9 @@ struct FxSounds::Impl : engine::Owner {
     for (int tries = 0; tries < kTracks && !self->sounds[kFirstTrack + n - 1]; ++tries) n = n % kTracks + 1;
     engine::PlayOptions options;
     options.channel = kMusicChannel;
-    // The first track plays twice in a row: one extra pass.
+    // The first track plays twice in a row: one extra pass, joined seamlessly.
     options.loops = n == 1 ? 1 : 0;
+    options.edgeFadeMs = kTrackFadeMs;
     options.owner = self;
     options.onComplete = [self, n](const engine::AudioEndEvent& end) {
       // A stopped track (completed false) ends the cycle; the module only ever pauses it.

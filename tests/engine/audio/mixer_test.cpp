@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 #include "engine/audio/mixer.h"
 #include "tests/engine/audio/ogg_fixture.h"
 
@@ -12,9 +16,27 @@ SoundHandle constant(int frames, std::int16_t value) {
   return Sound::fromPcm(std::vector<std::int16_t>(static_cast<std::size_t>(frames) * 2, value), "c");
 }
 
-void start(Mixer& mixer, int channel, const SoundHandle& sound, int loops) {
-  Mixer::Voice v = Mixer::prepare(sound, loops);
+void start(Mixer& mixer, int channel, const SoundHandle& sound, int loops, double edgeFadeMs = 0) {
+  Mixer::Voice v = Mixer::prepare(sound, loops, edgeFadeMs);
   mixer.install(channel, v);
+}
+
+// Left samples of the whole voice, mixed until it ends.
+std::vector<int> playOut(Mixer& mixer) {
+  std::vector<int> left;
+  std::vector<std::int16_t> out(256 * 2);
+  Mixer::Voice gone;
+  for (int block = 0; block < 10000 && mixer.takeEnded(gone) == 0; ++block) {
+    mixer.mix(out.data(), 256);
+    for (int i = 0; i < 256; ++i) left.push_back(out[i * 2]);
+  }
+  return left;
+}
+
+int largestStep(const std::vector<int>& s, std::size_t from, std::size_t to) {
+  int step = 0;
+  for (std::size_t i = from + 1; i < to && i < s.size(); ++i) step = std::max(step, std::abs(s[i] - s[i - 1]));
+  return step;
 }
 
 TEST(MixerTest, SumsVoicesClampsAndEndsEachAfterItsPasses) {
@@ -70,6 +92,45 @@ TEST(MixerTest, ACompressedVoicePlaysEveryRepeatThenEnds) {
     mixed += 512;
   }
   EXPECT_EQ(mixer.takeEnded(gone), 4);
+}
+
+// A track that starts and ends loud joins the next without a click: its first pass rises from
+// silence and its last falls to it, while the join between its own passes stays seamless.
+TEST(MixerTest, AnEdgeFadeStartsAndEndsAtSilenceAndLeavesItsOwnJoinsAlone) {
+  Mixer mixer;
+  const int pass = 2000;
+  start(mixer, 4, constant(pass, 20000), 1, 10);
+  const std::vector<int> s = playOut(mixer);
+  const int fade = 441;  // 10 ms at 44.1 kHz
+  ASSERT_GE(s.size(), 2u * pass);
+  EXPECT_EQ(s[0], 0);
+  EXPECT_NEAR(s[fade / 2], 10000, 100);
+  EXPECT_EQ(s[fade], 20000);
+  EXPECT_EQ(s[pass - 1], 20000) << "the repeat starts at full level";
+  EXPECT_EQ(s[pass], 20000);
+  EXPECT_NEAR(s[2 * pass - 1 - fade / 2], 10000, 100);
+  EXPECT_EQ(s[2 * pass - 1], 0);
+  EXPECT_LE(largestStep(s, 0, 2 * pass), 20000 / fade + 1) << "no jump anywhere";
+
+  start(mixer, 4, constant(pass, 20000), 0);
+  const std::vector<int> plain = playOut(mixer);
+  EXPECT_EQ(plain[0], 20000) << "no fade asked, none given";
+  EXPECT_EQ(plain[pass - 1], 20000);
+}
+
+TEST(MixerTest, ACompressedVoiceFadesToSilenceAtItsEnd) {
+  auto sound = Sound::fromBytes(testing_ogg::encodeTone(0.3, 44100, 2), "music", SoundStorage::Compressed);
+  ASSERT_TRUE(sound && sound->compressed());
+  Mixer mixer;
+  start(mixer, 4, sound, 0, 20);
+  std::vector<int> s = playOut(mixer);
+  while (!s.empty() && s.back() == 0) s.pop_back();
+  ASSERT_GT(s.size(), 2000u);
+  int loudest = 0;
+  for (int v : s) loudest = std::max(loudest, std::abs(v));
+  ASSERT_GT(loudest, 1000);
+  EXPECT_LE(std::abs(s.front()), loudest / 50) << "starts from silence";
+  EXPECT_LE(std::abs(s.back()), loudest / 50) << "ends at silence";
 }
 
 TEST(MixerTest, AnEmptySoundRepeatedForeverEndsInsteadOfSpinning) {

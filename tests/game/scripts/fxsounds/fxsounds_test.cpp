@@ -114,6 +114,8 @@ TEST_F(FxSoundsTest, MusicCyclePlaysTrackOneTwiceThenTwoToSixWithoutEnd) {
   expected.emplace_back(17000, "gameplay");
   EXPECT_EQ(playsOn(FxSounds::kMusicChannel), expected);
   EXPECT_EQ(sounds.musicTrack(), 1);
+  // Each track fades in and out, so a change of track never clicks.
+  for (const auto& play : audio.plays()) EXPECT_GT(play.edgeFadeMs, 0) << play.sound << " at " << play.timeMs;
 }
 
 TEST_F(FxSoundsTest, PlayMusicWhileTheCycleSoundsNeitherRestartsNorInterruptsIt) {
