@@ -12,6 +12,7 @@
 #include "game/scripts/game.h"
 #include "game/scripts/loading.h"
 #include "game/scripts/mainmenu.h"
+#include "game/scripts/store.h"
 
 namespace quobs {
 
@@ -27,6 +28,7 @@ std::vector<SceneEntry> screens() {
   return {
       screen<Loading>(scene::kLoading),
       screen<MainMenu>(scene::kMainmenu),
+      screen<Store>(scene::kStore),
       screen<Game>(scene::kGame),
   };
 }

@@ -180,7 +180,11 @@ void Game::endGame() {
   // this one: it starts with a wait while the banner is still sliding in.
   animate(
       sequence({engine::wait(kBannerMs), parallel({tween(layers_.board, {.time = 200, .alpha = 0.0}), end_->leave()})}),
-      {.onComplete = [this] { app().scenes().gotoScene(scene::kPasarelaIntermediaRecord); }});
+      {.onComplete = [this] {
+        // The record check takes the tally on; until it is built the hub is where a game ends.
+        const bool recordCheck = app().scenes().has(scene::kPasarelaIntermediaRecord);
+        app().scenes().gotoScene(recordCheck ? scene::kPasarelaIntermediaRecord : scene::kStore);
+      }});
 }
 
 void Game::pauseTimers() {

@@ -1,0 +1,88 @@
+#pragma once
+// `createMagias` of `gf_prueba`: the hub's shop panel, the upgrade row of the current mode and the
+// three power-up rows, each with its buy tab. Every purchase is stored in one transaction and shown
+// at once on its row and on the currency counter.
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "engine/display/group.h"
+#include "game/press_button.h"
+#include "game/rules/purchase.h"
+#include "game/scripts/utiles/buy_row.h"
+
+namespace engine {
+class App;
+}
+
+namespace quobs {
+
+class Database;
+class FxSounds;
+class Lenguage;
+class QuobsTotales;
+
+/// What the panel works with; every one outlives the panel.
+struct MagiasServices {
+  engine::App& app;
+  FxSounds& sounds;
+  Database& database;
+  const Lenguage& lenguage;
+  std::string font;
+  double contentWidth = 320;
+};
+
+/// The shop panel of one hub visit, for one mode.
+class Magias {
+ public:
+  /// Builds the four rows into parent for modo; purchases show their total on counter, which must
+  /// outlive the panel.
+  Magias(const MagiasServices& services, engine::Group& parent, int modo, QuobsTotales& counter);
+
+  /// The panel's group (the hub places it and slides it away).
+  const std::shared_ptr<engine::Group>& group() const { return group_; }
+  /// The fields `logros`, `ranking` and `bola`: what the open tabs push aside (upgrade tab: the
+  /// achievements and ranking buttons; power-up tabs: the score circle), at their resting x now.
+  void setAside(std::shared_ptr<engine::DisplayObject> logros, std::shared_ptr<engine::DisplayObject> ranking,
+                std::shared_ptr<engine::DisplayObject> bola);
+  /// The rows slide in from 140 to the left, one after another.
+  void arrive();
+
+ private:
+  enum Row { kUpgrade, kAtomize, kMiddle, kClone };
+  static PowerSlot slotOf(int row);
+
+  void buildUpgradeRow();
+  void buildPowerRow(int row);
+  void showUpgradeLevel(std::int64_t level, std::int64_t budget, bool justReached);
+  void toggleUpgrade();
+  void togglePowerTabs();
+  void buyUpgrade();
+  void buyPowerUps(int row);
+  void slideAside(engine::DisplayObject* object, double restX, bool out, double ms);
+
+  MagiasServices services_;
+  int modo_;
+  QuobsTotales& counter_;
+  std::shared_ptr<engine::Group> group_;
+  std::array<std::unique_ptr<BuyRow>, 4> rows_;
+  std::array<std::shared_ptr<PressButton>, 4> rowPress_;
+  std::array<std::shared_ptr<PressButton>, 4> tabPress_;
+  std::array<double, 4> restY_{};
+
+  std::weak_ptr<engine::DisplayObject> logros_, ranking_, bola_;
+  double logrosX_ = 0, rankingX_ = 0, bolaX_ = 0;
+
+  // The upgrade tab, and the power-up tabs that open and close together.
+  bool upgradeActive_ = false;
+  bool upgradeBlock_ = false;
+  bool powerOpen_ = false;
+  bool powerBusy_ = false;
+};
+
+/// `createMagias`: the panel for modo (0 "VEZ-OZU", 1 "VUD-OVIR"), built after the counter.
+std::unique_ptr<Magias> createMagias(const MagiasServices& services, engine::Group& parent, int modo,
+                                     QuobsTotales& counter);
+
+}  // namespace quobs

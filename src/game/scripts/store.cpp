@@ -1,0 +1,335 @@
+#include "game/scripts/store.h"
+
+#include <algorithm>
+
+#include "engine/analytics/analytics.h"
+#include "engine/anim/presets.h"
+#include "engine/app/app.h"
+#include "engine/core/log.h"
+#include "engine/display/shapes.h"
+#include "game/rules/hub.h"
+#include "game/scene_context.h"
+#include "game/scene_names.h"
+#include "game/scripts/data/database.h"
+#include "game/scripts/fxsounds.h"
+#include "game/scripts/gf_prueba.h"
+#include "game/scripts/magias.h"
+#include "game/scripts/purchase_store.h"
+#include "game/scripts/utiles/lenguage.h"
+
+namespace quobs {
+
+namespace {
+
+constexpr double kTopBarY = 28;
+constexpr double kExitPillW = 100;
+constexpr double kExitPillH = 44;
+constexpr double kPanelX = 20;
+constexpr double kPanelY = 110;
+constexpr double kButtonsY = 100;
+constexpr double kButtonSize = 60;
+constexpr double kCircleY = 280;
+constexpr double kPlayRise = 95;
+constexpr double kLeaveMs = 200;
+constexpr double kBoxPictureSize = 60;
+constexpr float kYellow[] = {1, 0.847f, 0};
+
+void yellowPill(engine::RoundedRect& pill) {
+  pill.setFillColor(kYellow[0], kYellow[1], kYellow[2]);
+  pill.alpha = 0.5;
+}
+
+// A value text of the score circle, at its size unless that would not fit the half it stands in.
+void fitWidth(engine::Text& text, double maxWidth) {
+  if (text.width() > maxWidth) text.setSize(text.size() * maxWidth / text.width());
+}
+
+std::string boxPicturePath(const Lenguage& lenguage, int record) {
+  for (const Archivement& a : lenguage.archivements()) {
+    if (a.id == record) return badgePath(a.imagen);
+  }
+  return badgePath("");
+}
+
+engine::TweenParams move(double ms, engine::Easing easing) {
+  engine::TweenParams p;
+  p.time = ms;
+  p.easing = easing;
+  return p;
+}
+
+}  // namespace
+
+Store::Store(const ScreenServices& services) : Screen(services) {}
+
+Store::~Store() = default;
+
+std::shared_ptr<engine::Group> Store::makeRoundButton(const std::string& iconPath, double iconW, double iconH,
+                                                      const std::string& caption, double captionSize,
+                                                      const char* id) {
+  auto aside = engine::Group::create(&view());
+  auto button = engine::Group::create(aside.get());
+  button->id = id;
+  auto back = engine::make<engine::Image>(*button, gws(GwsRow::bgBtn).path, kButtonSize, kButtonSize);
+  back->alpha = 0.9;
+  engine::make<engine::Image>(*button, iconPath, iconW, iconH);
+  auto text = engine::make<engine::Text>(*button, caption, 0, kButtonSize / 2 + 12, font(), captionSize);
+  text->setFillColor(0, 0, 0);
+  return button;
+}
+
+void Store::create() {
+  modo_ = context().modo.value_or(0) == 1 ? 1 : 0;
+  cajas_ = database().getGlobal().partidas_jugadas_cajas.value_or(0);
+  image(view(), GwsRow::bg, width() / 2, height() / 2);
+  buildTopBar();
+
+  const std::vector<LogroRow>& logros = database().getLogros();
+  const int unlocked = static_cast<int>(std::count_if(
+      logros.begin(), logros.begin() + std::min<std::size_t>(logros.size(), kLogrosOrdinarios),
+      [](const LogroRow& row) { return row.block.value_or(0) == 1; }));
+  logros_ = makeRoundButton(gws(GwsRow::logros).path, gws(GwsRow::logros).width, gws(GwsRow::logros).height,
+                            std::to_string(unlocked) + "/40", 15, "hub logros");
+  logrosAside_ = std::static_pointer_cast<engine::Group>(logros_->parent()->shared_from_this());
+  ranking_ = makeRoundButton(gws(GwsRow::podio).path, gws(GwsRow::podio).width, gws(GwsRow::podio).height,
+                             text("store", "ranking"), 13, "hub ranking");
+  rankingAside_ = std::static_pointer_cast<engine::Group>(ranking_->parent()->shared_from_this());
+  logrosAside_->x = width() - 120;
+  rankingAside_->x = width() - 50;
+  for (const auto& b : {logros_, ranking_}) b->y = -kButtonSize;
+  pressButton(*logros_, [this] {
+    app().analytics().logEvent("LOGROS desde la STORE");
+    leave(scene::kLogros);
+  });
+  pressButton(*ranking_, [this] {
+    app().analytics().logEvent("RANKING desde la STORE");
+    leave(scene::kRanking);
+  });
+
+  MagiasServices shop{app(), sounds(), database(), lenguage(), font(), width()};
+  magias_ = createMagias(shop, view(), modo_, *counter_);
+  magias_->group()->x = kPanelX;
+  magias_->group()->y = kPanelY;
+
+  buildScoreCircle();
+  magias_->setAside(logrosAside_, rankingAside_, bolaAside_);
+  buildPlay();
+
+  const std::string message =
+      missingMessage(cajas_, text("store", "falta"), text("store", "faltan"), text("store", "partidas"));
+  missing_ = engine::make<engine::Text>(view(), message, 0, height() - 130, font(), 15);
+  missing_->setFillColor(0, 0, 0);
+  missing_->id = "hub missing";
+  missing_->x = -missing_->width() / 2 - 10;
+  // The top bar stands in front of what slides under it.
+  topBar_->toFront();
+}
+
+void Store::buildTopBar() {
+  topBar_ = engine::Group::create(&view());
+  topBar_->y = -kExitPillH;
+  exit_ = engine::Group::create(topBar_.get());
+  exit_->id = "hub exit";
+  auto pill = engine::make<engine::RoundedRect>(*exit_, 20, 0, kExitPillW, kExitPillH, kExitPillH / 2);
+  yellowPill(*pill);
+  image(*exit_, GwsRow::exit, 35, 0);
+  exitPress_ = pressButton(*exit_, [this] { leave(scene::kMainmenu); });
+  // It waits for the end of the entry animation; a touch begun before is not taken later.
+  exitPress_->isBlock = true;
+  // The counter is the first of the hub's economy parts: the shop panel updates it.
+  counter_ = createQuobsTotales(*topBar_, font(), database().getGlobal().total_quobs.value_or(0));
+  counter_->group()->x = (80 + width()) / 2;
+}
+
+void Store::buildScoreCircle() {
+  const GlobalRow& global = database().getGlobal();
+  const bool moves = modo_ == 1;
+  const std::int64_t record = (moves ? global.record_move : global.record_time).value_or(0);
+  const std::int64_t last = (moves ? global.ultima_move : global.ultima_time).value_or(0);
+
+  bolaAside_ = engine::Group::create(&view());
+  bolaAside_->x = width() - 90;
+  bolaAside_->y = kCircleY;
+  bola_ = engine::Group::create(bolaAside_.get());
+  // Built above the screen; it drops into place on entry.
+  bola_->y = -kCircleY - 100;
+
+  const ImageRecord& up = gws(GwsRow::semicirculoUp);
+  upper_ = engine::Group::create(bola_.get());
+  upper_->id = "hub record";
+  upper_->y = -up.height / 2.0;
+  image(*upper_, GwsRow::semicirculoUp, 0, 0);
+  auto icon = image(*upper_, moves ? GwsRow::btnMove2 : GwsRow::btnTime2, 0, -22);
+  icon->xScale = icon->yScale = 0.7;
+  engine::make<engine::Line>(*upper_, 0, -4, 0, up.height / 2.0 - 6);
+  const double half = up.width / 2.0 - 8;
+  auto column = [&](double x, const std::string& label, std::int64_t value, const char* id) {
+    auto caption = engine::make<engine::Text>(*upper_, label, x, 6, font(), 18);
+    caption->setFillColor(0, 0, 0);
+    fitWidth(*caption, half);
+    auto amount = engine::make<engine::Text>(*upper_, quobsText(value), x, 26, font(), 16);
+    amount->setFillColor(0, 0, 0);
+    amount->id = id;
+    fitWidth(*amount, half);
+  };
+  column(-up.width / 4.0, text("store", "last"), last, "hub last");
+  column(up.width / 4.0, text("store", "record"), record, "hub best");
+  pressButton(*upper_, [this] {
+    app().analytics().logEvent("RECORD");
+    if (reachable(scene::kRecordIndividual)) app().scenes().gotoScene(scene::kRecordIndividual);
+  });
+
+  const ImageRecord& down = gws(GwsRow::semicirculoDown);
+  lower_ = engine::Group::create(bola_.get());
+  lower_->id = "hub box";
+  lower_->y = down.height / 2.0;
+  image(*lower_, GwsRow::semicirculoDown, 0, 0);
+  const std::vector<LogroRow>& logros = database().getLogros();
+  const int unlocked = static_cast<int>(std::count_if(
+      logros.begin(), logros.begin() + std::min<std::size_t>(logros.size(), kLogrosOrdinarios),
+      [](const LogroRow& row) { return row.block.value_or(0) == 1; }));
+  const std::string picture = boxPicturePath(lenguage(), boxPictureRecord(boxTier(unlocked)));
+  boxPicture_ = engine::make<engine::Image>(*lower_, picture, kBoxPictureSize, kBoxPictureSize);
+  boxPicture_->id = "hub box picture";
+  boxPicture_->y = -8;
+  boxCount_ = engine::make<engine::Text>(*lower_, std::to_string(cajas_) + "/10", 0, 27, font(), 17);
+  boxCount_->setFillColor(0, 0, 0);
+  boxCount_->id = "hub box count";
+  PressButton::Options options;
+  // The gift-box rule plays its own sound.
+  options.sound = [] {};
+  pressButton(*lower_, [this] { touchGiftBox(); }, options);
+}
+
+void Store::buildPlay() {
+  play_ = engine::Group::create(&view());
+  play_->id = "hub play";
+  auto label = engine::make<engine::Text>(*play_, text("store", "play"), 0, 0, font(), 25);
+  label->setFillColor(0, 0, 0);
+  const double h = label->height() + 9;
+  auto pill = std::make_shared<engine::RoundedRect>(0, 0, label->width() + 60, h, h / 2);
+  yellowPill(*pill);
+  play_->insert(0, pill);
+  play_->x = width() / 2;
+  play_->y = height() + kPlayRise / 2 - 10;
+  pressButton(*play_, [this] { leave(scene::kGame); });
+}
+
+void Store::enter() {
+  app().scenes().removeAll();
+  // 1. The music.
+  sounds().playMusic();
+  // 2. The score circle drops into place; the rest follows when it lands.
+  engine::TweenParams drop = move(800, engine::easing::outBounce);
+  drop.y = 0.0;
+  drop.onComplete = [this] { landed(); };
+  app().tweens().to(bola_, std::move(drop));
+  // 3. The shop panel's rows slide in at once.
+  magias_->arrive();
+  // 4. A full gift box: the count goes, the picture settles lower and pulses.
+  if (cajas_ >= kCajaLista) {
+    boxCount_->setText("");
+    boxPicture_->y = 0;
+    pulse_ = app().tweens().run(*this, engine::presets::pulse(boxPicture_, 2, 900, 0));
+  }
+}
+
+void Store::landed() {
+  engine::TweenParams up = move(200, engine::easing::linear);
+  up.y = upper_->y - 10;
+  app().tweens().to(upper_, std::move(up));
+
+  engine::TweenParams rise = move(1000, engine::easing::outBounce);
+  rise.y = play_->y - kPlayRise;
+  rise.onComplete = [this] {
+    ready_ = true;
+    if (!leaving_) exitPress_->isBlock = false;
+  };
+  app().tweens().to(play_, std::move(rise));
+
+  for (const auto& b : {logros_, ranking_}) {
+    engine::TweenParams fall = move(1400, engine::easing::outElastic);
+    fall.y = kButtonsY;
+    app().tweens().to(b, std::move(fall));
+  }
+  engine::TweenParams bar = move(1000, engine::easing::outBounce);
+  bar.y = kTopBarY;
+  app().tweens().to(topBar_, std::move(bar));
+}
+
+void Store::touchGiftBox() {
+  const GlobalRow& global = database().getGlobal();
+  const GiftBoxTouch touch =
+      quobs::touchGiftBox(cajas_, global.entra_caja.value_or(0), global.partidas_jugadas.value_or(0));
+  if (!touch.opens) {
+    sounds().playError();
+    showMissing();
+    return;
+  }
+  // Resetting the counter without a box to open would lose the prize.
+  if (!reachable(scene::kPremioCaja)) return;
+  sounds().playButtonFX();
+  if (!storeGiftBoxReset(database())) {
+    engine::logLine("store: the gift-box counter could not be stored; the box stays closed");
+    return;
+  }
+  if (pulse_) app().tweens().cancel(pulse_);
+  pulse_ = 0;
+  boxPicture_->xScale = boxPicture_->yScale = 1;
+  cajas_ = 0;
+  boxCount_->setText("0/10");
+  for (const std::string& event : touch.events) app().analytics().logEvent(event);
+  leaving_ = true;
+  app().scenes().gotoScene(scene::kPremioCaja, engine::SceneEffect::SlideRight);
+}
+
+void Store::showMissing() {
+  using namespace engine;
+  const double outX = -missing_->width() / 2 - 10;
+  TweenParams in = move(600, easing::outBounce);
+  in.x = width() / 2;
+  TweenParams out = move(600, easing::outBounce);
+  out.x = outX;
+  app().tweens().run(*this, sequence({tween(missing_, in), wait(500), tween(missing_, out)}), {.replace = true});
+}
+
+bool Store::reachable(const char* scene) const {
+  if (app().scenes().has(scene)) return true;
+  // A control whose screen is not built yet answers with the error sound instead of a blank screen.
+  engine::logLine(std::string("store: scene ") + scene + " is not built yet");
+  sounds().playError();
+  return false;
+}
+
+void Store::leave(const char* scene) {
+  if (leaving_ || !reachable(scene)) return;
+  leaving_ = true;
+  exitPress_->isBlock = true;
+  // 1. The top bar and the message go at once.
+  topBar_->isVisible = false;
+  missing_->isVisible = false;
+  // 2. Everything else leaves in 200 ms; 3. then the scene changes.
+  auto& tw = app().tweens();
+  engine::TweenParams down = move(kLeaveMs, engine::easing::linear);
+  down.y = height() + 200;
+  down.replace = true;
+  tw.to(bola_, down);
+  for (const auto& b : {logros_, ranking_}) {
+    engine::TweenParams up = move(kLeaveMs, engine::easing::linear);
+    up.y = -kButtonSize - 40;
+    up.replace = true;
+    tw.to(b, std::move(up));
+  }
+  engine::TweenParams left = move(kLeaveMs, engine::easing::linear);
+  left.x = -width();
+  left.replace = true;
+  tw.to(magias_->group(), std::move(left));
+  engine::TweenParams playOut = move(kLeaveMs, engine::easing::linear);
+  playOut.y = height() + kPlayRise;
+  playOut.replace = true;
+  const std::string target = scene;
+  playOut.onComplete = [this, target] { app().scenes().gotoScene(target); };
+  tw.to(play_, std::move(playOut));
+}
+
+}  // namespace quobs
