@@ -93,6 +93,11 @@ std::string setFieldForAutomation(SceneContext& context, Database* database, con
     database->getGlobal().premio_caja = *number;
     return "";
   }
+  if (field == "block") {
+    // Unlocks the achievement with this id (tests and development set up the box tier this way).
+    if (!number) return "set block: not a whole number: " + value;
+    return database->setBlock(*number) ? "" : "set block: write failed";
+  }
   for (const NumberColumn& c : kColumns) {
     if (field != c.name) continue;
     if (!number) return "set " + field + ": not a whole number: " + value;

@@ -10,7 +10,7 @@ class Database;
 struct SceneContext;
 
 /// Sets a scene-context field, else a column of the global row (stored and cached, `nick` as
-/// text). Returns "" when set, otherwise the error to answer.
+/// text); `block ID` unlocks achievement ID. Returns "" when set, otherwise the error to answer.
 std::string setFieldForAutomation(SceneContext& context, Database* database, const std::string& field,
                                   const std::string& value);
 

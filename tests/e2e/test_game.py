@@ -212,9 +212,11 @@ class ClockTest(unittest.TestCase):
             self.assertEqual(text_of(game, "budget"), "0")
             game.step(600)
             self.assertEqual(game.find("final")[0]["x"], W / 2, "the banner slides to the centre")
-            # About 1.4 s in all, then the record check (not built yet: the missing-scene rule).
+            # About 1.4 s in all, then the record check, or the hub while the record check is not built.
             game.step(1000)
-            self.assertIn("no scene named pasarela_intermedia_record", game.log())
+            built = game.ok("scenes")["scenes"]
+            self.assertEqual(game.scene(),
+                             "pasarela_intermedia_record" if "pasarela_intermedia_record" in built else "store")
 
 
 class MovesTest(unittest.TestCase):

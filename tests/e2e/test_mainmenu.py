@@ -64,9 +64,11 @@ class MainMenuTest(unittest.TestCase):
                     game.tap(*centre(game, button))
                     self.assertEqual(events(game), [event])
                     self.assertEqual(effects(game), ["buttonFX"])
-                    # The screen flies away in 200 ms, then asks for the scene (not built yet).
+                    # The screen flies away in 200 ms, then goes on; the mode tutorial only once it is built.
                     game.step(300)
-                    self.assertIn(f"no scene named {scene}", game.log())
+                    if scene not in game.ok("scenes")["scenes"]:
+                        scene = "store"
+                    self.assertEqual(game.scene(), scene)
 
     def test_a_mode_button_dragged_off_and_released_outside_does_nothing(self):
         with open_menu(tutorial=1) as game:
