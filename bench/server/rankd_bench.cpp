@@ -1,4 +1,5 @@
-// Google Benchmark: the in-memory index and the embedded store's start with 1,000,000 entries per mode.
+// Google Benchmark: the in-memory index, the device table, the listing answer's text and the embedded
+// store's start, with 1,000,000 entries per mode.
 // The start-up benchmark needs a seeded file: RANKD_BENCH_DB=<path> (bench/server/run.sh makes one).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -8,6 +9,8 @@
 #include <fstream>
 #include <random>
 
+#include "server/device_table.h"
+#include "server/messages.h"
 #include "server/rank_index.h"
 #include "server/sqlite_store.h"
 
@@ -45,9 +48,10 @@ BENCHMARK(BM_IndexBuild)->Unit(benchmark::kMillisecond);
 
 void BM_RankNearTheBottom(benchmark::State& state) {
   rankd::RankIndex index;
-  index.build(randomEntries(kEntries));
-  rankd::RankKey bottom{1, 5};
-  for (auto _ : state) benchmark::DoNotOptimize(index.rankOf(bottom));
+  std::vector<rankd::RankEntry> entries = randomEntries(kEntries);
+  entries[5].key.score = 1;
+  index.build(entries);
+  for (auto _ : state) benchmark::DoNotOptimize(index.rankOf(5));
 }
 BENCHMARK(BM_RankNearTheBottom);
 
@@ -66,12 +70,39 @@ void BM_MoveAnEntry(benchmark::State& state) {
   std::uint64_t arrival = kEntries;
   for (auto _ : state) {
     rankd::RankEntry& e = entries[random() % kEntries];
-    index.erase(e.key);
     e.key = {e.key.score + 1, ++arrival};
-    index.insert(e);
+    index.set(e.owner, e.key);
   }
 }
 BENCHMARK(BM_MoveAnEntry);
+
+std::string uuidLike(std::uint32_t i) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%08x-0000-4000-8000-%012x", i * 2654435761u, i);
+  return text;
+}
+
+void BM_DeviceTableFind(benchmark::State& state) {
+  rankd::DeviceTable table;
+  for (std::uint32_t i = 0; i < kEntries; ++i) table.add(uuidLike(i));
+  std::mt19937 random(5);
+  std::vector<std::string> asked;
+  for (int i = 0; i < 1024; ++i) asked.push_back(uuidLike(random() % kEntries));
+  std::size_t next = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(table.find(asked[next++ & 1023]));
+  state.counters["bytes_per_device"] = static_cast<double>(table.memoryBytes()) / kEntries;
+}
+BENCHMARK(BM_DeviceTableFind);
+
+// The listing's answer text: ten names of 12 bytes, the asker's entry and place.
+void BM_TopTenBody(benchmark::State& state) {
+  rankd::TopTen answer;
+  for (int i = 0; i < 10; ++i) answer.records.push_back({"player_" + std::to_string(10000 + i), 999990u - i});
+  answer.own = rankd::ListedEntry{"Zo\xc3\xab \"q\"", 1};
+  answer.position = 999999;
+  for (auto _ : state) benchmark::DoNotOptimize(rankd::topTenBody(answer));
+}
+BENCHMARK(BM_TopTenBody);
 
 // The whole start of the embedded store: reading every row and building both indexes.
 void BM_StoreStart(benchmark::State& state) {

@@ -1,4 +1,6 @@
 // quobs-rankd: the ranking web service of the game.
+#include <malloc.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -19,6 +21,10 @@ double monotonicSeconds() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The start-up load fills large buffers on threads of its own and frees them. A fixed threshold keeps
+  // every large block in a mapping of its own, handed back when freed; otherwise glibc raises the
+  // threshold as it goes and the freed buffers stay resident at the top of each thread's arena.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   std::string error;
   std::optional<rankd::Options> options = rankd::parseOptions({argv + 1, argv + argc}, error);
   if (!options) {
@@ -53,7 +59,7 @@ int main(int argc, char** argv) {
     backend = "redis " + options->redis;
     store = std::move(redis);
   } else {
-    auto sqlite = std::make_unique<rankd::SqliteStore>(options->db);
+    auto sqlite = std::make_unique<rankd::SqliteStore>(options->db, options->cacheMb << 20);
     if (!sqlite->ok()) {
       std::fprintf(stderr, "quobs-rankd: %s\n", sqlite->error().c_str());
       return 1;

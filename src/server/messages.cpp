@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/json_writer.h"
+
 namespace rankd {
 
 namespace {
@@ -179,21 +181,39 @@ std::variant<Submission, Refusal> parseSubmission(std::string_view body, const L
 }
 
 std::string failureBody(std::string_view error) {
-  return json{{"success", false}, {"error", error}}.dump();
+  std::string body = R"({"success":false,"error":)";
+  writeJsonString(body, error);
+  body.push_back('}');
+  return body;
 }
 
 std::string successBody() { return R"({"success":true})"; }
 
 std::string topTenBody(const TopTen& answer) {
-  json records = json::array();
-  for (const ListedEntry& entry : answer.records) records.push_back({{"user", entry.user}, {"record", entry.record}});
-  json body{{"success", true}, {"records", std::move(records)}};
-  if (answer.own) {
-    body["record"] = {{"user", answer.own->user}, {"record", answer.own->record}};
-    body["position"] = answer.position;
+  auto appendEntry = [](std::string& out, const ListedEntry& entry) {
+    out += R"({"user":)";
+    writeJsonString(out, entry.user);
+    out += R"(,"record":)";
+    writeJsonNumber(out, entry.record);
+    out.push_back('}');
+  };
+  std::string body;
+  // Ten entries with names of 12 bytes fit without growing.
+  body.reserve(96 + 40 * (answer.records.size() + 1));
+  body += R"({"success":true,"records":[)";
+  for (std::size_t i = 0; i < answer.records.size(); ++i) {
+    if (i > 0) body.push_back(',');
+    appendEntry(body, answer.records[i]);
   }
-  // Names were checked on the way in; replacing keeps a bad stored byte from throwing here.
-  return body.dump(-1, ' ', false, json::error_handler_t::replace);
+  body.push_back(']');
+  if (answer.own) {
+    body += R"(,"record":)";
+    appendEntry(body, *answer.own);
+    body += R"(,"position":)";
+    writeJsonNumber(body, answer.position);
+  }
+  body.push_back('}');
+  return body;
 }
 
 }  // namespace rankd

@@ -28,6 +28,7 @@ std::string usage() {
   return "usage: quobs-rankd [flags]\n"
          "  --listen HOST:PORT     address to serve on (default 127.0.0.1:8765; port 0 picks one)\n"
          "  --db PATH              SQLite file of the embedded store (default quobs-rankd.db)\n"
+         "  --cache-mb MB          page cache of each SQLite connection (default 8)\n"
          "  --redis HOST:PORT      use the shared Redis store instead of the embedded one\n"
          "  --redis-prefix TEXT    prefix of every Redis key (default quobs:)\n"
          "  --redis-cache-ms MS    how long the ten best read from Redis are reused (default 100)\n"
@@ -68,6 +69,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       o.server.port = static_cast<std::uint16_t>(port);
     } else if (flag == "--db") {
       o.db = value;
+    } else if (flag == "--cache-mb") {
+      ok = parseNumber(value, o.cacheMb) && o.cacheMb >= 1 && o.cacheMb <= 65536;
     } else if (flag == "--redis") {
       std::string host;
       int port = 0;

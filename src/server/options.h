@@ -15,6 +15,8 @@ struct Options {
   Limits limits;
   /// SQLite file of the embedded store.
   std::string db = "quobs-rankd.db";
+  /// Bound of each embedded-store connection's page cache, in MiB.
+  std::size_t cacheMb = 8;
   /// Redis address "host:port"; empty for the embedded store.
   std::string redis;
   /// Prefix of every Redis key.

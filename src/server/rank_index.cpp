@@ -4,22 +4,23 @@
 
 namespace rankd {
 
-namespace {
-bool sameKey(const RankKey& a, const RankKey& b) { return a.score == b.score && a.arrival == b.arrival; }
-}  // namespace
+RankIndex::RankIndex(std::uint64_t seed) : seed_(static_cast<std::uint32_t>(seed ^ (seed >> 32))) {}
 
-RankIndex::RankIndex(std::uint64_t seed) : random_(static_cast<std::mt19937::result_type>(seed ^ (seed >> 32))) {}
+std::uint32_t RankIndex::priority(std::uint32_t n) const {
+  // The murmur3 finaliser: consecutive handles get unrelated priorities.
+  std::uint32_t h = n ^ seed_;
+  h ^= h >> 16;
+  h *= 0x85ebca6bu;
+  h ^= h >> 13;
+  h *= 0xc2b2ae35u;
+  h ^= h >> 16;
+  return h;
+}
 
-std::uint32_t RankIndex::newNode(const RankEntry& entry) {
-  Node node{entry.key.arrival, entry.key.score, entry.owner, static_cast<std::uint32_t>(random_()), kNone, kNone, 1};
-  if (!free_.empty()) {
-    std::uint32_t n = free_.back();
-    free_.pop_back();
-    nodes_[n] = node;
-    return n;
-  }
-  nodes_.push_back(node);
-  return static_cast<std::uint32_t>(nodes_.size() - 1);
+bool RankIndex::above(std::uint32_t a, std::uint32_t b) const {
+  std::uint32_t pa = priority(a);
+  std::uint32_t pb = priority(b);
+  return pa != pb ? pa > pb : a < b;
 }
 
 void RankIndex::pull(std::uint32_t n) {
@@ -28,53 +29,65 @@ void RankIndex::pull(std::uint32_t n) {
 }
 
 void RankIndex::build(std::vector<RankEntry> entries) {
-  std::sort(entries.begin(), entries.end(),
-            [](const RankEntry& a, const RankEntry& b) { return ranksAhead(a.key, b.key); });
-  nodes_.clear();
-  free_.clear();
-  nodes_.reserve(entries.size());
-  root_ = kNone;
-  // Cartesian-tree build over the sorted run: a stack holds the right spine, so each node is pushed
-  // and popped once and the result is the same treap that inserting one by one would give.
-  std::vector<std::uint32_t> spine;
+  struct Sorted {
+    Packed key;
+    Device device;
+  };
+  std::vector<Sorted> sorted;
+  sorted.reserve(entries.size());
+  Device highest = 0;
   for (const RankEntry& entry : entries) {
-    std::uint32_t n = newNode(entry);
+    sorted.push_back({pack(entry.key), entry.owner});
+    highest = std::max(highest, entry.owner);
+  }
+  entries = {};
+  std::sort(sorted.begin(), sorted.end(),
+            [](const Sorted& a, const Sorted& b) { return ahead(a.key, a.device, b.key, b.device); });
+  nodes_.assign(std::max<std::size_t>(nodes_.size(), sorted.empty() ? 0 : std::size_t{highest} + 1), Node{});
+  root_ = kNone;
+  // Cartesian-tree build over the sorted run: a stack holds the right spine, so each node is pushed and
+  // popped once. A node's subtree is the run from the leftmost place it took over to the place just
+  // before the node that pops it, which gives its size without another walk.
+  struct Spine {
+    std::uint32_t node;
+    std::uint32_t first;
+  };
+  std::vector<Spine> spine;
+  std::uint32_t place = 0;
+  for (const Sorted& entry : sorted) {
+    std::uint32_t n = entry.device;
+    // A second entry of one device (two id rows that read alike, in a file edited by hand) is
+    // dropped; sorting put the better one first.
+    if (nodes_[n].key() != 0) continue;
+    nodes_[n].setKey(entry.key);
     std::uint32_t last = kNone;
-    while (!spine.empty() && nodes_[spine.back()].priority < nodes_[n].priority) {
-      last = spine.back();
+    std::uint32_t first = place;
+    while (!spine.empty() && above(n, spine.back().node)) {
+      last = spine.back().node;
+      first = spine.back().first;
+      nodes_[last].size = place - first;
       spine.pop_back();
     }
     nodes_[n].left = last;
-    if (!spine.empty()) nodes_[spine.back()].right = n;
-    spine.push_back(n);
+    nodes_[n].right = kNone;
+    if (!spine.empty()) nodes_[spine.back().node].right = n;
+    spine.push_back({n, first});
+    ++place;
   }
-  if (!spine.empty()) root_ = spine.front();
-  // Subtree sizes need children first, and the array order is not a post-order, so walk one.
-  if (root_ == kNone) return;
-  std::vector<std::pair<std::uint32_t, bool>> stack{{root_, false}};
-  while (!stack.empty()) {
-    auto [n, expanded] = stack.back();
-    stack.pop_back();
-    if (expanded) {
-      pull(n);
-      continue;
-    }
-    stack.push_back({n, true});
-    if (nodes_[n].left != kNone) stack.push_back({nodes_[n].left, false});
-    if (nodes_[n].right != kNone) stack.push_back({nodes_[n].right, false});
-  }
+  for (const Spine& s : spine) nodes_[s.node].size = place - s.first;
+  if (!spine.empty()) root_ = spine.front().node;
 }
 
-void RankIndex::split(std::uint32_t n, const RankKey& key, std::uint32_t& ahead, std::uint32_t& rest) {
+void RankIndex::split(std::uint32_t n, Packed key, Device device, std::uint32_t& before, std::uint32_t& rest) {
   if (n == kNone) {
-    ahead = rest = kNone;
+    before = rest = kNone;
     return;
   }
-  if (ranksAhead(nodes_[n].key(), key)) {
-    split(nodes_[n].right, key, nodes_[n].right, rest);
-    ahead = n;
+  if (ahead(nodes_[n].key(), n, key, device)) {
+    split(nodes_[n].right, key, device, nodes_[n].right, rest);
+    before = n;
   } else {
-    split(nodes_[n].left, key, ahead, nodes_[n].left);
+    split(nodes_[n].left, key, device, before, nodes_[n].left);
     rest = n;
   }
   pull(n);
@@ -83,7 +96,7 @@ void RankIndex::split(std::uint32_t n, const RankKey& key, std::uint32_t& ahead,
 std::uint32_t RankIndex::merge(std::uint32_t a, std::uint32_t b) {
   if (a == kNone) return b;
   if (b == kNone) return a;
-  if (nodes_[a].priority > nodes_[b].priority) {
+  if (above(a, b)) {
     nodes_[a].right = merge(nodes_[a].right, b);
     pull(a);
     return a;
@@ -93,53 +106,60 @@ std::uint32_t RankIndex::merge(std::uint32_t a, std::uint32_t b) {
   return b;
 }
 
-void RankIndex::insert(const RankEntry& entry) {
-  std::uint32_t n = newNode(entry);
-  std::uint32_t ahead = kNone;
+void RankIndex::set(Device device, const RankKey& key) {
+  erase(device);
+  if (device >= nodes_.size()) nodes_.resize(std::size_t{device} + 1);
+  Packed packed = pack(key);
+  Node& node = nodes_[device];
+  node.setKey(packed);
+  node.left = node.right = kNone;
+  node.size = 1;
+  std::uint32_t before = kNone;
   std::uint32_t rest = kNone;
-  split(root_, entry.key, ahead, rest);
-  root_ = merge(merge(ahead, n), rest);
+  split(root_, packed, device, before, rest);
+  root_ = merge(merge(before, device), rest);
 }
 
-std::uint32_t RankIndex::eraseFrom(std::uint32_t n, const RankKey& key) {
+std::uint32_t RankIndex::eraseFrom(std::uint32_t n, Packed key, Device device) {
   Node& node = nodes_[n];
-  if (sameKey(node.key(), key)) {
-    std::uint32_t joined = merge(node.left, node.right);
-    free_.push_back(n);
-    return joined;
-  }
-  if (ranksAhead(key, node.key())) {
-    node.left = eraseFrom(node.left, key);
+  if (n == device) return merge(node.left, node.right);
+  if (ahead(key, device, node.key(), n)) {
+    node.left = eraseFrom(node.left, key, device);
   } else {
-    node.right = eraseFrom(node.right, key);
+    node.right = eraseFrom(node.right, key, device);
   }
   pull(n);
   return n;
 }
 
-bool RankIndex::erase(const RankKey& key) {
-  std::uint32_t n = root_;
-  while (n != kNone && !sameKey(nodes_[n].key(), key)) {
-    n = ranksAhead(key, nodes_[n].key()) ? nodes_[n].left : nodes_[n].right;
-  }
-  if (n == kNone) return false;
-  root_ = eraseFrom(root_, key);
+bool RankIndex::erase(Device device) {
+  if (device >= nodes_.size() || nodes_[device].key() == 0) return false;
+  root_ = eraseFrom(root_, nodes_[device].key(), device);
+  nodes_[device] = Node{};
   return true;
 }
 
-std::uint32_t RankIndex::rankOf(const RankKey& key) const {
-  std::uint32_t ahead = 0;
+std::optional<RankKey> RankIndex::key(Device device) const {
+  if (device >= nodes_.size() || nodes_[device].key() == 0) return std::nullopt;
+  return unpack(nodes_[device].key());
+}
+
+std::uint32_t RankIndex::rankOf(Device device) const { return countAhead(unpack(nodes_[device].key()), device); }
+
+std::uint32_t RankIndex::countAhead(const RankKey& key, Device device) const {
+  Packed packed = pack(key);
+  std::uint32_t count = 0;
   std::uint32_t n = root_;
   while (n != kNone) {
     const Node& node = nodes_[n];
-    if (ranksAhead(node.key(), key)) {
-      ahead += sizeOf(node.left) + 1;
+    if (ahead(node.key(), n, packed, device)) {
+      count += sizeOf(node.left) + 1;
       n = node.right;
     } else {
       n = node.left;
     }
   }
-  return ahead;
+  return count;
 }
 
 std::vector<RankEntry> RankIndex::top(std::size_t k) const {
@@ -154,7 +174,7 @@ std::vector<RankEntry> RankIndex::top(std::size_t k) const {
     }
     n = stack.back();
     stack.pop_back();
-    out.push_back({nodes_[n].key(), nodes_[n].owner});
+    out.push_back({unpack(nodes_[n].key()), n});
     n = nodes_[n].right;
   }
   return out;

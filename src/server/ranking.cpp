@@ -2,57 +2,30 @@
 
 namespace rankd {
 
-Ranking::Device Ranking::device(std::string_view id) {
-  auto [it, added] = ids_.try_emplace(std::string(id), static_cast<Device>(names_.size()));
-  if (added) {
-    names_.emplace_back();
-    for (Mode& mode : modes_) mode.keys.push_back({0, kNoEntry});
-  }
-  return it->second;
-}
-
-std::optional<Ranking::Device> Ranking::find(std::string_view id) const {
-  auto it = ids_.find(id);
-  if (it == ids_.end()) return std::nullopt;
-  return it->second;
-}
-
-std::optional<RankKey> Ranking::key(int mode, Device device) const {
-  const RankKey& key = modes_[mode].keys[device];
-  if (key.arrival == kNoEntry) return std::nullopt;
-  return key;
-}
-
-void Ranking::setKey(int mode, Device device, RankKey key) {
-  Mode& m = modes_[mode];
-  if (m.keys[device].arrival != kNoEntry) m.index.erase(m.keys[device]);
-  m.keys[device] = key;
-  m.index.insert({key, device});
-}
-
-void Ranking::loadMode(int mode, std::vector<RankEntry> entries) {
-  Mode& m = modes_[mode];
-  for (const RankEntry& entry : entries) m.keys[entry.owner] = entry.key;
-  m.index.build(std::move(entries));
-}
-
 TopTen Ranking::topTen(int mode, std::string_view id) const {
-  const Mode& m = modes_[mode];
+  const RankIndex& index = modes_[mode];
   TopTen answer;
-  for (const RankEntry& entry : m.index.top(10)) answer.records.push_back({names_[entry.owner], entry.key.score});
+  std::vector<RankEntry> best = index.top(10);
+  answer.records.reserve(best.size());
+  for (const RankEntry& entry : best) answer.records.push_back({std::string(name(entry.owner)), entry.key.score});
   if (std::optional<Device> device = find(id)) {
-    if (std::optional<RankKey> own = key(mode, *device)) {
-      answer.own = ListedEntry{names_[*device], own->score};
-      answer.position = m.index.rankOf(*own);
+    if (std::optional<RankKey> own = index.key(*device)) {
+      answer.own = ListedEntry{std::string(name(*device)), own->score};
+      answer.position = index.rankOf(*device);
     }
   }
   return answer;
 }
 
 void Ranking::reserve(std::size_t devices) {
-  ids_.reserve(devices);
-  names_.reserve(devices);
-  for (Mode& mode : modes_) mode.keys.reserve(devices);
+  devices_.reserve(devices);
+  for (RankIndex& index : modes_) index.reserve(devices);
+}
+
+std::size_t Ranking::memoryBytes() const {
+  std::size_t bytes = devices_.memoryBytes();
+  for (const RankIndex& index : modes_) bytes += index.memoryBytes();
+  return bytes;
 }
 
 }  // namespace rankd

@@ -2,8 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+
+#include "server/sqlite_load.h"
 
 namespace rankd {
 
@@ -66,8 +71,8 @@ struct SqliteStore::Job {
   bool committed = false;
 };
 
-SqliteStore::SqliteStore(const std::string& path) {
-  if (!open(path) || !load()) {
+SqliteStore::SqliteStore(const std::string& path, std::size_t cacheBytes) : cacheBytes_(cacheBytes) {
+  if (!open(path) || !load(path)) {
     statements_.reset();
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
@@ -108,7 +113,7 @@ void SqliteStore::checkpointLoop(std::string path) {
     sqlite3_close(db);
     return;
   }
-  sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, ("PRAGMA synchronous=FULL; " + cachePragma()).c_str(), nullptr, nullptr, nullptr);
   std::unique_lock lock(checkpointMutex_);
   while (!checkpointStop_) {
     checkpointWanted_.wait_for(lock, std::chrono::seconds(1), [&] { return checkpointDue_ || checkpointStop_; });
@@ -144,6 +149,11 @@ SqliteStore::~SqliteStore() {
   if (db_) sqlite3_close(db_);
 }
 
+std::string SqliteStore::cachePragma() const {
+  // A negative cache_size is a bound in KiB.
+  return "PRAGMA cache_size=-" + std::to_string(std::max<std::size_t>(cacheBytes_ / 1024, 64)) + ";";
+}
+
 bool SqliteStore::open(const std::string& path) {
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
@@ -153,7 +163,7 @@ bool SqliteStore::open(const std::string& path) {
   sqlite3_busy_timeout(db_, 5000);
   char* message = nullptr;
   // synchronous=FULL in WAL mode syncs the log on every commit, so an answered write survives a crash.
-  std::string setup = std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;") + kSchema;
+  std::string setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; " + cachePragma() + kSchema;
   if (sqlite3_exec(db_, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
     error_ = std::string("cannot set up ") + path + ": " + (message ? message : "?");
     sqlite3_free(message);
@@ -172,73 +182,20 @@ bool SqliteStore::open(const std::string& path) {
   return true;
 }
 
-bool SqliteStore::load() {
+bool SqliteStore::load(const std::string& path) {
   auto started = std::chrono::steady_clock::now();
-  sqlite3_stmt* count = nullptr;
-  sqlite3_stmt* devices = nullptr;
-  sqlite3_stmt* entries = nullptr;
-  // Both tables are clustered by device id, so reading them in that order is a merge: each entry
-  // meets its device without a hash lookup.
-  bool ok = sqlite3_prepare_v2(db_, "SELECT count(*) FROM devices", -1, &count, nullptr) == SQLITE_OK &&
-            sqlite3_prepare_v2(db_, "SELECT device, name FROM devices ORDER BY device", -1, &devices, nullptr) ==
-                SQLITE_OK &&
-            sqlite3_prepare_v2(db_, "SELECT device, mode, score, arrival FROM entries ORDER BY device, mode", -1,
-                               &entries, nullptr) == SQLITE_OK;
-  std::array<std::vector<RankEntry>, kModeCount> modes;
-  if (ok && sqlite3_step(count) == SQLITE_ROW) {
-    auto expected = static_cast<std::size_t>(sqlite3_column_int64(count, 0));
-    ranking_.reserve(expected);
-    for (auto& mode : modes) mode.reserve(expected);
+  LoadResult loaded = loadRanking(db_, path, ranking_, std::max(1u, std::thread::hardware_concurrency()));
+  if (!loaded.ok) {
+    error_ = loaded.error;
+    return false;
   }
-  auto textOf = [](sqlite3_stmt* statement, int column) {
-    auto text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
-  };
-  int deviceRc = ok ? sqlite3_step(devices) : SQLITE_ERROR;
-  int entryRc = ok ? sqlite3_step(entries) : SQLITE_ERROR;
-  std::string lastId;
-  Ranking::Device lastDevice = 0;
-  bool haveLast = false;
-  while (ok && entryRc == SQLITE_ROW) {
-    std::string_view id = textOf(entries, 0);
-    // Devices up to this entry's id are added first; an entry whose device row is missing still loads.
-    while (deviceRc == SQLITE_ROW && textOf(devices, 0) <= id) {
-      lastId = textOf(devices, 0);
-      lastDevice = ranking_.device(lastId);
-      ranking_.setName(lastDevice, std::string(textOf(devices, 1)));
-      haveLast = true;
-      deviceRc = sqlite3_step(devices);
-    }
-    if (!haveLast || lastId != id) {
-      lastId = id;
-      lastDevice = ranking_.device(lastId);
-      haveLast = true;
-    }
-    int mode = sqlite3_column_int(entries, 1);
-    std::int64_t score = sqlite3_column_int64(entries, 2);
-    std::int64_t arrival = sqlite3_column_int64(entries, 3);
-    // Rows this program never writes (edited by hand) are skipped rather than trusted.
-    if (mode >= 0 && mode < kModeCount && score >= 0 && score <= UINT32_MAX && arrival >= 0) {
-      modes[mode].push_back({{static_cast<std::uint32_t>(score), static_cast<std::uint64_t>(arrival)}, lastDevice});
-      if (static_cast<std::uint64_t>(arrival) >= nextArrival_) nextArrival_ = arrival + 1;
-    }
-    entryRc = sqlite3_step(entries);
+  if (loaded.skippedRows > 0) {
+    std::fprintf(stderr, "rankd: %s: %llu rows this program never writes were left out of the ranking\n", path.c_str(),
+                 static_cast<unsigned long long>(loaded.skippedRows));
   }
-  while (ok && deviceRc == SQLITE_ROW) {
-    Ranking::Device device = ranking_.device(textOf(devices, 0));
-    ranking_.setName(device, std::string(textOf(devices, 1)));
-    deviceRc = sqlite3_step(devices);
-  }
-  ok = ok && entryRc == SQLITE_DONE && deviceRc == SQLITE_DONE;
-  if (!ok) error_ = std::string("cannot load the ranking: ") + sqlite3_errmsg(db_);
-  sqlite3_finalize(count);
-  sqlite3_finalize(devices);
-  sqlite3_finalize(entries);
-  if (!ok) return false;
-  // The modes' indexes are independent: sort and build them side by side.
-  std::thread second([&] { ranking_.loadMode(1, std::move(modes[1])); });
-  ranking_.loadMode(0, std::move(modes[0]));
-  second.join();
+  nextArrival_ = std::max(nextArrival_, loaded.highestArrival + 1);
+  // The load's buffers are gone; hand their pages back rather than keep them resident.
+  malloc_trim(0);
   loadSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return true;
 }
@@ -258,6 +215,10 @@ bool SqliteStore::changesNothing(const Submission& submission) const {
 }
 
 void SqliteStore::submitRecordAsync(Submission submission, std::function<void(bool)> done) {
+  if (submission.record > RankIndex::kMaxScore) {
+    done(false);
+    return;
+  }
   // A submission that would change nothing needs no commit: answer from the mirror.
   if (changesNothing(submission)) {
     done(true);
@@ -279,6 +240,7 @@ void SqliteStore::submitRecordAsync(Submission submission, std::function<void(bo
 }
 
 bool SqliteStore::submitRecord(const Submission& submission) {
+  if (submission.record > RankIndex::kMaxScore) return false;
   if (changesNothing(submission)) return true;
   Job job;
   job.submission = &submission;

@@ -22,8 +22,12 @@ namespace rankd {
 /// Checkpoints of the write-ahead log run on a thread of their own.
 class SqliteStore : public Store {
  public:
-  /// Opens (creating when missing) the database at `path` and loads the ranking; check `ok()`.
-  explicit SqliteStore(const std::string& path);
+  /// Default bound of each connection's page cache.
+  static constexpr std::size_t kDefaultCacheBytes = 8 << 20;
+
+  /// Opens (creating when missing) the database at `path` and loads the ranking; check `ok()`. Each of
+  /// its connections keeps at most about `cacheBytes` of the file's pages.
+  explicit SqliteStore(const std::string& path, std::size_t cacheBytes = kDefaultCacheBytes);
   ~SqliteStore() override;
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
@@ -49,7 +53,9 @@ class SqliteStore : public Store {
 
   bool open(const std::string& path);
   void checkpointLoop(std::string path);
-  bool load();
+  bool load(const std::string& path);
+  // The PRAGMA that bounds a connection's page cache.
+  std::string cachePragma() const;
   bool enqueue(Job& job);
   // True when the submission would change nothing stored (answered without a commit).
   bool changesNothing(const Submission& submission) const;
@@ -59,6 +65,7 @@ class SqliteStore : public Store {
   bool execute(Job& job);
   void apply(const Job& job);
 
+  std::size_t cacheBytes_;
   sqlite3* db_ = nullptr;
   std::unique_ptr<Statements> statements_;
   std::string error_;

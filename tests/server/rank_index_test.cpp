@@ -9,22 +9,30 @@
 namespace rankd {
 namespace {
 
+// Equal keys rank by owner, as in the index.
+bool before(const RankEntry& a, const RankEntry& b) {
+  if (ranksAhead(a.key, b.key)) return true;
+  if (ranksAhead(b.key, a.key)) return false;
+  return a.owner < b.owner;
+}
+
 // A sorted vector is the obvious ranking; the treap must agree with it after every change.
 class Oracle {
  public:
-  void insert(const RankEntry& e) { entries_.insert(std::upper_bound(entries_.begin(), entries_.end(), e, less), e); }
-  void erase(const RankKey& k) {
-    entries_.erase(std::find_if(entries_.begin(), entries_.end(),
-                                [&](const RankEntry& e) { return e.key.score == k.score && e.key.arrival == k.arrival; }));
+  void set(const RankEntry& e) {
+    erase(e.owner);
+    entries_.insert(std::upper_bound(entries_.begin(), entries_.end(), e, before), e);
   }
-  std::uint32_t rankOf(const RankKey& k) const {
-    return static_cast<std::uint32_t>(std::count_if(entries_.begin(), entries_.end(),
-                                                    [&](const RankEntry& e) { return ranksAhead(e.key, k); }));
+  void erase(std::uint32_t owner) {
+    std::erase_if(entries_, [&](const RankEntry& e) { return e.owner == owner; });
+  }
+  std::uint32_t countAhead(const RankKey& k, std::uint32_t owner) const {
+    return static_cast<std::uint32_t>(
+        std::count_if(entries_.begin(), entries_.end(), [&](const RankEntry& e) { return before(e, {k, owner}); }));
   }
   const std::vector<RankEntry>& entries() const { return entries_; }
 
  private:
-  static bool less(const RankEntry& a, const RankEntry& b) { return ranksAhead(a.key, b.key); }
   std::vector<RankEntry> entries_;
 };
 
@@ -33,45 +41,46 @@ void expectSame(const RankIndex& index, const Oracle& oracle, std::size_t k) {
   std::vector<RankEntry> top = index.top(k);
   ASSERT_EQ(top.size(), std::min(k, oracle.entries().size()));
   for (std::size_t i = 0; i < top.size(); ++i) {
-    EXPECT_EQ(top[i].owner, oracle.entries()[i].owner) << "place " << i;
-    EXPECT_EQ(index.rankOf(oracle.entries()[i].key), i);
+    const RankEntry& expected = oracle.entries()[i];
+    EXPECT_EQ(top[i].owner, expected.owner) << "place " << i;
+    EXPECT_EQ(top[i].key.score, expected.key.score) << "place " << i;
+    EXPECT_EQ(top[i].key.arrival, expected.key.arrival) << "place " << i;
+    EXPECT_EQ(index.rankOf(expected.owner), i);
   }
 }
 
-TEST(RankIndex, AgreesWithASortedListThroughInsertsAndErases) {
+TEST(RankIndex, AgreesWithASortedListThroughMovesAndErases) {
   std::mt19937 random(7);
   RankIndex index(42);
   Oracle oracle;
-  std::map<std::uint32_t, RankKey> live;  // owner -> key
+  std::map<std::uint32_t, RankKey> live;
   std::uint64_t arrival = 0;
   for (int step = 0; step < 4000; ++step) {
     std::uint32_t owner = random() % 300;
     auto it = live.find(owner);
     if (it != live.end() && random() % 3 == 0) {
-      EXPECT_TRUE(index.erase(it->second));
-      oracle.erase(it->second);
+      EXPECT_TRUE(index.erase(owner));
+      EXPECT_FALSE(index.key(owner)) << "an erased entry has no key";
+      oracle.erase(owner);
       live.erase(it);
     } else {
-      if (it != live.end()) {
-        index.erase(it->second);
-        oracle.erase(it->second);
-      }
       RankEntry entry{{static_cast<std::uint32_t>(random() % 50), ++arrival}, owner};
-      index.insert(entry);
-      oracle.insert(entry);
+      index.set(owner, entry.key);
+      oracle.set(entry);
       live[owner] = entry.key;
     }
-    // Ranks of keys that are not in the index count the entries ahead of them as well.
+    // Keys that are not in the index count the entries ahead of them as well.
     RankKey probe{static_cast<std::uint32_t>(random() % 52), random() % (arrival + 2)};
-    ASSERT_EQ(index.rankOf(probe), oracle.rankOf(probe)) << "step " << step;
+    std::uint32_t prober = random() % 310;
+    ASSERT_EQ(index.countAhead(probe, prober), oracle.countAhead(probe, prober)) << "step " << step;
     if (step % 97 == 0) expectSame(index, oracle, 1000);
   }
   expectSame(index, oracle, 10);
-  EXPECT_FALSE(index.erase({999, 1})) << "erasing a missing key changes nothing";
+  EXPECT_FALSE(index.erase(299 + 1000)) << "erasing an unknown handle changes nothing";
   EXPECT_EQ(index.size(), live.size());
 }
 
-TEST(RankIndex, BuildGivesTheSameRankingAsInserts) {
+TEST(RankIndex, BuildGivesTheSameRankingAsSettingOneByOne) {
   std::mt19937 random(11);
   std::vector<RankEntry> entries;
   for (std::uint32_t i = 0; i < 5000; ++i) entries.push_back({{static_cast<std::uint32_t>(random() % 100), i}, i});
@@ -79,18 +88,59 @@ TEST(RankIndex, BuildGivesTheSameRankingAsInserts) {
   RankIndex built;
   built.build(entries);
   Oracle oracle;
-  for (const RankEntry& e : entries) oracle.insert(e);
+  for (const RankEntry& e : entries) oracle.set(e);
   expectSame(built, oracle, entries.size());
-  // The built tree must stay a valid treap: later changes keep it consistent.
+  // The built tree must be a valid treap with right sizes: later changes keep it consistent.
   for (int i = 0; i < 500; ++i) {
     RankEntry e = entries[i];
-    built.erase(e.key);
-    oracle.erase(e.key);
     e.key = {static_cast<std::uint32_t>(random() % 100), 10000u + i};
-    built.insert(e);
-    oracle.insert(e);
+    built.set(e.owner, e.key);
+    oracle.set(e);
   }
   expectSame(built, oracle, entries.size());
+}
+
+// The key is packed into 64 bits: the ends of both ranges must come back as they went in and rank right.
+TEST(RankIndex, KeysAtTheEndsOfTheirRangesKeepTheirOrder) {
+  const std::vector<RankKey> keys{{0, 0},
+                                  {0, RankIndex::kMaxArrival},
+                                  {RankIndex::kMaxScore, 0},
+                                  {RankIndex::kMaxScore, RankIndex::kMaxArrival},
+                                  {RankIndex::kMaxScore - 1, 7},
+                                  {1, std::uint64_t{1} << 32},
+                                  {1, (std::uint64_t{1} << 32) - 1},
+                                  {1u << 20, 12345}};
+  RankIndex index;
+  Oracle oracle;
+  for (std::uint32_t d = 0; d < keys.size(); ++d) {
+    ASSERT_TRUE(RankIndex::fits(keys[d]));
+    index.set(d, keys[d]);
+    oracle.set({keys[d], d});
+  }
+  for (std::uint32_t d = 0; d < keys.size(); ++d) {
+    std::optional<RankKey> back = index.key(d);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->score, keys[d].score) << d;
+    EXPECT_EQ(back->arrival, keys[d].arrival) << d;
+  }
+  expectSame(index, oracle, keys.size());
+  EXPECT_FALSE(RankIndex::fits({RankIndex::kMaxScore + 1, 0}));
+  EXPECT_FALSE(RankIndex::fits({0, RankIndex::kMaxArrival + 1}));
+}
+
+TEST(RankIndex, EqualKeysRankByHandleAndBuildKeepsTheBetterOfTwoEntriesOfOneOwner) {
+  RankIndex index;
+  index.build({{{5, 9}, 3}, {{5, 9}, 1}, {{7, 2}, 1}, {{6, 1}, 2}});
+  std::vector<RankEntry> top = index.top(10);
+  ASSERT_EQ(top.size(), 3u);
+  EXPECT_EQ(top[0].owner, 1u);
+  EXPECT_EQ(top[0].key.score, 7u);
+  EXPECT_EQ(top[1].owner, 2u);
+  EXPECT_EQ(top[2].owner, 3u);
+  EXPECT_EQ(index.rankOf(3), 2u);
+  index.set(0, {5, 9});
+  EXPECT_EQ(index.rankOf(0), 2u) << "the lower handle goes first among equal keys";
+  EXPECT_EQ(index.rankOf(3), 3u);
 }
 
 TEST(RankIndex, EmptyIndex) {
@@ -98,7 +148,9 @@ TEST(RankIndex, EmptyIndex) {
   index.build({});
   EXPECT_EQ(index.size(), 0u);
   EXPECT_TRUE(index.top(10).empty());
-  EXPECT_EQ(index.rankOf({5, 1}), 0u);
+  EXPECT_EQ(index.countAhead({5, 1}, 0), 0u);
+  EXPECT_FALSE(index.key(0));
+  EXPECT_FALSE(index.erase(0));
 }
 
 }  // namespace

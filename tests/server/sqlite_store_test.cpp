@@ -17,12 +17,16 @@ std::string listing(SqliteStore& store, int mode, const std::string& id) {
   return text;
 }
 
-// The start-up load walks both tables in device order; ids that sort in surprising byte orders, devices
-// without entries and entries without a device row must all come back as they were.
+// The start-up load reads ranges of ids side by side and merges both tables in device order; ids on
+// and around the ranges' bounds, ids that pack alike but for case, the longest id, devices without
+// entries and entries without a device row must all come back as they were.
 TEST(SqliteStore, ReopeningRestoresTheSameRanking) {
   test::TempDir dir;
   std::string path = dir.path() + "/rank.db";
-  const std::vector<std::string> ids{"b", "A", "a", "x/y z", "\xc3\xa9t\xc3\xa9", "a0", "~", "Z"};
+  const std::vector<std::string> ids{"b", "A", "a", "x/y z", "\xc3\xa9t\xc3\xa9", "a0", "~", "Z", "0", "08", "07zz",
+                                     "f8", "g", "F", "G", "9", ":", "",  "\x7f",
+                                     "0f8e3c1a-9b2d-4e5f-8a7b-6c5d4e3f2a1b", "0F8E3C1A-9B2D-4E5F-8A7B-6C5D4E3F2A1B",
+                                     "9774d56d682e549c", "9774D56D682E549C", std::string(128, 'q')};
   std::vector<std::string> before;
   {
     SqliteStore store(path);
@@ -30,7 +34,9 @@ TEST(SqliteStore, ReopeningRestoresTheSameRanking) {
     ASSERT_TRUE(store.registerDevice({"only-registered", "iPad", "FR", "reg"}));
     int score = 3;
     for (const std::string& id : ids) {
-      ASSERT_TRUE(store.submitRecord({id, "n" + id.substr(0, 3), 0, static_cast<std::uint32_t>(score % 7)}));
+      // Nicknames of up to twelve bytes, ASCII and UTF-8.
+      std::string name = score % 3 ? "n" + id.substr(0, 3) : "\xc3\xb1" "and\xc3\xba" + id.substr(0, 5);
+      ASSERT_TRUE(store.submitRecord({id, name, 0, static_cast<std::uint32_t>(score % 7)}));
       if (score % 2) {
         ASSERT_TRUE(store.submitRecord({id, "m" + id.substr(0, 3), 1, static_cast<std::uint32_t>(score)}));
       }
@@ -48,6 +54,7 @@ TEST(SqliteStore, ReopeningRestoresTheSameRanking) {
   }
   EXPECT_EQ(after, before);
   EXPECT_EQ(store.entryCount(0), ids.size());
+  EXPECT_EQ(listing(store, 0, "only-registered"), listing(store, 0, "nobody")) << "no entry, but known";
 }
 
 TEST(SqliteStore, AnEntryWithoutADeviceRowStillLoads) {
@@ -69,6 +76,49 @@ TEST(SqliteStore, AnEntryWithoutADeviceRowStillLoads) {
   // New writes continue after the highest stored arrival, so a tie still goes to the older entry.
   ASSERT_TRUE(store.submitRecord({"new", "nu", 0, 9}));
   EXPECT_EQ(listing(store, 0, "new"), "=9 nu=9 em=5 =1 | nu=9 @1");
+}
+
+// Rows this program never writes are left in the file and out of the ranking; a nickname longer than
+// the game allows still loads whole.
+TEST(SqliteStore, RowsEditedByHandLoadOrStayOut) {
+  test::TempDir dir;
+  std::string path = dir.path() + "/rank.db";
+  {
+    SqliteStore store(path);
+    ASSERT_TRUE(store.submitRecord({"keep", "kim", 0, 5}));
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO devices(device, name) VALUES('long', 'a nickname of thirty bytes...');"
+                         "INSERT INTO entries VALUES('long', 0, 7, 50);"
+                         "INSERT INTO entries VALUES('mode2', 2, 9, 51);"
+                         "INSERT INTO entries VALUES('huge', 0, 2097152, 52);"
+                         "INSERT INTO entries VALUES('negative', 0, -1, 53);"
+                         "INSERT INTO entries VALUES('late', 0, 3, 8796093022207);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  SqliteStore store(path);
+  ASSERT_TRUE(store.ok()) << store.error();
+  EXPECT_EQ(listing(store, 0, "long"), "a nickname of thirty bytes...=7 kim=5 | a nickname of thirty bytes...=7 @0");
+  EXPECT_EQ(store.entryCount(0), 2u);
+  EXPECT_EQ(store.entryCount(1), 0u);
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* count = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM entries", -1, &count, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(count, 0), 6) << "nothing was deleted from the file";
+  sqlite3_finalize(count);
+  sqlite3_close(db);
+}
+
+TEST(SqliteStore, ARecordTheIndexCannotHoldIsRefused) {
+  SqliteStore store(":memory:");
+  ASSERT_TRUE(store.ok()) << store.error();
+  EXPECT_TRUE(store.submitRecord({"a", "ana", 0, RankIndex::kMaxScore}));
+  EXPECT_FALSE(store.submitRecord({"a", "ana", 0, RankIndex::kMaxScore + 1}));
+  EXPECT_EQ(listing(store, 0, "a"), "ana=2097151 | ana=2097151 @0");
 }
 
 }  // namespace
