@@ -32,6 +32,8 @@ class DeviceTable {
   Device addPacked(std::string_view packed, std::size_t hash);
   /// The hash the id index uses for a packed id.
   static std::size_t hashPacked(std::string_view packed);
+  /// Starts fetching the index slot of this hash into the cache, ahead of an `addPacked`.
+  void prefetch(std::size_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
   /// The handle of `id` when it is known (never for an id over `device_id::kMaxLength` bytes).
   std::optional<Device> find(std::string_view id) const;
   /// Sets the device's nickname.

@@ -1,6 +1,7 @@
 #include "server/rank_index.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace rankd {
 
@@ -28,7 +29,36 @@ void RankIndex::pull(std::uint32_t n) {
   node.size = 1 + sizeOf(node.left) + sizeOf(node.right);
 }
 
-void RankIndex::build(std::vector<RankEntry> entries) {
+namespace {
+
+// Sorts `items` on up to `threads` threads: runs sorted side by side, then merged in pairs.
+template <typename T, typename Less>
+void parallelSort(std::vector<T>& items, unsigned threads, Less less) {
+  constexpr std::size_t kSmallest = 1 << 16;
+  std::size_t runs = std::clamp<std::size_t>(items.size() / kSmallest, 1, threads);
+  std::vector<std::size_t> bounds;
+  for (std::size_t r = 0; r <= runs; ++r) bounds.push_back(items.size() * r / runs);
+  auto inParallel = [](std::size_t count, auto work) {
+    std::vector<std::thread> helpers;
+    for (std::size_t i = 1; i < count; ++i) helpers.emplace_back(work, i);
+    work(0);
+    for (std::thread& t : helpers) t.join();
+  };
+  inParallel(runs, [&](std::size_t r) { std::sort(items.begin() + bounds[r], items.begin() + bounds[r + 1], less); });
+  for (std::size_t width = 1; width < runs; width *= 2) {
+    std::size_t pairs = (runs + 2 * width - 1) / (2 * width);
+    inParallel(pairs, [&](std::size_t p) {
+      std::size_t first = 2 * width * p;
+      if (first + width >= runs) return;
+      std::inplace_merge(items.begin() + bounds[first], items.begin() + bounds[first + width],
+                         items.begin() + bounds[std::min(first + 2 * width, runs)], less);
+    });
+  }
+}
+
+}  // namespace
+
+void RankIndex::build(std::vector<RankEntry> entries, unsigned threads) {
   struct Sorted {
     Packed key;
     Device device;
@@ -41,8 +71,8 @@ void RankIndex::build(std::vector<RankEntry> entries) {
     highest = std::max(highest, entry.owner);
   }
   entries = {};
-  std::sort(sorted.begin(), sorted.end(),
-            [](const Sorted& a, const Sorted& b) { return ahead(a.key, a.device, b.key, b.device); });
+  parallelSort(sorted, threads,
+               [](const Sorted& a, const Sorted& b) { return ahead(a.key, a.device, b.key, b.device); });
   nodes_.assign(std::max<std::size_t>(nodes_.size(), sorted.empty() ? 0 : std::size_t{highest} + 1), Node{});
   root_ = kNone;
   // Cartesian-tree build over the sorted run: a stack holds the right spine, so each node is pushed and

@@ -46,7 +46,8 @@ class RankIndex {
   void reserve(std::size_t devices) { nodes_.reserve(devices); }
   /// Replaces the contents with `entries` (keys that fit) in O(n log n); of two entries of one owner
   /// only the better is kept.
-  void build(std::vector<RankEntry> entries);
+  /// The sort runs on up to `threads` threads.
+  void build(std::vector<RankEntry> entries, unsigned threads = 1);
   /// Places the device's entry at `key` (which fits), moving it when it has one.
   void set(Device device, const RankKey& key);
   /// Removes the device's entry; false when it has none.

@@ -24,6 +24,8 @@ class Ranking {
   Device device(std::string_view id) { return devices_.add(id); }
   /// `device` for an id already packed, with its `DeviceTable::hashPacked`.
   Device devicePacked(std::string_view packed, std::size_t hash) { return devices_.addPacked(packed, hash); }
+  /// Hints that `devicePacked` with this hash comes soon.
+  void prefetchDevice(std::size_t hash) const { devices_.prefetch(hash); }
   /// The handle of `id` when it is known.
   std::optional<Device> find(std::string_view id) const { return devices_.find(id); }
   /// Sets the device's nickname.
@@ -34,8 +36,11 @@ class Ranking {
   std::optional<RankKey> key(int mode, Device device) const { return modes_[mode].key(device); }
   /// Places (or moves) the device's entry in `mode` at `key`, which must fit (`RankIndex::fits`).
   void setKey(int mode, Device device, RankKey key) { modes_[mode].set(device, key); }
-  /// Loads a whole mode at once; every listed device must already be known, keys must fit.
-  void loadMode(int mode, std::vector<RankEntry> entries) { modes_[mode].build(std::move(entries)); }
+  /// Loads a whole mode at once, sorting on up to `threads` threads; every listed device must already
+  /// be known, keys must fit.
+  void loadMode(int mode, std::vector<RankEntry> entries, unsigned threads = 1) {
+    modes_[mode].build(std::move(entries), threads);
+  }
   /// The listing answer for `mode` as seen by `id`.
   TopTen topTen(int mode, std::string_view id) const;
   /// Number of entries in `mode`.

@@ -201,38 +201,50 @@ LoadResult loadRanking(sqlite3* db, const std::string& path, Ranking& ranking, u
     }
   }
 
-  // Ranges in id order get consecutive handles; each range's entries follow its devices.
+  // Ranges in id order get consecutive handles.
   std::size_t deviceCount = 0;
-  std::array<std::size_t, kModeCount> entryCounts{};
-  for (const RangeRows& range : rows) {
-    deviceCount += range.devices();
-    for (int mode = 0; mode < kModeCount; ++mode) entryCounts[mode] += range.entries[mode].size();
-  }
+  for (const RangeRows& range : rows) deviceCount += range.devices();
   ranking.reserve(deviceCount);
-  std::array<std::vector<RankEntry>, kModeCount> modes;
-  for (int mode = 0; mode < kModeCount; ++mode) modes[mode].reserve(entryCounts[mode]);
-  std::vector<Ranking::Device> handles;
-  for (RangeRows& range : rows) {
-    handles.resize(range.devices());
+  std::vector<std::vector<Ranking::Device>> handles(rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    RangeRows& range = rows[r];
+    handles[r].resize(range.devices());
     std::uint32_t idStart = 0;
     std::uint32_t nameStart = 0;
     for (std::size_t i = 0; i < range.devices(); ++i) {
+      // The index's slots are far apart in memory: ask for the one a few devices ahead early.
+      constexpr std::size_t kAhead = 8;
+      if (i + kAhead < range.devices()) ranking.prefetchDevice(range.hashes[i + kAhead]);
       std::string_view packed = std::string_view(range.packedIds).substr(idStart, range.idEnds[i] - idStart);
-      handles[i] = ranking.devicePacked(packed, range.hashes[i]);
-      ranking.setName(handles[i], std::string_view(range.names).substr(nameStart, range.nameEnds[i] - nameStart));
+      handles[r][i] = ranking.devicePacked(packed, range.hashes[i]);
+      ranking.setName(handles[r][i], std::string_view(range.names).substr(nameStart, range.nameEnds[i] - nameStart));
       idStart = range.idEnds[i];
       nameStart = range.nameEnds[i];
     }
-    for (int mode = 0; mode < kModeCount; ++mode) {
-      for (const LoadedEntry& entry : range.entries[mode]) modes[mode].push_back({entry.key, handles[entry.device]});
-    }
+    range.packedIds = {};
+    range.idEnds = {};
+    range.hashes = {};
+    range.names = {};
+    range.nameEnds = {};
     result.highestArrival = std::max(result.highestArrival, range.highestArrival);
     result.skippedRows += range.skippedRows;
-    range = RangeRows{};
   }
-  // The modes' indexes are independent: sort and build them side by side.
-  std::thread second([&] { ranking.loadMode(1, std::move(modes[1])); });
-  ranking.loadMode(0, std::move(modes[0]));
+  // The modes' indexes are independent: gather, sort and build them side by side, each sort itself on
+  // several threads.
+  unsigned sortThreads = std::max(1u, threads / kModeCount);
+  auto buildMode = [&](int mode) {
+    std::vector<RankEntry> entries;
+    std::size_t count = 0;
+    for (const RangeRows& range : rows) count += range.entries[mode].size();
+    entries.reserve(count);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      for (const LoadedEntry& entry : rows[r].entries[mode]) entries.push_back({entry.key, handles[r][entry.device]});
+      rows[r].entries[mode] = {};
+    }
+    ranking.loadMode(mode, std::move(entries), sortThreads);
+  };
+  std::thread second(buildMode, 1);
+  buildMode(0);
   second.join();
   result.ok = true;
   return result;

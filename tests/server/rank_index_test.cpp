@@ -100,6 +100,33 @@ TEST(RankIndex, BuildGivesTheSameRankingAsSettingOneByOne) {
   expectSame(built, oracle, entries.size());
 }
 
+// Large builds sort in runs on several threads and merge them: the result must not depend on it.
+TEST(RankIndex, BuildOnSeveralThreadsGivesTheSameIndex) {
+  std::mt19937 random(13);
+  std::vector<RankEntry> entries;
+  for (std::uint32_t i = 0; i < 300000; ++i) {
+    entries.push_back({{static_cast<std::uint32_t>(random() % 5000), random() % 100000}, i});
+  }
+  RankIndex one;
+  one.build(entries, 1);
+  for (unsigned threads : {2u, 3u, 8u}) {
+    SCOPED_TRACE(threads);
+    RankIndex several;
+    several.build(entries, threads);
+    std::vector<RankEntry> a = one.top(entries.size());
+    std::vector<RankEntry> b = several.top(entries.size());
+    ASSERT_EQ(a.size(), entries.size());
+    ASSERT_EQ(b.size(), entries.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      ASSERT_EQ(a[i].owner, b[i].owner) << "place " << i;
+      if (i > 0) {
+        ASSERT_FALSE(ranksAhead(b[i].key, b[i - 1].key)) << "place " << i;
+      }
+    }
+    for (std::uint32_t d = 0; d < entries.size(); d += 997) EXPECT_EQ(several.rankOf(d), one.rankOf(d));
+  }
+}
+
 // The key is packed into 64 bits: the ends of both ranges must come back as they went in and rank right.
 TEST(RankIndex, KeysAtTheEndsOfTheirRangesKeepTheirOrder) {
   const std::vector<RankKey> keys{{0, 0},
