@@ -2,6 +2,7 @@
 // store's start, with 1,000,000 entries per mode.
 // The start-up benchmark needs a seeded file: RANKD_BENCH_DB=<path> (bench/server/run.sh makes one).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -129,4 +130,12 @@ BENCHMARK(BM_StoreStart)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // As in quobs-rankd's own main, so the store's resident memory is measured the same way.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
