@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "game/rules/tabla_partida.h"
+
 namespace quobs {
 
 namespace {
@@ -12,6 +14,47 @@ std::optional<int> parseWhole(const std::string& text) {
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
   if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
   return value;
+}
+
+// A member of the tally as if a game had ended with it; the first one set starts a fresh tally.
+std::string setTallyField(SceneContext& context, const std::string& field, const std::string& value) {
+  struct Whole {
+    const char* name;
+    int TablaPartida::*member;
+  };
+  struct Flag {
+    const char* name;
+    bool TablaPartida::*member;
+  };
+  const Whole wholes[] = {{"puntosPartida", &TablaPartida::puntosPartida},
+                          {"numberBombs", &TablaPartida::numberBombs},
+                          {"bombsDesactive", &TablaPartida::bombsDesactive}};
+  const Flag flags[] = {{"used_atomize", &TablaPartida::used_atomize},
+                        {"used_mixed", &TablaPartida::used_mixed},
+                        {"used_clone", &TablaPartida::used_clone},
+                        {"isTenCombos", &TablaPartida::isTenCombos},
+                        {"isTenQuobs", &TablaPartida::isTenQuobs},
+                        {"isFiftyQuobs", &TablaPartida::isFiftyQuobs},
+                        {"isTreintaQuobs", &TablaPartida::isTreintaQuobs},
+                        {"isTreintaiseisQuobs", &TablaPartida::isTreintaiseisQuobs}};
+  const auto tally = [&context]() -> TablaPartida& {
+    if (!context.TablaPartida) context.TablaPartida = std::make_shared<TablaPartida>();
+    return *context.TablaPartida;
+  };
+  const auto number = parseWhole(value);
+  for (const Whole& w : wholes) {
+    if (field != w.name) continue;
+    if (!number) return "set " + field + ": not a whole number: " + value;
+    tally().*w.member = *number;
+    return "";
+  }
+  for (const Flag& f : flags) {
+    if (field != f.name) continue;
+    if (!number || (*number != 0 && *number != 1)) return "set " + field + ": not 0 or 1: " + value;
+    tally().*f.member = *number == 1;
+    return "";
+  }
+  return "set: no scene-context field named " + field;
 }
 
 }  // namespace
@@ -34,7 +77,7 @@ std::string setContextField(SceneContext& context, const std::string& field, con
     context.*wholeFields[i] = *number;
     return "";
   }
-  return "set: no scene-context field named " + field;
+  return setTallyField(context, field, value);
 }
 
 }  // namespace quobs

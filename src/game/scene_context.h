@@ -62,7 +62,10 @@ struct SceneContext {
 
 /// Sets a whole-number field by name for the automation `set FIELD VALUE` command ("modo",
 /// "id_idioma", "record", "id_logro_conseguido", "contador_logros", "id_logro", "positionLista",
-/// "color") or `previa_story`. Returns "" when set, otherwise the error to answer.
+/// "color") or `previa_story`, or a member of the tally `TablaPartida` ("puntosPartida", "numberBombs",
+/// "bombsDesactive", and 0 or 1 for "used_atomize", "used_mixed", "used_clone", "isTenCombos",
+/// "isTenQuobs", "isFiftyQuobs", "isTreintaQuobs", "isTreintaiseisQuobs"), starting a fresh tally when
+/// there is none. Returns "" when set, otherwise the error to answer.
 std::string setContextField(SceneContext& context, const std::string& field, const std::string& value);
 
 }  // namespace quobs

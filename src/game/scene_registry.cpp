@@ -13,6 +13,8 @@
 #include "game/scripts/loading.h"
 #include "game/scripts/mainmenu.h"
 #include "game/scripts/store.h"
+#include "game/scripts/pasarela_intermedia.h"
+#include "game/scripts/pasarela_intermedia_record.h"
 
 namespace quobs {
 
@@ -30,6 +32,8 @@ std::vector<SceneEntry> screens() {
       screen<MainMenu>(scene::kMainmenu),
       screen<Store>(scene::kStore),
       screen<Game>(scene::kGame),
+      screen<PasarelaIntermediaRecord>(scene::kPasarelaIntermediaRecord),
+      screen<PasarelaIntermedia>(scene::kPasarelaIntermedia),
   };
 }
 
