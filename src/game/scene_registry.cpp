@@ -15,6 +15,8 @@
 #include "game/scripts/store.h"
 #include "game/scripts/pasarela_intermedia.h"
 #include "game/scripts/pasarela_intermedia_record.h"
+#include "game/scripts/record_conseguido.h"
+#include "game/scripts/record_individual.h"
 
 namespace quobs {
 
@@ -34,6 +36,8 @@ std::vector<SceneEntry> screens() {
       screen<Game>(scene::kGame),
       screen<PasarelaIntermediaRecord>(scene::kPasarelaIntermediaRecord),
       screen<PasarelaIntermedia>(scene::kPasarelaIntermedia),
+      screen<RecordConseguido>(scene::kRecordConseguido),
+      screen<RecordIndividual>(scene::kRecordIndividual),
   };
 }
 

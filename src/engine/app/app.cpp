@@ -247,7 +247,7 @@ bool App::saveJpeg(const DisplayObject& object, const std::string& path) {
     logLine("saveJpeg before start");
     return false;
   }
-  return parts_->renderer->saveJpeg(object, content_, path);
+  return parts_->renderer->saveJpeg(object, path);
 }
 
 bool App::pollInput() { return !parts_->backend || parts_->backend->pumpEvents(*this); }

@@ -91,7 +91,8 @@ class App {
   void addExitListener(std::function<void()> fn);
   /// Something to run once per logical frame before timers, e.g. a service's update(nowMs).
   void addService(std::function<void(double nowMs)> update);
-  /// Renders object into a JPEG file (share images). False and a log line on failure.
+  /// Renders object, all of it, into a JPEG file at the display scale (share images). False and a
+  /// log line on failure.
   bool saveJpeg(const DisplayObject& object, const std::string& path);
   /// Sends the program-exit event and ends the main loop after the current frame.
   void requestQuit();

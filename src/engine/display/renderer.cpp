@@ -614,17 +614,26 @@ void Renderer::drawStage(const Stage& stage, const Letterbox& box) {
   drawObject(stage, view, 1);
 }
 
-bool Renderer::saveJpeg(const DisplayObject& object, ContentSize content, const std::string& path) {
-  Bounds b = object.contentBounds();
-  b.xMin = std::max(b.xMin, 0.0);
-  b.yMin = std::max(b.yMin, 0.0);
-  b.xMax = std::min(b.xMax, static_cast<double>(content.width));
-  b.yMax = std::min(b.yMax, static_cast<double>(content.height));
+namespace {
+
+// Larger than any share image at the highest display scale; past it a texture may not be made.
+constexpr int kMaxJpegSide = 4096;
+
+}  // namespace
+
+bool Renderer::saveJpeg(const DisplayObject& object, const std::string& path) {
+  // The whole object, even where it reaches past the screen: a share image is wider than a
+  // narrow phone's content area.
+  const Bounds b = object.contentBounds();
   const double s = assets_.scale();
   const int w = static_cast<int>(std::ceil((b.xMax - b.xMin) * s));
   const int h = static_cast<int>(std::ceil((b.yMax - b.yMin) * s));
   if (w <= 0 || h <= 0) {
     logLine("nothing to save in " + path);
+    return false;
+  }
+  if (w > kMaxJpegSide || h > kMaxJpegSide) {
+    logLine("too large to save in " + path);
     return false;
   }
   SDL_Texture* target = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);

@@ -55,9 +55,9 @@ class Renderer {
   void draw(const Circle& circle, const Affine& m, double alpha);
   void draw(const Line& line, const Affine& m, double alpha);
   void draw(const TextField& field, const Affine& m, double alpha);
-  /// Renders object alone, its bounds cropped to the content area, into a JPEG file at the display
-  /// scale, over white. False (and a log line) on failure.
-  bool saveJpeg(const DisplayObject& object, ContentSize content, const std::string& path);
+  /// Renders object alone, its whole bounds (also beyond the content area), into a JPEG file at the
+  /// display scale, over white. False (and a log line) on failure.
+  bool saveJpeg(const DisplayObject& object, const std::string& path);
 
   SDL_Renderer* sdl() const { return sdl_; }
   /// Number of textures made so far (files plus texts).

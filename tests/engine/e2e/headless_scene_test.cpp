@@ -306,6 +306,25 @@ TEST_F(HeadlessSceneTest, AGroupRendersIntoAJpeg) {
   EXPECT_TRUE(near(jpeg.at(30, 20), kGreen, 24));
 }
 
+// A share image is 330 units wide; the content area is 320. Nothing of it may be cut off.
+TEST_F(HeadlessSceneTest, AGroupWiderThanTheScreenRendersWhole) {
+  auto wide = Group::create(&scene->view());
+  wide->x = 160;
+  wide->y = 200;
+  auto body = make<Rect>(*wide, 0, 0, 330, 330);
+  body->setFillColor(0, 1, 0);
+  auto rightEdge = make<Rect>(*wide, 160, 0, 10, 330);
+  rightEdge->setFillColor(0, 0, 1);
+  const fs::path file = dir / "docs/wide.jpg";
+  ASSERT_TRUE(app->saveJpeg(*wide, file.string()));
+  Shot jpeg(file);
+  ASSERT_TRUE(jpeg.ok());
+  EXPECT_EQ(jpeg.width(), 660);
+  EXPECT_EQ(jpeg.height(), 660);
+  EXPECT_TRUE(near(jpeg.pixel(655, 330), kBlue, 24));
+  EXPECT_TRUE(near(jpeg.pixel(4, 330), kGreen, 24));
+}
+
 TEST_F(HeadlessSceneTest, AMissingImageLogsAndDrawsNothing) {
   auto missing = make<Image>(app->stage(), "images/test/none.png", 50, 50);
   missing->x = 160;

@@ -1,0 +1,130 @@
+#include "game/scripts/share_screen.h"
+
+#include "engine/analytics/analytics.h"
+#include "engine/app/app.h"
+#include "engine/display/shapes.h"
+#include "game/scripts/data/database.h"
+#include "game/scripts/utiles/lenguage.h"
+#include "game/settings.h"
+
+namespace quobs {
+
+namespace {
+
+constexpr double kSidePillW = 250;
+constexpr double kPillH = 44;
+constexpr double kSharePillH = 32;
+constexpr double kBackPillW = 100;
+constexpr double kBottomMargin = 40;
+constexpr engine::Color kOrange{1.0f, 0.58f, 0.16f, 1};
+constexpr engine::Color kYellow{1.0f, 0.84f, 0.25f, 1};
+// The pale panels stand out from the white background as light blue.
+constexpr engine::Color kLight{0.85f, 0.91f, 0.97f, 1};
+
+}  // namespace
+
+std::shared_ptr<engine::Group> ShareScreen::sidePill(Side side, const std::string& label, bool orange,
+                                                     const std::string& id, std::function<void()> action) {
+  auto group = engine::Group::create(&view());
+  group->id = id;
+  group->x = side == Side::left ? 0 : width();
+  group->y = height() - kBottomMargin;
+  auto pill = engine::make<engine::RoundedRect>(*group, 0, 0, kSidePillW, kPillH, kPillH / 2);
+  pill->setFillColor(orange ? kOrange : kLight);
+  // The label sits on the half of the pill that lies inside the screen.
+  const double inner = side == Side::left ? kSidePillW / 4 : -kSidePillW / 4;
+  auto text = engine::make<engine::Text>(*group, label, inner, 0, fontBold(), 20);
+  text->setFillColor(orange ? engine::Color{1, 1, 1, 1} : engine::Color{0, 0, 0, 1});
+  fitText(*text, {20, 16, 13}, kSidePillW / 2 - 12);
+  pressButton(*group, std::move(action));
+  return group;
+}
+
+std::shared_ptr<engine::Group> ShareScreen::sharePill(double x, double y, std::function<void()> action) {
+  auto group = engine::Group::create(&view());
+  group->id = "share";
+  group->x = x;
+  group->y = y;
+  auto pill = engine::make<engine::RoundedRect>(*group, 0, 0, 60, kSharePillH, kSharePillH / 2);
+  pill->setFillColor(kOrange);
+  auto text = engine::make<engine::Text>(*group, this->text("store", "share"), 0, 0, fontBold(), 18);
+  text->setFillColor(1, 1, 1);
+  pill->setSize(text->width() + 60, kSharePillH);
+  pressButton(*group, std::move(action));
+  return group;
+}
+
+std::shared_ptr<engine::Group> ShareScreen::backPill(double x, double y, std::function<void()> action) {
+  auto group = engine::Group::create(&view());
+  group->id = "back";
+  group->x = x;
+  group->y = y;
+  auto pill = engine::make<engine::RoundedRect>(*group, 0, 0, kBackPillW, kPillH, kPillH / 2);
+  pill->setFillColor(kYellow);
+  image(*group, GwsRow::exit, 0, 0);
+  pressButton(*group, std::move(action));
+  return group;
+}
+
+std::shared_ptr<engine::Group> ShareScreen::recordCircle(const std::string& title, long long value) {
+  auto group = engine::Group::create(&view());
+  auto circle = engine::make<engine::Circle>(*group, 0, 0, 90);
+  circle->setFillColor(kLight);
+  circle->alpha = 0.7;
+  auto heading = engine::make<engine::Text>(*group, title, 0, -120, fontBold(), 32);
+  heading->setFillColor(0, 0, 0);
+  heading->id = "record title";
+  auto number = engine::make<engine::Text>(*group, std::to_string(value), 0, -5, fontBold(), 90);
+  number->setFillColor(0, 0, 0);
+  number->id = "record value";
+  auto word = engine::make<engine::Text>(*group, "QUOBS", 0, 50, fontBold(), 22);
+  word->setFillColor(0, 0, 0);
+  return group;
+}
+
+engine::TweenParams ShareScreen::moveTo(double time, std::optional<double> x, std::optional<double> y,
+                                        engine::Easing easing) {
+  engine::TweenParams p;
+  p.time = time;
+  p.x = x;
+  p.y = y;
+  p.easing = easing;
+  return p;
+}
+
+void ShareScreen::fitText(engine::Text& text, std::initializer_list<double> sizes, double limit) {
+  for (double size : sizes) {
+    text.setSize(size);
+    if (text.width() < limit) return;
+  }
+}
+
+void ShareScreen::prepareSharePanel(const std::string& message, const std::string& imageFile) {
+  sharePanel_ = newSharingPanel(app(), view(), {message, imageFile, settings().webUrl});
+}
+
+void ShareScreen::shareLogro(const Archivement& logro) {
+  app().analytics().logEvent("COMPARTE LOGRO: " + logro.name);
+  if (database().getGlobal().compartir_logro.value_or(0) == 0) database().setCompartirLogro(1);
+  ShareAction action;
+  action.fileName = "logro.jpg";
+  action.body = text("share", "logro");
+  action.webUrl = settings().webUrl;
+  const ShareImageTexts texts{font(), fontBold(), logro.name};
+  action.compose = [logro, texts](engine::Group& parent) { return composeLogroImage(parent, logro, texts); };
+  runShare(app(), view(), sharePanel(), action);
+}
+
+void ShareScreen::shareRecord(long long value) {
+  app().analytics().logEvent("COMPARTE RECORD");
+  if (database().getGlobal().compartir_record.value_or(0) == 0) database().setCompartirRecord(1);
+  ShareAction action;
+  action.fileName = "record.jpg";
+  action.body = text("share", "record1");
+  action.webUrl = settings().webUrl;
+  const ShareImageTexts texts{font(), fontBold(), text("store", "record")};
+  action.compose = [value, texts](engine::Group& parent) { return composeRecordImage(parent, value, texts); };
+  runShare(app(), view(), sharePanel(), action);
+}
+
+}  // namespace quobs

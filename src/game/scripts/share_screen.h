@@ -1,0 +1,64 @@
+#pragma once
+// The base of the achievement and record screens: the pills they share (the two side buttons,
+// the orange share button, the yellow back button), the record's circle group, text fitted to a
+// width, and the share action with the hidden pop-up it may show.
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/anim/tween.h"
+#include "engine/display/group.h"
+#include "engine/display/text.h"
+#include "game/screen.h"
+#include "game/scripts/utiles/popshare.h"
+
+namespace quobs {
+
+struct Archivement;
+
+/// A screen that may show pills, the record circle and the share pop-up.
+class ShareScreen : public Screen {
+ public:
+  explicit ShareScreen(const ScreenServices& services) : Screen(services) {}
+
+ protected:
+  /// Which edge a side pill is centred on.
+  enum class Side { left, right };
+
+  /// A 250 by 44 pill at the bottom, centred on one side edge with label on its inner half;
+  /// orange for Share. A press button running action; the group carries id.
+  std::shared_ptr<engine::Group> sidePill(Side side, const std::string& label, bool orange, const std::string& id,
+                                          std::function<void()> action);
+  /// The orange share pill (its label's width + 60 by 32), id "share", centred on (x, y).
+  std::shared_ptr<engine::Group> sharePill(double x, double y, std::function<void()> action);
+  /// The yellow back pill (100 by 44, the exit icon), id "back", centred on (x, y).
+  std::shared_ptr<engine::Group> backPill(double x, double y, std::function<void()> action);
+  /// The record group around (0, 0): title above a light circle of radius 90 holding value (id
+  /// "record value") over "QUOBS".
+  std::shared_ptr<engine::Group> recordCircle(const std::string& title, long long value);
+
+  /// A tween to x and/or y (unset ones stay) over time ms.
+  static engine::TweenParams moveTo(double time, std::optional<double> x, std::optional<double> y,
+                                    engine::Easing easing);
+
+  /// Takes the first size whose width stays below limit, else the last size.
+  static void fitText(engine::Text& text, std::initializer_list<double> sizes, double limit);
+
+  /// Builds the hidden share pop-up for message and the image file name ("logro.jpg", "record.jpg").
+  void prepareSharePanel(const std::string& message, const std::string& imageFile);
+  /// The share of an achievement: its event, the `compartir_logro` flag, then the share action.
+  void shareLogro(const Archivement& logro);
+  /// The share of a record value: its event, the `compartir_record` flag, then the share action.
+  void shareRecord(long long value);
+
+  /// The share pop-up, null until prepared.
+  SlidePanel* sharePanel() const { return sharePanel_.get(); }
+
+ private:
+  std::unique_ptr<SlidePanel> sharePanel_;
+};
+
+}  // namespace quobs
