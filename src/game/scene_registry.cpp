@@ -11,6 +11,7 @@
 #include "game/scripts/bounce_scenes.h"
 #include "game/scripts/game.h"
 #include "game/scripts/loading.h"
+#include "game/scripts/logro_conseguido.h"
 #include "game/scripts/mainmenu.h"
 #include "game/scripts/store.h"
 #include "game/scripts/pasarela_intermedia.h"
@@ -38,6 +39,7 @@ std::vector<SceneEntry> screens() {
       screen<PasarelaIntermedia>(scene::kPasarelaIntermedia),
       screen<RecordConseguido>(scene::kRecordConseguido),
       screen<RecordIndividual>(scene::kRecordIndividual),
+      screen<LogroConseguidoScreen>(scene::kLogroConseguido),
   };
 }
 

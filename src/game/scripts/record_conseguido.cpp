@@ -31,9 +31,9 @@ void RecordConseguido::create() {
 void RecordConseguido::enter() {
   app().scenes().removeAll();
   app().timers().performWithDelay(*this, 300, [this](const engine::TimerEvent&) { sounds().playRecord(); });
-  app().tweens().to(circle_, moveTo(800, std::nullopt, height() / 2, engine::easing::outBounce));
-  app().tweens().to(share_, moveTo(600, 0.0, std::nullopt, engine::easing::outCubic));
-  app().tweens().to(continue_, moveTo(600, width(), std::nullopt, engine::easing::outCubic));
+  play(moveTo(circle_, 800, std::nullopt, height() / 2, engine::easing::outBounce));
+  play(moveTo(share_, 600, 0.0, std::nullopt, engine::easing::outCubic));
+  play(moveTo(continue_, 600, width(), std::nullopt, engine::easing::outCubic));
 }
 
 }  // namespace quobs

@@ -30,9 +30,9 @@ void RecordIndividual::create() {
 
 void RecordIndividual::enter() {
   app().scenes().removeAll();
-  app().tweens().to(circle_, moveTo(800, std::nullopt, height() / 2, engine::easing::outBounce));
-  app().tweens().to(back_, moveTo(500, kBackX, std::nullopt, engine::easing::outCubic));
-  app().tweens().to(share_, moveTo(600, std::nullopt, height() - 50, engine::easing::outCubic));
+  play(moveTo(circle_, 800, std::nullopt, height() / 2, engine::easing::outBounce));
+  play(moveTo(back_, 500, kBackX, std::nullopt, engine::easing::outCubic));
+  play(moveTo(share_, 600, std::nullopt, height() - 50, engine::easing::outCubic));
 }
 
 }  // namespace quobs

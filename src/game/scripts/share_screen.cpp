@@ -82,14 +82,18 @@ std::shared_ptr<engine::Group> ShareScreen::recordCircle(const std::string& titl
   return group;
 }
 
-engine::TweenParams ShareScreen::moveTo(double time, std::optional<double> x, std::optional<double> y,
-                                        engine::Easing easing) {
+engine::Motion ShareScreen::moveTo(const std::shared_ptr<engine::DisplayObject>& target, double ms,
+                                   std::optional<double> x, std::optional<double> y, engine::Easing easing) {
   engine::TweenParams p;
-  p.time = time;
+  p.time = ms;
   p.x = x;
   p.y = y;
   p.easing = easing;
-  return p;
+  return engine::tween(target, std::move(p));
+}
+
+void ShareScreen::play(const engine::Motion& motion, engine::RunParams params) {
+  app().tweens().run(*this, motion, std::move(params));
 }
 
 void ShareScreen::fitText(engine::Text& text, std::initializer_list<double> sizes, double limit) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/anim/motion.h"
 #include "engine/anim/tween.h"
 #include "engine/display/group.h"
 #include "engine/display/text.h"
@@ -40,9 +41,11 @@ class ShareScreen : public Screen {
   /// "record value") over "QUOBS".
   std::shared_ptr<engine::Group> recordCircle(const std::string& title, long long value);
 
-  /// A tween to x and/or y (unset ones stay) over time ms.
-  static engine::TweenParams moveTo(double time, std::optional<double> x, std::optional<double> y,
-                                    engine::Easing easing);
+  /// A motion of target to x and/or y (unset ones stay) over ms.
+  static engine::Motion moveTo(const std::shared_ptr<engine::DisplayObject>& target, double ms,
+                               std::optional<double> x, std::optional<double> y, engine::Easing easing);
+  /// Runs motion with this screen as owner: it waits while the screen is left and dies with it.
+  void play(const engine::Motion& motion, engine::RunParams params = {});
 
   /// Takes the first size whose width stays below limit, else the last size.
   static void fitText(engine::Text& text, std::initializer_list<double> sizes, double limit);
