@@ -12,6 +12,8 @@
 #include "game/scripts/game.h"
 #include "game/scripts/loading.h"
 #include "game/scripts/logro_conseguido.h"
+#include "game/scripts/logro_individual.h"
+#include "game/scripts/logros.h"
 #include "game/scripts/mainmenu.h"
 #include "game/scripts/store.h"
 #include "game/scripts/pasarela_intermedia.h"
@@ -40,6 +42,8 @@ std::vector<SceneEntry> screens() {
       screen<RecordConseguido>(scene::kRecordConseguido),
       screen<RecordIndividual>(scene::kRecordIndividual),
       screen<LogroConseguidoScreen>(scene::kLogroConseguido),
+      screen<Logros>(scene::kLogros),
+      screen<LogroIndividual>(scene::kLogroIndividual),
   };
 }
 

@@ -1,0 +1,214 @@
+#include "game/scripts/logros.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/app/app.h"
+#include "engine/display/image.h"
+#include "engine/input/touch.h"
+#include "game/rules/logros.h"
+#include "game/scene_context.h"
+#include "game/scene_names.h"
+#include "game/scripts/data/database.h"
+#include "game/scripts/fxsounds.h"
+#include "game/scripts/utiles/lenguage.h"
+
+namespace quobs {
+
+namespace {
+
+// Pages lie side by side: a card's 240 and a gap of 20.
+constexpr double kPageStep = 260;
+constexpr double kRowStep = 68;
+constexpr double kListHeight = 350;
+constexpr double kDotStep = 22;
+constexpr double kDotRadius = 6;
+constexpr double kBackX = 40;
+constexpr double kBackY = 40;
+constexpr engine::Color kOrange{1.0f, 0.6f, 0.2f, 1};
+
+std::shared_ptr<engine::Text> cardText(engine::Group& card, const std::string& s, double x, double y,
+                                       const std::string& font, double size) {
+  auto t = engine::make<engine::Text>(card, s, x, y, font, size);
+  t->setFillColor(0, 0, 0);
+  return t;
+}
+
+}  // namespace
+
+void Logros::load() {
+  const auto& previous = app().scenes().previousName();
+  const bool fromDetail = previous && *previous == scene::kLogroIndividual;
+  if (!context().positionLista || !fromDetail) context().positionLista = 1;
+  page_ = std::clamp(*context().positionLista, 1, kLogrosPages);
+}
+
+double Logros::stripX(int page) const { return -(page - 1) * kPageStep; }
+
+std::shared_ptr<engine::Group> Logros::makeCard(const Archivement& logro, bool unlocked) {
+  const int page = logroPage(logro.id);
+  const bool counting = page == kLogrosPages;
+  auto card = engine::Group::create(strip_.get());
+  card->id = "logro card " + std::to_string(logro.id);
+  card->x = width() / 2 + (page - 1) * kPageStep;
+  card->y = height() / 2 + (logroRow(logro.id) - 3) * kRowStep;
+  auto back = image(*card, GwsRow::boxLogro, 0, 0);
+  back->alpha = 0.7;
+  if (counting) back->setFillColor(kOrange);
+  cardText(*card, logro.name, 10, -13, fontBold(), 18);
+  if (unlocked) {
+    auto picture = engine::make<engine::Image>(*card, "images/logros/" + logro.imagen + ".png", 60, 60);
+    picture->x = -90;
+    auto phrase = cardText(*card, logro.frase, 20, 12, font(), 13);
+    if (phrase->width() >= 170) phrase->setSize(8);
+  } else {
+    cardText(*card, "?", -95, 0, fontBold(), 35);
+    auto description = cardText(*card, logro.description, counting ? 10 : -15, 12, font(), 13);
+    if (description->width() >= 110) description->setSize(8);
+    // The achievements that count others pay with the gift box: no figure for them.
+    auto reward = cardText(*card, counting ? "" : std::to_string(logro.premio) + " Quobs", 0, 12, font(), 13);
+    // Right-aligned inside the card.
+    reward->x = 112 - reward->width() / 2;
+  }
+  card->setTouchListener([this, id = logro.id, raw = card.get()](const engine::TouchEvent& event) {
+    onCardTouch(id, *raw, event);
+    return true;
+  });
+  return card;
+}
+
+void Logros::create() {
+  const auto& previous = app().scenes().previousName();
+  if (!previous || *previous != scene::kLogroIndividual) context().previa_story = previous.value_or(scene::kMainmenu);
+  const double w = width();
+  const double h = height();
+
+  strip_ = engine::Group::create(&view());
+  strip_->x = stripX(page_);
+  // The background behind the cards of all nine pages: swipes that start between cards.
+  auto background = engine::make<engine::Rect>(*strip_, w / 2 + (kLogrosPages - 1) * kPageStep / 2, h / 2,
+                                                kLogrosPages * kPageStep, kListHeight);
+  background->alpha = 0.01;
+  background->id = "logro list";
+  background->setTouchListener([this](const engine::TouchEvent& event) {
+    if (event.phase == engine::TouchPhase::Began) event.touches.setFocus(event.target, event.id);
+    if (event.phase == engine::TouchPhase::Ended || event.phase == engine::TouchPhase::Cancelled) {
+      event.touches.releaseFocus(event.id);
+      if (event.phase == engine::TouchPhase::Ended) onRelease(LogrosTouch::background, event.xStart - event.x, 0, false);
+    }
+    return true;
+  });
+
+  const auto& logros = database().getLogros();
+  for (const Archivement& logro : lenguage().archivements()) {
+    if (logro.id < 1 || logro.id > kLogroCount) continue;
+    const bool unlocked = logro.id <= static_cast<int>(logros.size()) && logros[logro.id - 1].block.value_or(0) == 1;
+    cards_.push_back(makeCard(logro, unlocked));
+  }
+
+  dots_ = engine::Group::create(&view());
+  dots_->y = h / 2 + kListHeight / 2 + 25;
+  for (int p = 1; p <= kLogrosPages; ++p) {
+    auto dot = engine::make<engine::Circle>(*dots_, w / 2 + (p - 5) * kDotStep, 0, kDotRadius);
+    if (p == kLogrosPages) {
+      dot->setFillColor(kOrange);
+    } else {
+      dot->setFillColor(0.3f, 0.3f, 0.3f);
+    }
+    dot->id = "logro dot " + std::to_string(p);
+    dotList_.push_back(dot);
+  }
+  // The page shown, for automation: transparent, never seen.
+  pageText_ = engine::make<engine::Text>(view(), "", 10, h - 10, font(), 8);
+  pageText_->alpha = 0;
+  pageText_->id = "logro page";
+  showPage();
+
+  back_ = backPill(-kBackX - 60, kBackY, [this] { leave(); });
+}
+
+void Logros::showPage() {
+  for (int p = 1; p <= kLogrosPages; ++p) {
+    const bool current = p == page_;
+    dotList_[p - 1]->xScale = dotList_[p - 1]->yScale = current ? 1.2 : 0.8;
+    dotList_[p - 1]->alpha = current ? 0.7 : 0.5;
+  }
+  pageText_->setText(std::to_string(page_));
+}
+
+void Logros::enter() {
+  app().scenes().removeAll();
+  const auto bounce = engine::easing::outBounce;
+  strip_->y = -height();
+  play(moveTo(strip_, 700, std::nullopt, 0.0, bounce));
+  const double dotsY = dots_->y;
+  dots_->y = -30;
+  engine::TweenParams drop;
+  drop.time = 500;
+  drop.delay = 300;
+  drop.y = dotsY;
+  drop.easing = bounce;
+  play(engine::tween(dots_, std::move(drop)));
+  play(moveTo(back_, 500, kBackX, std::nullopt, bounce));
+}
+
+void Logros::onCardTouch(int id, engine::DisplayObject& card, const engine::TouchEvent& event) {
+  const bool inside = card.contentBounds().contains(event.x, event.y);
+  switch (event.phase) {
+    case engine::TouchPhase::Began:
+      card.alpha = 0.7;
+      // The swipe goes on even when the finger leaves the card.
+      event.touches.setFocus(&card, event.id);
+      break;
+    case engine::TouchPhase::Moved:
+      card.alpha = inside ? 0.7 : 1;
+      break;
+    case engine::TouchPhase::Ended:
+    case engine::TouchPhase::Cancelled:
+      card.alpha = 1;
+      event.touches.releaseFocus(event.id);
+      if (event.phase == engine::TouchPhase::Ended) onRelease(LogrosTouch::card, event.xStart - event.x, id, inside);
+      break;
+  }
+}
+
+void Logros::onRelease(LogrosTouch touch, double d, int id, bool insideCard) {
+  if (leaving_) return;
+  switch (judgeLogrosRelease(touch, d, page_, insideCard, sliding_)) {
+    case LogrosGesture::nextPage:
+      turnTo(page_ + 1);
+      break;
+    case LogrosGesture::previousPage:
+      turnTo(page_ - 1);
+      break;
+    case LogrosGesture::openDetail:
+      context().id_logro = id;
+      sounds().playButtonFX();
+      app().scenes().gotoScene(scene::kLogroIndividual);
+      break;
+    case LogrosGesture::none:
+      break;
+  }
+}
+
+void Logros::turnTo(int page) {
+  page_ = page;
+  context().positionLista = page;
+  showPage();
+  sliding_ = true;
+  play(moveTo(strip_, 300, stripX(page), std::nullopt, engine::easing::outBounce),
+       {.onComplete = [this] { sliding_ = false; }});
+}
+
+void Logros::leave() {
+  if (leaving_) return;
+  leaving_ = true;
+  const auto bounce = engine::easing::outBounce;
+  const std::string target = context().previa_story.value_or(scene::kMainmenu);
+  play(engine::parallel({moveTo(back_, 300, -kBackX - 60, std::nullopt, bounce),
+                         moveTo(dots_, 300, std::nullopt, -30.0, bounce),
+                         moveTo(strip_, 300, std::nullopt, -height(), bounce)}),
+       {.onComplete = [this, target] { app().scenes().gotoScene(target); }});
+}
+
+}  // namespace quobs
