@@ -107,13 +107,16 @@ std::unique_ptr<SlidePanel> newSharingPanel(engine::App& app, engine::Group& par
   const std::string image = (app.files().documentsDir() / options.imagenShare).string();
   engine::NativeUi& native = app.native();
   // A service the platform cannot show gets the alert, and the player stays on the pop-up.
-  const auto social = [&native, message](std::string service, std::string imagePath) {
-    return [&native, message, service, imagePath] {
+  // The rows live in the panel's group, so the group outlives every action they run.
+  engine::Group* owner = &group;
+  const auto social = [&native, owner, message](std::string service, std::string imagePath) {
+    return [&native, owner, message, service, imagePath] {
       if (native.canShowSocial(service)) {
         native.showSocialComposer(service, message, imagePath);
         return;
       }
-      native.showAlert({"Cannot send " + service + " message.",
+      native.showAlert(*owner,
+                       {"Cannot send " + service + " message.",
                         "Please setup your " + service +
                             " account or check your network connection (on android this means that the "
                             "package/app (i.e. Twitter) is not installed on the device)",
