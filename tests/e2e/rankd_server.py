@@ -1,0 +1,51 @@
+"""A real local quobs-rankd for end-to-end tests: started on a free loopback port with a fresh
+database, stopped with SIGTERM."""
+
+import json
+import os
+import re
+import signal
+import socket
+import subprocess
+import tempfile
+import urllib.request
+
+
+class Rankd:
+    def __init__(self, binary=None):
+        self.binary = binary or os.environ["QUOBS_RANKD"]
+        self._tmp = tempfile.TemporaryDirectory(prefix="quobs-rankd-e2e-")
+        cmd = [self.binary, "--listen", "127.0.0.1:0", "--db", os.path.join(self._tmp.name, "rank.db"), "--quiet"]
+        self.proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        line = self.proc.stdout.readline().decode()
+        match = re.search(r"listening on ([\d.]+):(\d+)", line)
+        if not match:
+            self.stop()
+            raise RuntimeError(f"quobs-rankd did not start: {line!r}")
+        self.url = f"http://{match.group(1)}:{match.group(2)}"
+
+    def top_ten(self, mode, device_id):
+        """The listing of mode ("time" or "move") as the service answers it to device_id."""
+        with urllib.request.urlopen(f"{self.url}/quobs/records/{mode}/json/10/{device_id}", timeout=5) as answer:
+            return json.loads(answer.read())
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            self.proc.wait(timeout=15)
+        self.proc.stdout.close()
+        self._tmp.cleanup()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+
+def closed_port_url():
+    """The address of a loopback port that nothing listens on."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        port = s.getsockname()[1]
+    return f"http://127.0.0.1:{port}"
