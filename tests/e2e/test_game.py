@@ -212,11 +212,11 @@ class ClockTest(unittest.TestCase):
             self.assertEqual(text_of(game, "budget"), "0")
             game.step(600)
             self.assertEqual(game.find("final")[0]["x"], W / 2, "the banner slides to the centre")
-            # About 1.4 s in all, then the record check, or the hub while the record check is not built.
+            # About 1.4 s in all, then the record check and the evaluation: an untouched board
+            # scores 0, no record, and the first game ever unlocks achievement 1.
             game.step(1000)
-            built = game.ok("scenes")["scenes"]
-            self.assertEqual(game.scene(),
-                             "pasarela_intermedia_record" if "pasarela_intermedia_record" in built else "store")
+            self.assertEqual(game.scene(), "logro_conseguido")
+            self.assertEqual(text_of(game, "unlocked id"), "1")
 
 
 class MovesTest(unittest.TestCase):
