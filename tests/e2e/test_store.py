@@ -246,8 +246,17 @@ class LoopTest(unittest.TestCase):
                                for di, dj in ((1, 0), (0, 1))))
             game.tap(pieces[pair][1], pieces[pair][2])
             game.step(2500)
-            after = "pasarela_intermedia_record" if "pasarela_intermedia_record" in built(game) else "store"
-            self.assertEqual(game.scene(), after)
+            # A first game beats the stored record of 0, and unlocks at least achievement 1: each
+            # screen's Continue leads on until the hub.
+            self.assertEqual(game.scene(), "record_conseguido")
+            shown = []
+            while game.scene() != "store" and len(shown) < 10:
+                shown.append(game.scene())
+                game.step(1500)
+                tap(game, "continue")
+                game.step(300)
+            self.assertEqual(game.scene(), "store")
+            self.assertEqual(shown[:2], ["record_conseguido", "logro_conseguido"])
 
 
 if __name__ == "__main__":
