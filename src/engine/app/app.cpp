@@ -24,6 +24,8 @@
 #include "engine/display/assets.h"
 #include "engine/display/renderer.h"
 #include "engine/display/stage.h"
+#include "engine/input/accelerometer.h"
+#include "engine/input/arrow_key_tilt.h"
 #include "engine/input/frame_listeners.h"
 #include "engine/input/keyboard_focus.h"
 #include "engine/input/keys.h"
@@ -53,6 +55,8 @@ struct App::Parts {
   TimerManager timers;
   FrameListeners frames;
   KeyListeners keys;
+  Accelerometer accelerometer;
+  ArrowKeyTilt arrowKeyTilt{accelerometer};
   KeyboardFocus keyboard;
   std::unique_ptr<TouchDispatcher> touches;
   std::unique_ptr<SceneManager> scenes;
@@ -96,6 +100,8 @@ App::App(AppOptions options) : options_(std::move(options)), random_(options_.se
   p.scenes = std::make_unique<SceneManager>(*p.stageShared, p.touches.get(), content_.width);
   p.automation = std::make_unique<Automation>(*this);
   p.letterbox = letterboxFor(content_, options_.pixelWidth, options_.pixelHeight);
+  // Added first, so asked last: any screen's own use of the arrow keys comes before the tilt.
+  p.keys.add(*p.stageShared, [&tilt = p.arrowKeyTilt](const KeyEvent& e) { return tilt.onKey(e); });
 }
 
 App::~App() {
@@ -119,6 +125,8 @@ TimerManager& App::timers() { return parts_->timers; }
 TouchDispatcher& App::touches() { return *parts_->touches; }
 FrameListeners& App::frames() { return parts_->frames; }
 KeyListeners& App::keys() { return parts_->keys; }
+Accelerometer& App::accelerometer() { return parts_->accelerometer; }
+ArrowKeyTilt& App::arrowKeyTilt() { return parts_->arrowKeyTilt; }
 KeyboardFocus& App::keyboard() { return parts_->keyboard; }
 Assets& App::assets() { return *parts_->assets; }
 Automation& App::automation() { return *parts_->automation; }
@@ -186,6 +194,7 @@ void App::frame() {
   p.audio->update(now);
   p.native->pump();
   for (auto& service : services_) service(now);
+  p.accelerometer.update(now);
   p.physics->step(PhysicsWorld::kStepSeconds);
   p.bodies.update();
   p.timers.update(now);

@@ -28,6 +28,8 @@ class DisplayObject;
 class FrameListeners;
 class KeyboardFocus;
 class KeyListeners;
+class Accelerometer;
+class ArrowKeyTilt;
 class Stage;
 class TimerManager;
 class TouchDispatcher;
@@ -58,6 +60,10 @@ class App {
   TouchDispatcher& touches();
   FrameListeners& frames();
   KeyListeners& keys();
+  /// The device's tilt, delivered to its listeners once per frame (`tilt X Y` headless).
+  Accelerometer& accelerometer();
+  /// The desktop's arrow keys as tilt; a screen that wants the arrows for itself may switch it off.
+  ArrowKeyTilt& arrowKeyTilt();
   KeyboardFocus& keyboard();
   Assets& assets();
   Random& random() { return random_; }

@@ -15,6 +15,7 @@
 #include "engine/display/stage.h"
 #include "engine/display/text.h"
 #include "engine/display/text_field.h"
+#include "engine/input/accelerometer.h"
 #include "engine/input/keyboard_focus.h"
 #include "engine/input/keys.h"
 #include "engine/input/touch.h"
@@ -114,6 +115,13 @@ Automation::Automation(App& app) : app_(app) {
       return error("step expects MS from 0 to 3600000");
     app_.step(ms);
     return json{{"time", num(app_.clock().fedMs())}};
+  };
+  commands_["tilt"] = [this](const std::vector<std::string>& a) -> json {
+    double x, y;
+    if (a.size() != 2 || !toNumber(a[0], x) || !toNumber(a[1], y)) return error("tilt expects X Y in g");
+    app_.accelerometer().setTilt(x, y);
+    const auto& r = app_.accelerometer().reading();
+    return json{{"tilt", {{"x", num(r.xGravity)}, {"y", num(r.yGravity)}, {"z", num(r.zGravity)}}}};
   };
   commands_["key"] = [this](const std::vector<std::string>& a) -> json {
     if (a.size() != 1 || a[0] != "back") return error("key expects back");

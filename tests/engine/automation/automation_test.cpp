@@ -15,6 +15,8 @@
 #include "engine/display/stage.h"
 #include "engine/display/text.h"
 #include "engine/display/text_field.h"
+#include "engine/input/accelerometer.h"
+#include "engine/input/arrow_key_tilt.h"
 #include "engine/input/keys.h"
 #include "engine/native/native_ui.h"
 
@@ -197,6 +199,24 @@ TEST_F(AutomationTest, TypeAndSubmitGoToTheFocusedField) {
   EXPECT_EQ(edits, (std::vector<std::string>{"", "Mr Hat", "Mr Hat"}));
   EXPECT_EQ(cmd("type \xFF"), json({{"error", "type expects UTF-8 text"}}));
   EXPECT_EQ(field->text(), "Mr Hat");
+}
+
+TEST_F(AutomationTest, TiltSetsTheAccelerometerAndArrowKeysComeAfterTheScreensOwnKeys) {
+  std::vector<double> xs;
+  app->accelerometer().add(app->stage(), [&](const AccelerometerEvent& e) { xs.push_back(e.xGravity); });
+  EXPECT_EQ(cmd("tilt 0.6 0"), json({{"tilt", {{"x", 0.6}, {"y", 0}, {"z", -0.8}}}}));
+  cmd("step 34");
+  EXPECT_EQ(xs, std::vector<double>{0.6}) << "one reading a frame";
+  for (const char* bad : {"tilt", "tilt 1", "tilt a 0", "tilt nan 0"})
+    EXPECT_TRUE(cmd(bad).contains("error")) << bad;
+
+  // Held arrow keys tilt, unless a screen's own listener takes them first.
+  app->keys().dispatch(KeyEvent{"left", true});
+  EXPECT_LT(app->accelerometer().reading().xGravity, 0);
+  app->keys().dispatch(KeyEvent{"left", false});
+  app->keys().add(app->stage(), [](const KeyEvent& e) { return e.name == "left"; });
+  app->keys().dispatch(KeyEvent{"left", true});
+  EXPECT_EQ(app->accelerometer().reading().xGravity, 0);
 }
 
 TEST_F(AutomationTest, KeyBackAndAlerts) {
