@@ -11,6 +11,7 @@
 #include "game/scripts/game_flash.h"
 #include "game/scripts/game_hud.h"
 #include "game/scripts/game_pause.h"
+#include "game/scripts/game_power_ups.h"
 
 namespace quobs {
 
@@ -27,6 +28,8 @@ constexpr double kBoardWidth = 276;
 // Where the power-up bar rests: centred this far above the bottom edge.
 constexpr double kPowerBarRise = 25;
 constexpr double kOutOfViewBelow = 60;
+// The in-game store brings the counter down to the resume button's height.
+constexpr double kStoreCounterY = 35;
 // The banner shows this long before it leaves for the record check.
 constexpr double kBannerMs = 1200;
 
@@ -68,10 +71,9 @@ void Game::buildLayers() {
   layers_.endCurtain = layer("end curtain");
   layers_.banner = layer("banner");
   layers_.resume = layer("resume layer");
-  layers_.quobs = layer("quobs");
+  layers_.quobs = layer("counter");
   layers_.quobs->y = -kOutOfViewBelow;
   layers_.buy = layer("buy");
-  layers_.buy->x = -width();
 }
 
 void Game::create() {
@@ -85,6 +87,16 @@ void Game::create() {
   GameBoardHooks hooks;
   hooks.onScore = [this](const ScoreStep& step) { onScore(step); };
   hooks.onEnded = [this] { endGame(); };
+  hooks.armed = [this] { return powerUps_ ? powerUps_->armed() : Armed::none; };
+  hooks.disarm = [this](Armed armed) {
+    if (powerUps_) powerUps_->disarm(armed);
+  };
+  hooks.atomizeUsed = [this] {
+    if (powerUps_) powerUps_->atomizeUsed();
+  };
+  hooks.cloneTouched = [this](HatKind kind) {
+    if (powerUps_) powerUps_->cloneTouched(kind);
+  };
   board_ = std::make_unique<GameBoard>(app(), *layers_.board, *partida_, *flash_, &sounds(), MrHatArt::make(font()),
                                        std::move(hooks));
   board_->build();
@@ -107,6 +119,19 @@ void Game::create() {
   pause_->resumeButton().isBlock = true;
 
   end_ = std::make_unique<GameEnd>(app(), *layers_.endCurtain, *layers_.banner, font(), label("final"));
+
+  GamePowerUpsServices powerServices{app(),
+                                     *this,
+                                     sounds(),
+                                     database(),
+                                     services().catalogue,
+                                     [this](const char* section, const char* key) { return text(section, key); },
+                                     font(),
+                                     width(),
+                                     height()};
+  powerUps_ = std::make_unique<GamePowerUps>(
+      powerServices, GamePowerUpsLayers{*layers_.powerBar, *layers_.quobs, *layers_.buy, view()}, *partida_, *board_,
+      [this] { openStore(); });
 }
 
 void Game::enter() {
@@ -170,6 +195,7 @@ void Game::endGame() {
   // 2. No piece takes touches and no bomb goes off. 3. No selection is left.
   board_->endGameHat();
   board_->clearMarks();
+  powerUps_->endGame();
   if (clock_) app().timers().cancel(clock_);
   clock_ = 0;
   // 4. The curtain, the banner, the bars out of view.
@@ -227,8 +253,39 @@ void Game::onPause() {
                     })}));
 }
 
+void Game::openStore() {
+  if (ending_) return;
+  storeOpen_ = true;
+  // 1. The clock and the bombs stop; pause and resume wait until the store is in place.
+  pause_->resumeButton().isBlock = true;
+  hud_->pauseButton().isBlock = true;
+  pauseTimers();
+  // 2. The buy buttons show the stocks as stored.
+  powerUps_->prepareStore();
+  // 3. The counter comes down to the resume button's height.
+  animate(tween(layers_.quobs, {.time = 500, .easing = engine::easing::outBounce, .y = kStoreCounterY}));
+  // 4. The bars out, the board out to the right and hidden.
+  animate(hud_->slideOut());
+  animate(powerBarTo(false));
+  auto board = layers_.board;
+  animate(sequence({tween(board, {.time = 200, .x = 2 * kBoardWidth}), call([board] { board->isVisible = false; })}));
+  // 5. The buy buttons in from the left, and the resume button, which then takes touches.
+  animate(powerUps_->buyButtonsIn());
+  animate(sequence({pause_->resumeIn(), call([this] {
+                      if (!ending_) pause_->resumeButton().isBlock = false;
+                    })}));
+}
+
 void Game::onResume() {
   if (ending_) return;
+  if (storeOpen_) {
+    // Leaving the store: the buttons take the stocks bought there, the tabs close, the store's
+    // parts go back out of view.
+    storeOpen_ = false;
+    powerUps_->closeStore();
+    animate(tween(layers_.quobs, {.time = 200, .y = -kOutOfViewBelow}));
+    animate(powerUps_->buyButtonsOut());
+  }
   // 1. The pause button waits until the board is back; a second tap on resume does nothing.
   hud_->pauseButton().isBlock = true;
   pause_->resumeButton().isBlock = true;

@@ -24,6 +24,7 @@ class GameEnd;
 class GameFlash;
 class GameHud;
 class GamePause;
+class GamePowerUps;
 
 /// The rules' random source over the app's one seeded generator.
 class EngineRandom final : public RandomSource {
@@ -47,8 +48,8 @@ struct GameLayers {
   std::shared_ptr<engine::Group> endCurtain;  ///< 6. "end curtain": swallows every touch at the end
   std::shared_ptr<engine::Group> banner;      ///< 7. "banner": the final banner
   std::shared_ptr<engine::Group> resume;      ///< 8. "resume layer": the resume button
-  std::shared_ptr<engine::Group> quobs;       ///< 9. "quobs": the currency counter, just above the top edge
-  std::shared_ptr<engine::Group> buy;         ///< 10. "buy": the three buy buttons, out of view to the left
+  std::shared_ptr<engine::Group> quobs;       ///< 9. "counter": the currency counter, just above the top edge
+  std::shared_ptr<engine::Group> buy;         ///< 10. "buy": the three buy buttons, each out of view to the left
 };
 
 /// The game screen. Each visit is a new game: loading it removes every other scene and deals a
@@ -72,6 +73,8 @@ class Game : public Screen {
   GameBoard& board() { return *board_; }
   /// The flash layer.
   GameFlash& flash() { return *flash_; }
+  /// The power-ups in play.
+  GamePowerUps& powerUps() { return *powerUps_; }
 
  private:
   void buildLayers();
@@ -81,6 +84,7 @@ class Game : public Screen {
   void showBudgetStep(const BudgetStep& step);
   void endGame();
   void onPause();
+  void openStore();
   void onResume();
   void pauseTimers();
   void resumeTimers();
@@ -95,10 +99,13 @@ class Game : public Screen {
   std::unique_ptr<GameHud> hud_;
   std::unique_ptr<GamePause> pause_;
   std::unique_ptr<GameEnd> end_;
+  std::unique_ptr<GamePowerUps> powerUps_;
 
   engine::TimerId clockStart_ = 0;
   engine::TimerId clock_ = 0;
   bool ending_ = false;
+  // The power-up store is open (the resume button closes it instead of the pause menu).
+  bool storeOpen_ = false;
 };
 
 }  // namespace quobs

@@ -140,9 +140,14 @@ void GameBoard::onRelease(Cell cell, MrHat& hat) {
       break;
     case ReleaseKind::atomizeUse:
       if (sounds_) sounds_->playExplosion();
-      if (out.removal) playRemoval(*out.removal);
+      if (!out.removal) break;
+      // Spent before the removal plays out, so a removal that ends the game hands on a tally
+      // that already counts it.
+      if (hooks_.atomizeUsed) hooks_.atomizeUsed();
+      playRemoval(*out.removal);
       break;
     case ReleaseKind::cloneUse:
+      if (hooks_.cloneTouched) hooks_.cloneTouched(out.touchedKind);
       break;
     case ReleaseKind::groupRemoval:
       if (sounds_) sounds_->playExplosion();
@@ -240,6 +245,43 @@ void GameBoard::onFallEnded(int id) {
     pieces_.erase(it);
   }
   playRefill(landing->refill);
+}
+
+void GameBoard::playDefused(const std::vector<DefusedBomb>& defused) {
+  clearMarks();
+  for (const DefusedBomb& d : defused) {
+    if (auto it = pieces_.find(d.bomb.id); it != pieces_.end()) {
+      it->second->desactiveBomb();
+      pieces_.erase(it);
+    }
+    playRefill(d.refill);
+  }
+}
+
+void GameBoard::playShuffle(const std::vector<Relocation>& moved) {
+  for (const Relocation& r : moved) {
+    auto it = pieces_.find(r.id);
+    if (it == pieces_.end()) continue;
+    const int id = r.id;
+    it->second->setCell(r.to);
+    it->second->slideTo(restX(r.to.i), restY(r.to.j), [this, id] { onFallEnded(id); });
+  }
+}
+
+void GameBoard::showEggs(const CellList& cells) {
+  for (Cell cell : cells) {
+    if (MrHat* hat = at(cell)) hat->activeEgg();
+  }
+}
+
+void GameBoard::hatchEggs(const CellList& cells, std::optional<HatKind> kind) {
+  for (Cell cell : cells) {
+    MrHat* hat = at(cell);
+    if (!hat) continue;
+    if (kind) hat->cloneMrHat(*kind);
+    hat->desactiveEgg();
+  }
+  for (auto& [id, hat] : pieces_) hat->desactiveMrHat();
 }
 
 void GameBoard::pauseTimerBomb() {

@@ -30,6 +30,10 @@ struct GameBoardHooks {
   std::function<Armed()> armed;
   /// A bomb went off or was touched while a power-up was armed: disarm it without spending.
   std::function<void(Armed)> disarm;
+  /// Atomize removed the touched piece: spend it and disarm (before the removal plays out).
+  std::function<void()> atomizeUsed;
+  /// A piece of this kind (no bomb) was released while the clone is armed.
+  std::function<void(HatKind)> cloneTouched;
 };
 
 /// The pieces of one game. The group, partida, flash and sounds must outlive it.
@@ -51,6 +55,16 @@ class GameBoard {
   void endGameHat();
   /// `clearMarks` in the rules and on screen: marks gone, highlights off, no piece armed.
   void clearMarks();
+
+  /// Desactive: plays out the walk's defuses, each bomb shrinking away and its column closing.
+  void playDefused(const std::vector<DefusedBomb>& defused);
+  /// Mixed: every piece the shuffle moved slides to its new cell.
+  void playShuffle(const std::vector<Relocation>& moved);
+  /// Clone's first touch: the pieces in cells turn into eggs.
+  void showEggs(const CellList& cells);
+  /// Clone's conversion (kind) or disarm (none): the eggs in cells hatch as kind or as their own
+  /// kind, and every piece loses its highlight.
+  void hatchEggs(const CellList& cells, std::optional<HatKind> kind);
 
   /// The piece on screen in cell.
   MrHat* at(Cell cell) const;

@@ -111,6 +111,7 @@ void MrHat::buildHat() {
 void MrHat::setCell(Cell cell) {
   cell_ = cell;
   group_->id = automationId(cell, kind_);
+  if (isEgg_) group_->id = "piece " + std::to_string(cell.i) + " " + std::to_string(cell.j) + " egg";
 }
 
 engine::Motion MrHat::settle() const {
@@ -128,6 +129,15 @@ void MrHat::fallTo(double destinationY, std::function<void()> landed) {
   if (fall_) app_.tweens().cancel(fall_);
   fall_ = app_.tweens().run(
       *group_, engine::tween(group_, {.time = kFallMs, .easing = engine::easing::outBounce, .y = destinationY}),
+      {.onComplete = std::move(landed)});
+}
+
+void MrHat::slideTo(double x, double destinationY, std::function<void()> landed) {
+  destinationY_ = destinationY;
+  if (fall_) app_.tweens().cancel(fall_);
+  fall_ = app_.tweens().run(
+      *group_,
+      engine::tween(group_, {.time = kShuffleMs, .easing = engine::easing::outElastic, .x = x, .y = destinationY}),
       {.onComplete = std::move(landed)});
 }
 
@@ -254,6 +264,8 @@ void MrHat::endGameHat() {
 namespace quobs {
 
 void MrHat::activeEgg() {
+  isEgg_ = true;
+  setCell(cell_);
   dot_->isVisible = false;
   dotBg_->isVisible = false;
   hat_->isVisible = false;
@@ -263,6 +275,8 @@ void MrHat::activeEgg() {
 }
 
 void MrHat::desactiveEgg() {
+  isEgg_ = false;
+  setCell(cell_);
   app_.tweens().cancelAll(*egg_);
   egg_->pause();
   egg_->isVisible = false;

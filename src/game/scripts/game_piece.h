@@ -46,6 +46,8 @@ class MrHat {
   static constexpr double kHatSettle = 25;
   /// Fall and drop time of a piece, ms.
   static constexpr double kFallMs = 700;
+  /// A mixed shuffle's slide to the new cell.
+  static constexpr double kShuffleMs = 1000;
 
   /// Builds the piece of `piece` at (x, y) in board, in front of the others; destinationY is
   /// its resting y. It takes no touches until the board installs its handler.
@@ -70,6 +72,9 @@ class MrHat {
   void startDown(std::function<void()> landed);
   /// Drops to a lower row: new resting y, 700 ms bounce fall; landed runs when it ends.
   void fallTo(double destinationY, std::function<void()> landed);
+  /// Mixed: slides to (x, destinationY), its new resting place, in 1000 ms (elastic); landed
+  /// runs when it arrives. A fall under way is replaced.
+  void slideTo(double x, double destinationY, std::function<void()> landed);
   /// The hat layer drops onto the dot (25 lower, 700 ms, bounce).
   void stopHat();
 
@@ -101,7 +106,8 @@ class MrHat {
   void endGameHat();
 
   /// The piece turns into an egg: the egg shows at 1.5 times its size, plays and shrinks to its
-  /// own size in 1000 ms (elastic); dot, dot background and hat are hidden.
+  /// own size in 1000 ms (elastic); dot, dot background and hat are hidden. Its id reads
+  /// "piece I J egg" while it is an egg.
   void activeEgg();
   /// The egg hides and stops; dot, dot background and hat show again.
   void desactiveEgg();
@@ -141,6 +147,7 @@ class MrHat {
   engine::TimerId timerMecha_ = 0;
   engine::TimerId timerBomb_ = 0;
   bool darkRed_ = false;
+  bool isEgg_ = false;
 };
 
 }  // namespace quobs
