@@ -250,6 +250,27 @@ TEST_F(SceneTest, AChangeDuringASlideIntoASceneThatRemovesTheOthersLeavesTouches
   EXPECT_EQ(touched, 1);
 }
 
+TEST_F(SceneTest, ASceneThatCannotBeMadeLeavesTheOldOneRunning) {
+  TimerManager timers;
+  int ticks = 0;
+  hook = [&](JournalScene& s, const char* w) {
+    if (s.name() == "menu" && std::string(w) == "create") timers.performWithDelay(s, 100, [&](const TimerEvent&) { ++ticks; }, 0);
+  };
+  scenes.registerScene("broken", [] { return std::unique_ptr<Scene>(); });
+  scenes.gotoScene("menu");
+  scenes.apply();
+  journal.clear();
+  LogCapture capture;
+  scenes.gotoScene("broken");
+  scenes.apply();
+  EXPECT_TRUE(capture.contains("scene broken could not be made"));
+  EXPECT_EQ(journal, (std::vector<std::string>{"menu.exit", "menu.enter"}));
+  EXPECT_EQ(scenes.currentName(), "menu");
+  EXPECT_EQ(scenes.previousName(), std::nullopt);
+  timers.update(100);
+  EXPECT_EQ(ticks, 1);
+}
+
 TEST_F(SceneTest, SlideRightMovesBothViewsAndEntersWhenDone) {
   scenes.gotoScene("store");
   scenes.apply();
