@@ -168,11 +168,13 @@ std::size_t Assets::heldBytes() const {
   return total;
 }
 
-std::string Assets::fontFile(const std::string& name) {
+std::string Assets::fontFile(const std::string& name) { return fontMatch(name).file; }
+
+const Assets::FontMatch& Assets::fontMatch(const std::string& name) {
   auto it = fontFiles_.find(name);
   if (it != fontFiles_.end()) return it->second;
   initFonts();
-  std::string file;
+  FontMatch found;
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str()));
   if (pattern) {
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -181,13 +183,14 @@ std::string Assets::fontFile(const std::string& name) {
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     FcChar8* path = nullptr;
     if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
-      file = reinterpret_cast<const char*>(path);
+      found.file = reinterpret_cast<const char*>(path);
+    FcBool embolden = FcFalse;
+    if (match && FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden) == FcResultMatch) found.embolden = embolden;
     if (match) FcPatternDestroy(match);
     FcPatternDestroy(pattern);
   }
-  if (file.empty()) logLine("no font for " + name);
-  fontFiles_[name] = file;
-  return file;
+  if (found.file.empty()) logLine("no font for " + name);
+  return fontFiles_[name] = found;
 }
 
 TTF_Font* Assets::font(const std::string& name, int pixelSize) {
@@ -196,10 +199,13 @@ TTF_Font* Assets::font(const std::string& name, int pixelSize) {
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
   TTF_Font* f = nullptr;
-  const std::string file = fontFile(name);
-  if (!file.empty()) {
-    f = TTF_OpenFont(file.c_str(), pixelSize);
-    if (!f) logLine("font " + file + " failed: " + TTF_GetError());
+  const FontMatch& match = fontMatch(name);
+  if (!match.file.empty()) {
+    f = TTF_OpenFont(match.file.c_str(), pixelSize);
+    if (!f) logLine("font " + match.file + " failed: " + TTF_GetError());
+    // As other text stacks do with fontconfig's answer: a family with no bold face gets a
+    // synthetic one rather than the regular face again.
+    if (f && match.embolden) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
   }
   fonts_[key] = f;
   return f;

@@ -66,7 +66,8 @@ class Assets {
 
   /// File of the font fontconfig matches for name ("" when none).
   std::string fontFile(const std::string& name);
-  /// The font name at pixelSize pixels; null when it cannot be opened.
+  /// The font name at pixelSize pixels; null when it cannot be opened. A face that fontconfig
+  /// says to embolden (a bold asked of a family without one) is drawn emboldened.
   TTF_Font* font(const std::string& name, int pixelSize);
   /// Size of text laid out in font name at size content units, wrapped at wrapWidth (0: one line per
   /// '\n'-separated line).
@@ -91,7 +92,12 @@ class Assets {
   std::string dir_;
   double scale_;
   std::map<std::string, File> images_;
-  std::map<std::string, std::string> fontFiles_;
+  struct FontMatch {
+    std::string file;
+    bool embolden = false;
+  };
+  const FontMatch& fontMatch(const std::string& name);
+  std::map<std::string, FontMatch> fontFiles_;
   std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
   bool fontsReady_ = false;
 };
