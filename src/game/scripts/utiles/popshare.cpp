@@ -4,6 +4,7 @@
 #include "engine/app/app.h"
 #include "engine/core/log.h"
 #include "engine/device/device.h"
+#include "engine/display/clip_group.h"
 #include "engine/display/image.h"
 #include "engine/display/shapes.h"
 #include "engine/display/text.h"
@@ -171,9 +172,10 @@ std::shared_ptr<engine::Text> blackText(engine::Group& g, const std::string& s, 
   return t;
 }
 
-// The light blue square, and the top band with its title.
+// The light blue square, and the top band with its title. A text too long for the square is cut
+// at its edge, so the image is always the square's size.
 std::shared_ptr<engine::Group> shareBase(engine::Group& parent, const ShareImageTexts& texts) {
-  auto g = engine::Group::create(&parent);
+  std::shared_ptr<engine::Group> g = engine::ClipGroup::create(&parent, 0, 0, kShareImageSize, kShareImageSize);
   auto square = engine::make<engine::Rect>(*g, 0, 0, kShareImageSize, kShareImageSize);
   square->setFillColor(kShareBlue);
   band(*g, -145, 40);

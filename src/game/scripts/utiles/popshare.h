@@ -101,7 +101,8 @@ struct ShareImageTexts {
 /// Side of both share images, in content units.
 inline constexpr double kShareImageSize = 330;
 
-/// The achievement share image, 330 by 330 content units, built into parent around (0, 0).
+/// The achievement share image, 330 by 330 content units (nothing drawn outside), built into parent
+/// around (0, 0).
 std::shared_ptr<engine::Group> composeLogroImage(engine::Group& parent, const Archivement& logro,
                                                  const ShareImageTexts& texts);
 /// The record share image, built the same way.
