@@ -171,7 +171,7 @@ void App::start(std::function<void(App&)> startup) {
     trace_.mark(p.backend->window() ? "window-open" : "offscreen-open");
     p.renderer = std::make_unique<Renderer>(p.backend->renderer(), *p.assets);
     // Alerts and helper programs of the desktop need the window; headless they wait for automation.
-    if (p.backend->window()) p.native = std::make_unique<NativeUi>(desktopNativeHooks(p.backend->window()), logService);
+    if (p.backend->window()) p.native = std::make_unique<NativeUi>(desktopNativeHooks(p.backend->window(), logService), logService);
     // The first frame shows at once, before the game (or the sound device) loads anything.
     if (!options_.headless) {
       draw();

@@ -5,7 +5,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdio>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/native/native_ui.h"
@@ -37,32 +40,59 @@ int showMessageBox(SDL_Window* window, const Alert& alert) {
   return pressed < 0 ? 0 : pressed;
 }
 
-// Our own helpers only: other parts of the program may have children of their own.
-void reap(std::vector<pid_t>& children) {
-  std::erase_if(children, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+// A helper program started for the player (a mail composer, a browser).
+struct Helper {
+  pid_t pid;
+  std::string command;
+};
+
+std::string joined(const std::vector<std::string>& argv) {
+  std::string out;
+  for (const auto& a : argv) out += (out.empty() ? "" : " ") + a;
+  return out;
 }
 
-bool launch(std::vector<pid_t>& children, const std::vector<std::string>& argv) {
-  reap(children);
+// Our own helpers only: other parts of the program may have children of their own. A helper that
+// fails (xdg-email with no mail program set up, say) is said in the log with its whole command, so
+// what it was given (the attached file) can be found.
+void reap(std::vector<Helper>& children, const std::function<void(std::string_view)>& log) {
+  std::erase_if(children, [&log](const Helper& h) {
+    int status = 0;
+    if (::waitpid(h.pid, &status, WNOHANG) == 0) return false;
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+      log("native: " + h.command + " failed with status " + std::to_string(WEXITSTATUS(status)));
+    } else if (WIFSIGNALED(status)) {
+      log("native: " + h.command + " ended by signal " + std::to_string(WTERMSIG(status)));
+    }
+    return true;
+  });
+}
+
+bool launch(std::vector<Helper>& children, const std::vector<std::string>& argv,
+            const std::function<void(std::string_view)>& log) {
+  reap(children, log);
   if (argv.empty()) return false;
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   pid_t pid = 0;
   if (::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
-  children.push_back(pid);
+  children.push_back({pid, joined(argv)});
   return true;
 }
 
 }  // namespace
 
-NativeHooks desktopNativeHooks(void* window) {
+NativeHooks desktopNativeHooks(void* window, std::function<void(std::string_view)> log) {
+  if (!log) {
+    log = [](std::string_view line) { std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data()); };
+  }
   NativeHooks hooks;
   auto* sdlWindow = static_cast<SDL_Window*>(window);
   hooks.showAlert = [sdlWindow](const Alert& alert) { return showMessageBox(sdlWindow, alert); };
-  auto children = std::make_shared<std::vector<pid_t>>();
-  hooks.launch = [children](const std::vector<std::string>& argv) { return launch(*children, argv); };
-  hooks.poll = [children] { reap(*children); };
+  auto children = std::make_shared<std::vector<Helper>>();
+  hooks.launch = [children, log](const std::vector<std::string>& argv) { return launch(*children, argv, log); };
+  hooks.poll = [children, log] { reap(*children, log); };
   return hooks;
 }
 

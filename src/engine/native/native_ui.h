@@ -51,8 +51,9 @@ struct NativeHooks {
 };
 
 /// Desktop hooks: SDL message boxes over `window` (an SDL_Window*, may be null) and programs
-/// started with posix_spawnp (xdg-open, xdg-email); finished helpers are reaped by pump().
-NativeHooks desktopNativeHooks(void* window);
+/// started with posix_spawnp (xdg-open, xdg-email); finished helpers are reaped by pump(), and one
+/// that failed gets a line in `log` (stderr when empty) with its whole command.
+NativeHooks desktopNativeHooks(void* window, std::function<void(std::string_view)> log = {});
 
 /// The native layer; one per app.
 class NativeUi {

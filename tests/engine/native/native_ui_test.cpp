@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/native/native_ui.h"
 
@@ -153,6 +155,23 @@ TEST_F(NativeLaunch, DesktopHasNoSocialMessageOrRateComposers) {
   EXPECT_FALSE(ui_->exitRequested());
   ui_->requestExit();
   EXPECT_TRUE(ui_->exitRequested());
+}
+
+// The desktop's own hooks start real programs: one that cannot start is refused at once, one that
+// fails says so in the log with its whole command once it is reaped.
+TEST(DesktopHooks, AHelperThatFailsIsLoggedWithItsCommand) {
+  std::vector<std::string> lines;
+  NativeHooks hooks = desktopNativeHooks(nullptr, [&lines](std::string_view line) { lines.emplace_back(line); });
+  EXPECT_FALSE(hooks.launch({"quobs-no-such-helper", "--attach", "/tmp/logro.jpg"}));
+  ASSERT_TRUE(hooks.launch({"false", "--attach", "/tmp/logro.jpg"}));
+  ASSERT_TRUE(hooks.launch({"true"}));
+  for (int i = 0; i < 200 && lines.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    hooks.poll();
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  hooks.poll();
+  EXPECT_EQ(lines, (std::vector<std::string>{"native: false --attach /tmp/logro.jpg failed with status 1"}));
 }
 
 }  // namespace
