@@ -201,6 +201,34 @@ class UnlockedScreens(unittest.TestCase):
                 self.assertEqual(bool(game.find("logro reward")), badge)
 
 
+class FromTheHub(unittest.TestCase):
+    def test_the_record_screen_shows_the_modes_own_record_and_goes_back_to_the_hub(self):
+        with open_game(record_move=345, record_time=900) as game:
+            game.ok("set modo 1")
+            game.ok("goto store")
+            game.step(1500)
+            tap_id(game, "hub record")
+            game.step(1500)
+            self.assertEqual(game.scene(), "record_individual")
+            self.assertEqual(text_of(game, "record value"), "345")
+            tap_id(game, "back")
+            game.step(300)
+            self.assertEqual(game.scene(), "store")
+
+    def test_the_list_opened_from_the_hub_returns_to_it(self):
+        with open_game() as game:
+            game.ok("set modo 0")
+            game.ok("goto store")
+            game.step(1500)
+            tap_id(game, "hub logros")
+            game.step(1500)
+            self.assertEqual(game.scene(), "logros")
+            self.assertEqual(list_page(game), 1)
+            tap_id(game, "back")
+            game.step(800)
+            self.assertEqual(game.scene(), "store")
+
+
 def open_list_from_menu(game):
     """The achievement list through the main menu's entry."""
     game.ok("goto mainmenu")
