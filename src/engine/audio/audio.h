@@ -48,6 +48,7 @@ struct SoundPlay {
   double timeMs = 0;
   int channel = 0;
   std::string sound;
+  /// The play's PlayOptions::edgeFadeMs.
   double edgeFadeMs = 0;
 };
 

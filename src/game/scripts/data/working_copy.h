@@ -25,7 +25,9 @@ enum class Session {
 
 /// The outcome of makeWorkingCopy.
 struct WorkingCopy {
+  /// Found, Copied or Failed, as the database reports it.
   CopyResult result = CopyResult::Failed;
+  /// What the run may do with the file it opens.
   Session session = Session::ReadWrite;
 };
 
