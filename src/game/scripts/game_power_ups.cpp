@@ -141,6 +141,7 @@ void GamePowerUps::buildBuyButtons() {
   const GlobalRow& global = services_.database.getGlobal();
   counter_ = createQuobsTotales(layers_.counter, services_.font, global.total_quobs.value_or(0));
   counter_->group()->x = kCounterX;
+  counter_->fitWidth(2 * (services_.width - kCounterX) - 8);
   BuyButtonServices buy{services_.app, services_.sounds, services_.database, services_.font, services_.width};
   for (PowerSlot slot : {PowerSlot::atomize, PowerSlot::middle, PowerSlot::clone}) {
     const SlotArt art = artOf(slot, modo_);

@@ -27,6 +27,11 @@ QuobsTotales::QuobsTotales(engine::Group& parent, const std::string& font, std::
 
 void QuobsTotales::setQuobsTotalesText(std::int64_t n) { text_->setText(quobsText(n)); }
 
+void QuobsTotales::fitWidth(double maxWidth) {
+  const double scale = pill_->width() > maxWidth ? maxWidth / pill_->width() : 1.0;
+  group_->xScale = group_->yScale = scale;
+}
+
 std::unique_ptr<QuobsTotales> createQuobsTotales(engine::Group& parent, const std::string& font, std::int64_t total) {
   return std::make_unique<QuobsTotales>(parent, font, total);
 }

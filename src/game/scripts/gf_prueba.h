@@ -25,6 +25,10 @@ class QuobsTotales {
   /// `setQuobsTotalesText`: the text becomes n followed by " QUOBS"; the pill keeps its size.
   void setQuobsTotalesText(std::int64_t n);
 
+  /// Scales the counter down, if need be, so that its pill is at most maxWidth wide on screen
+  /// (a large total must not run under the controls beside it or off the screen).
+  void fitWidth(double maxWidth);
+
   /// The counter's group, to place and move.
   const std::shared_ptr<engine::Group>& group() const { return group_; }
   /// The pill and the text, for tests.

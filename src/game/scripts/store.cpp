@@ -24,6 +24,9 @@ namespace {
 constexpr double kTopBarY = 28;
 constexpr double kExitPillW = 100;
 constexpr double kExitPillH = 44;
+// The counter stands between the exit control and the right edge.
+constexpr double kCounterLeft = 76;
+constexpr double kEdgeGap = 4;
 constexpr double kPanelX = 20;
 constexpr double kPanelY = 110;
 constexpr double kButtonsY = 100;
@@ -51,6 +54,13 @@ std::string boxPicturePath(const Lenguage& lenguage, int record) {
   return badgePath("");
 }
 
+// U: the unlocked achievements among 1 to 40 (41 to 45 count the others and are not counted).
+int unlockedOrdinary(const std::vector<LogroRow>& logros) {
+  const std::size_t n = std::min<std::size_t>(logros.size(), kLogrosOrdinarios);
+  return static_cast<int>(std::count_if(logros.begin(), logros.begin() + static_cast<std::ptrdiff_t>(n),
+                                        [](const LogroRow& row) { return row.block.value_or(0) == 1; }));
+}
+
 engine::TweenParams move(double ms, engine::Easing easing) {
   engine::TweenParams p;
   p.time = ms;
@@ -64,15 +74,18 @@ Store::Store(const ScreenServices& services) : Screen(services) {}
 
 Store::~Store() = default;
 
-std::shared_ptr<engine::Group> Store::makeRoundButton(const std::string& iconPath, double iconW, double iconH,
-                                                      const std::string& caption, double captionSize,
-                                                      const char* id) {
-  auto aside = engine::Group::create(&view());
+std::shared_ptr<engine::Group> Store::makeRoundButton(GwsRow icon, const std::string& caption, double captionSize,
+                                                      const char* id, double x,
+                                                      std::shared_ptr<engine::Group>& aside) {
+  aside = engine::Group::create(&view());
+  aside->x = x;
   auto button = engine::Group::create(aside.get());
   button->id = id;
+  // Built above the screen; it drops into place when the score circle lands.
+  button->y = -kButtonSize;
   auto back = engine::make<engine::Image>(*button, gws(GwsRow::bgBtn).path, kButtonSize, kButtonSize);
   back->alpha = 0.9;
-  engine::make<engine::Image>(*button, iconPath, iconW, iconH);
+  image(*button, icon);
   auto text = engine::make<engine::Text>(*button, caption, 0, kButtonSize / 2 + 12, font(), captionSize);
   text->setFillColor(0, 0, 0);
   return button;
@@ -84,19 +97,10 @@ void Store::create() {
   image(view(), GwsRow::bg, width() / 2, height() / 2);
   buildTopBar();
 
-  const std::vector<LogroRow>& logros = database().getLogros();
-  const int unlocked = static_cast<int>(std::count_if(
-      logros.begin(), logros.begin() + std::min<std::size_t>(logros.size(), kLogrosOrdinarios),
-      [](const LogroRow& row) { return row.block.value_or(0) == 1; }));
-  logros_ = makeRoundButton(gws(GwsRow::logros).path, gws(GwsRow::logros).width, gws(GwsRow::logros).height,
-                            std::to_string(unlocked) + "/40", 15, "hub logros");
-  logrosAside_ = std::static_pointer_cast<engine::Group>(logros_->parent()->shared_from_this());
-  ranking_ = makeRoundButton(gws(GwsRow::podio).path, gws(GwsRow::podio).width, gws(GwsRow::podio).height,
-                             text("store", "ranking"), 13, "hub ranking");
-  rankingAside_ = std::static_pointer_cast<engine::Group>(ranking_->parent()->shared_from_this());
-  logrosAside_->x = width() - 120;
-  rankingAside_->x = width() - 50;
-  for (const auto& b : {logros_, ranking_}) b->y = -kButtonSize;
+  const int unlocked = unlockedOrdinary(database().getLogros());
+  logros_ = makeRoundButton(GwsRow::logros, std::to_string(unlocked) + "/40", 15, "hub logros", width() - 120,
+                            logrosAside_);
+  ranking_ = makeRoundButton(GwsRow::podio, text("store", "ranking"), 13, "hub ranking", width() - 50, rankingAside_);
   pressButton(*logros_, [this] {
     app().analytics().logEvent("LOGROS desde la STORE");
     leave(scene::kLogros);
@@ -138,7 +142,9 @@ void Store::buildTopBar() {
   exitPress_->isBlock = true;
   // The counter is the first of the hub's economy parts: the shop panel updates it.
   counter_ = createQuobsTotales(*topBar_, font(), database().getGlobal().total_quobs.value_or(0));
-  counter_->group()->x = (80 + width()) / 2;
+  // Centred in the bar right of the exit control.
+  counter_->group()->x = (kCounterLeft + width() - kEdgeGap) / 2;
+  counter_->fitWidth(width() - kEdgeGap - kCounterLeft);
 }
 
 void Store::buildScoreCircle() {
@@ -184,10 +190,7 @@ void Store::buildScoreCircle() {
   lower_->id = "hub box";
   lower_->y = down.height / 2.0;
   image(*lower_, GwsRow::semicirculoDown, 0, 0);
-  const std::vector<LogroRow>& logros = database().getLogros();
-  const int unlocked = static_cast<int>(std::count_if(
-      logros.begin(), logros.begin() + std::min<std::size_t>(logros.size(), kLogrosOrdinarios),
-      [](const LogroRow& row) { return row.block.value_or(0) == 1; }));
+  const int unlocked = unlockedOrdinary(database().getLogros());
   const std::string picture = boxPicturePath(lenguage(), boxPictureRecord(boxTier(unlocked)));
   boxPicture_ = engine::make<engine::Image>(*lower_, picture, kBoxPictureSize, kBoxPictureSize);
   boxPicture_->id = "hub box picture";

@@ -35,8 +35,9 @@ class Store : public Screen {
   bool ready() const { return ready_; }
 
  private:
-  std::shared_ptr<engine::Group> makeRoundButton(const std::string& iconPath, double iconW, double iconH,
-                                                 const std::string& caption, double captionSize, const char* id);
+  // A round button at x with its caption under it, in a group of its own (aside) at x.
+  std::shared_ptr<engine::Group> makeRoundButton(GwsRow icon, const std::string& caption, double captionSize,
+                                                 const char* id, double x, std::shared_ptr<engine::Group>& aside);
   void buildTopBar();
   void buildScoreCircle();
   void buildPlay();
