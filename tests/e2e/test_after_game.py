@@ -119,6 +119,7 @@ class RecordCheck(unittest.TestCase):
             game.step(1500)
             self.assertEqual(text_of(game, "record value"), "121")
             self.assertEqual(len(record_posts(game)), 1, "one submission only")
+            self.assertIn("record", [p["sound"] for p in game.ok("sounds")["sounds"]])
 
     def test_a_service_that_is_down_leaves_the_record_unconfirmed_and_the_game_goes_on(self):
         with open_game(service_args(closed_port_url()), record_time=10) as game:
@@ -297,6 +298,13 @@ class AchievementList(unittest.TestCase):
             self.assertEqual(list_page(game), 1)
             swipe(game, 200, 182, -2.5)
             self.assertEqual(list_page(game), 2)
+            # A second swipe while the list still slides is not taken.
+            for _ in range(2):
+                game.ok("down 200 182")
+                game.ok("up 150 182")
+            game.step(400)
+            self.assertEqual(list_page(game), 3)
+            swipe(game, 200, 182, 40)
             x, y = card_centre(game, 8)
             swipe(game, x, y, 5)
             self.assertEqual((game.scene(), list_page(game)), ("logros", 2))

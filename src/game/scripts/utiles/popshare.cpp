@@ -226,8 +226,7 @@ std::shared_ptr<engine::Group> composeRecordImage(engine::Group& parent, std::in
   return g;
 }
 
-std::optional<std::string> runShare(engine::App& app, engine::Group& view, SlidePanel* popup,
-                                    const ShareAction& action) {
+void runShare(engine::App& app, engine::Group& view, SlidePanel* popup, const ShareAction& action) {
   std::optional<std::string> path;
   std::string error;
   const auto file = app.files().document(action.fileName);
@@ -249,7 +248,7 @@ std::optional<std::string> runShare(engine::App& app, engine::Group& view, Slide
 
   if (isIosModel(app.device().model())) {
     if (popup) popup->show();
-    return path;
+    return;
   }
   engine::MailRequest mail;
   mail.body = action.body + " - " + action.webUrl;
@@ -257,7 +256,6 @@ std::optional<std::string> runShare(engine::App& app, engine::Group& view, Slide
   if (!app.native().showMailComposer(mail)) {
     engine::logLine("share: no mail handler could be started; the share image is " + path.value_or("not written"));
   }
-  return path;
 }
 
 }  // namespace quobs

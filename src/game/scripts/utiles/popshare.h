@@ -51,8 +51,6 @@ class SlidePanel {
   void show();
   /// Slides back out of the screen.
   void hide();
-  /// True from show() until hide().
-  bool shown() const { return shown_; }
   /// "shown" or "hidden" once a slide with an `onComplete` ended; "" before.
   const std::string& completeState() const { return completeState_; }
   /// The panel's group: content goes in it, centred on (0, 0).
@@ -123,8 +121,8 @@ struct ShareAction {
 /// Runs a share from a screen whose view is `view`: composes the image off screen, saves it as a
 /// JPEG of its 330 by 330 content units into the documents directory (overwriting the last one)
 /// and discards the composition; then shows `popup` when the device model begins with "iP", and
-/// otherwise opens the mail composer with the image attached. Returns the image's path, or nullopt
-/// (with a log line) when it could not be written; the composer still opens, without the image.
-std::optional<std::string> runShare(engine::App& app, engine::Group& view, SlidePanel* popup, const ShareAction& action);
+/// otherwise opens the mail composer with the image attached. An image that cannot be written gets a
+/// log line, and the composer opens without it; with no mail program, a log line names the image.
+void runShare(engine::App& app, engine::Group& view, SlidePanel* popup, const ShareAction& action);
 
 }  // namespace quobs
