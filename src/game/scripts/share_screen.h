@@ -23,6 +23,7 @@ struct Archivement;
 /// A screen that may show pills, the record circle and the share pop-up.
 class ShareScreen : public Screen {
  public:
+  /// The screen over services.
   explicit ShareScreen(const ScreenServices& services) : Screen(services) {}
 
  protected:

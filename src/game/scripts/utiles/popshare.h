@@ -31,6 +31,7 @@ struct PanelOptions {
   std::optional<double> height;
   /// Duration of one slide in ms.
   double speed = 500;
+  /// Easings of the slide in and the slide out.
   engine::Easing inEasing = engine::easing::linear;
   engine::Easing outEasing = engine::easing::linear;
   /// Called when a slide ends, after `completeState` was set.
@@ -43,6 +44,7 @@ class SlidePanel {
  public:
   /// A panel in parent, laid out by options for a screen of width by height content units.
   SlidePanel(engine::App& app, engine::Group& parent, PanelOptions options);
+  /// Removes the panel with its content.
   ~SlidePanel();
   SlidePanel(const SlidePanel&) = delete;
   SlidePanel& operator=(const SlidePanel&) = delete;
@@ -55,6 +57,7 @@ class SlidePanel {
   const std::string& completeState() const { return completeState_; }
   /// The panel's group: content goes in it, centred on (0, 0).
   engine::Group& group() const { return *group_; }
+  /// The panel's size in content units.
   double width() const { return width_; }
   double height() const { return height_; }
 
