@@ -83,6 +83,31 @@ class EntryTest(unittest.TestCase):
             game.step(300)
             self.assertEqual(game.scene(), "mainmenu")
 
+    def test_each_control_leads_to_its_screen_the_record_half_at_once(self):
+        # (control, event, scene, ms before the change: the others leave in 200 ms first)
+        cases = [("hub record", ["RECORD"], "record_individual", 0),
+                 ("hub logros", ["LOGROS desde la STORE"], "logros", 200),
+                 ("hub ranking", ["RANKING desde la STORE"], "ranking", 200),
+                 ("hub play", [], "game", 200)]
+        for control, event, scene, leave_ms in cases:
+            with self.subTest(control=control), open_hub() as game:
+                game.step(ENTRY_MS)
+                if scene not in built(game):
+                    # Not built yet: the error sound, and the hub stays.
+                    tap(game, control)
+                    game.step(300)
+                    self.assertEqual(effects(game), ["buttonFX", "error"])
+                    self.assertEqual(game.scene(), "store")
+                    continue
+                tap(game, control)
+                self.assertEqual(events(game), event)
+                self.assertEqual(effects(game), ["buttonFX"])
+                if leave_ms:
+                    game.step(leave_ms - 50)
+                    self.assertEqual(game.scene(), "store")
+                game.step(100)
+                self.assertEqual(game.scene(), scene)
+
     def test_the_circle_shows_the_last_score_and_record_of_the_chosen_mode_only(self):
         stored = dict(ultima_time=120, record_time=345, ultima_move=67, record_move=89)
         for modo, last, best in ((0, "120 QUOBS", "345 QUOBS"), (1, "67 QUOBS", "89 QUOBS")):

@@ -73,8 +73,6 @@ class Game : public Screen {
   GameBoard& board() { return *board_; }
   /// The flash layer.
   GameFlash& flash() { return *flash_; }
-  /// The power-ups in play.
-  GamePowerUps& powerUps() { return *powerUps_; }
 
  private:
   void buildLayers();

@@ -142,7 +142,7 @@ void GamePowerUps::buildBuyButtons() {
   counter_ = createQuobsTotales(layers_.counter, services_.font, global.total_quobs.value_or(0));
   counter_->group()->x = kCounterX;
   counter_->fitWidth(2 * (services_.width - kCounterX) - 8);
-  BuyButtonServices buy{services_.app, services_.sounds, services_.database, services_.font, services_.width};
+  BuyButtonServices buy{services_.app, services_.sounds, services_.database, services_.font};
   for (PowerSlot slot : {PowerSlot::atomize, PowerSlot::middle, PowerSlot::clone}) {
     const SlotArt art = artOf(slot, modo_);
     BuyButtonOptions o;

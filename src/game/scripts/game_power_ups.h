@@ -86,9 +86,6 @@ class GamePowerUps {
   /// Leaving the store: a button whose cached stock is above 0 is restored; every tab closes.
   void closeStore();
 
-  /// The bar's rules, for tests.
-  const PowerBar& bar() const { return bar_; }
-
  private:
   struct Button {
     std::shared_ptr<engine::Group> group;

@@ -172,7 +172,6 @@ void Magias::slideAside(engine::DisplayObject* object, double restX, bool out, d
 
 void Magias::toggleUpgrade() {
   BuyRow& row = *rows_[kUpgrade];
-  upgradeBlock_ = true;
   rowPress_[kUpgrade]->isBlock = true;
   tabPress_[kUpgrade]->isBlock = true;
   const bool opening = !upgradeActive_;
@@ -180,7 +179,6 @@ void Magias::toggleUpgrade() {
   slideAside(ranking_.lock().get(), rankingX_, opening, opening ? kOpenMs : kBackMs);
   auto done = [this, opening] {
     upgradeActive_ = opening;
-    upgradeBlock_ = false;
     rowPress_[kUpgrade]->isBlock = false;
     tabPress_[kUpgrade]->isBlock = !opening;
   };
@@ -192,7 +190,6 @@ void Magias::toggleUpgrade() {
 }
 
 void Magias::togglePowerTabs() {
-  powerBusy_ = true;
   for (int row = kAtomize; row <= kClone; ++row) {
     rowPress_[row]->isBlock = true;
     tabPress_[row]->isBlock = true;
@@ -200,7 +197,6 @@ void Magias::togglePowerTabs() {
   const bool opening = !powerOpen_;
   auto done = [this, opening] {
     powerOpen_ = opening;
-    powerBusy_ = false;
     for (int row = kAtomize; row <= kClone; ++row) {
       rowPress_[row]->isBlock = false;
       tabPress_[row]->isBlock = !opening;

@@ -74,11 +74,10 @@ class Magias {
   std::weak_ptr<engine::DisplayObject> logros_, ranking_, bola_;
   double logrosX_ = 0, rankingX_ = 0, bolaX_ = 0;
 
-  // The upgrade tab, and the power-up tabs that open and close together.
+  // The upgrade tab is open, and the power-up tabs (which open and close together) are. While a
+  // tab slides, its rows' press buttons are blocked: that is the tabs' isBlock / busy flag.
   bool upgradeActive_ = false;
-  bool upgradeBlock_ = false;
   bool powerOpen_ = false;
-  bool powerBusy_ = false;
 };
 
 /// `createMagias`: the panel for modo (0 "VEZ-OZU", 1 "VUD-OVIR"), built after the counter.

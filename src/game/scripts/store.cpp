@@ -244,8 +244,8 @@ void Store::landed() {
 
   engine::TweenParams rise = move(1000, engine::easing::outBounce);
   rise.y = play_->y - kPlayRise;
+  // The hub is ready once the play control has risen: only the exit control waits for it.
   rise.onComplete = [this] {
-    ready_ = true;
     if (!leaving_) exitPress_->isBlock = false;
   };
   app().tweens().to(play_, std::move(rise));

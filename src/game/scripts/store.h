@@ -31,9 +31,6 @@ class Store : public Screen {
   /// Removes the other scenes, starts the music and runs the entry animation.
   void enter() override;
 
-  /// Whether the exit control answers (from the end of the entry animation on).
-  bool ready() const { return ready_; }
-
  private:
   // A round button at x with its caption under it, in a group of its own (aside) at x.
   std::shared_ptr<engine::Group> makeRoundButton(GwsRow icon, const std::string& caption, double captionSize,
@@ -49,7 +46,6 @@ class Store : public Screen {
 
   int modo_ = 0;
   std::int64_t cajas_ = 0;
-  bool ready_ = false;
   bool leaving_ = false;
 
   std::shared_ptr<engine::Group> topBar_;

@@ -49,7 +49,6 @@ struct BuyButtonServices {
   /// `quobs_totales`: the game database whose cached global row the purchase reads and stores.
   Database& database;
   std::string font;
-  double contentWidth = 320;
 };
 
 /// A buy button: built out of view to the left; the caller moves group() into view.
