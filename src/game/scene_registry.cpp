@@ -15,6 +15,9 @@
 #include "game/scripts/logro_individual.h"
 #include "game/scripts/logros.h"
 #include "game/scripts/mainmenu.h"
+#include "game/scripts/selectnick.h"
+#include "game/scripts/tutomodo.h"
+#include "game/scripts/tutorial.h"
 #include "game/scripts/store.h"
 #include "game/scripts/pasarela_intermedia.h"
 #include "game/scripts/pasarela_intermedia_record.h"
@@ -34,7 +37,11 @@ SceneEntry screen(const char* name) {
 std::vector<SceneEntry> screens() {
   return {
       screen<Loading>(scene::kLoading),
+      screen<Tutorial1>(scene::kTutorial1),
+      screen<Tutorial2>(scene::kTutorial2),
+      screen<Selectnick>(scene::kSelectnick),
       screen<MainMenu>(scene::kMainmenu),
+      screen<Tutomodo>(scene::kTutomodo),
       screen<Store>(scene::kStore),
       screen<Game>(scene::kGame),
       screen<PasarelaIntermediaRecord>(scene::kPasarelaIntermediaRecord),

@@ -64,10 +64,8 @@ class MainMenuTest(unittest.TestCase):
                     game.tap(*centre(game, button))
                     self.assertEqual(events(game), [event])
                     self.assertEqual(effects(game), ["buttonFX"])
-                    # The screen flies away in 200 ms, then goes on; the mode tutorial only once it is built.
+                    # The screen flies away in 200 ms, then goes on.
                     game.step(300)
-                    if scene not in game.ok("scenes")["scenes"]:
-                        scene = "store"
                     self.assertEqual(game.scene(), scene)
 
     def test_a_mode_button_dragged_off_and_released_outside_does_nothing(self):

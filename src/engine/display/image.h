@@ -33,6 +33,9 @@ class Image : public DisplayObject {
   int frame() const { return frame_; }
   /// Shows another frame of the sheet (size unchanged).
   void setFrame(int n) { frame_ = n; }
+  /// Drawn in grey scale (the luminance of the tinted image) while true.
+  void setGrayscale(bool grey) { grayscale_ = grey; }
+  bool grayscale() const { return grayscale_; }
 
  private:
   void setStage(Stage* stage) override;
@@ -40,6 +43,7 @@ class Image : public DisplayObject {
   std::shared_ptr<const ImageSheet> sheet_;
   int frame_ = 0;
   double w_, h_;
+  bool grayscale_ = false;
 };
 
 }  // namespace engine

@@ -97,18 +97,45 @@ Renderer::~Renderer() {
     if (t) SDL_DestroyTexture(t);
 }
 
-SDL_Texture* Renderer::texture(const std::string& path, int factor) {
+namespace {
+
+// Rec. 601 luma, the weights of the usual grey-scale filter.
+double luma(double r, double g, double b) { return 0.299 * r + 0.587 * g + 0.114 * b; }
+
+// A grey-scale copy of s (null when SDL cannot convert it); the caller frees it.
+SDL_Surface* greyCopy(SDL_Surface* s) {
+  SDL_Surface* grey = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  if (!grey) return nullptr;
+  SDL_LockSurface(grey);
+  for (int y = 0; y < grey->h; ++y) {
+    auto* row = static_cast<Uint8*>(grey->pixels) + y * grey->pitch;
+    for (int x = 0; x < grey->w; ++x) {
+      Uint8* px = row + 4 * x;
+      const auto l = static_cast<Uint8>(std::lround(luma(px[0], px[1], px[2])));
+      px[0] = px[1] = px[2] = l;
+    }
+  }
+  SDL_UnlockSurface(grey);
+  return grey;
+}
+
+}  // namespace
+
+SDL_Texture* Renderer::texture(const std::string& path, int factor, bool grey) {
   if (factor == 0) return nullptr;
-  const auto key = std::make_pair(path, factor);
+  const auto key = std::make_tuple(path, factor, grey);
   auto it = textures_.find(key);
   if (it != textures_.end()) return it->second;
   SDL_Texture* tex = nullptr;
   if (SDL_Surface* s = assets_.image(path, factor)) {
-    tex = SDL_CreateTextureFromSurface(sdl_, s);
+    SDL_Surface* shown = grey ? greyCopy(s) : s;
+    tex = shown ? SDL_CreateTextureFromSurface(sdl_, shown) : nullptr;
+    if (shown && shown != s) SDL_FreeSurface(shown);
     if (tex) {
       SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
       SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-      // The texture holds the pixels now; one copy in memory is enough.
+      // The texture holds the pixels now; one copy in memory is enough (the other colouring, if
+      // ever drawn, reads the file again).
       assets_.release(path, factor);
     } else {
       logLine("texture failed for " + path + ": " + SDL_GetError());
@@ -427,21 +454,26 @@ void Renderer::drawChildren(const Group& group, const Affine& m, double alpha) {
 }
 
 void Renderer::draw(const Image& o, const Affine& m, double alpha) {
+  Color tint = o.fillColor();
+  if (o.grayscale()) {
+    // The tint is greyed with the pixels, so a tinted white image shows the grey of its tint.
+    const auto l = static_cast<float>(luma(tint.r, tint.g, tint.b));
+    tint = {l, l, l, tint.a};
+  }
   if (o.sheet()) {
     const SheetFrame* fr = o.sheet()->frame(o.frame());
     if (!fr || fr->width <= 0 || fr->height <= 0) return;
     const int factor = assets_.variantFor(o.path(), std::max(o.width() / fr->width, o.height() / fr->height));
-    SDL_Texture* tex = texture(o.path(), factor);
+    SDL_Texture* tex = texture(o.path(), factor, o.grayscale());
     if (!tex) return;
     const double f = sheetFactor(tex, *o.sheet(), factor);
-    drawImage(tex, m, o.width(), o.height(), fr->x * f, fr->y * f, fr->width * f, fr->height * f,
-              o.fillColor(), alpha);
+    drawImage(tex, m, o.width(), o.height(), fr->x * f, fr->y * f, fr->width * f, fr->height * f, tint, alpha);
   } else {
-    SDL_Texture* tex = texture(o.path(), assets_.variantForSize(o.path(), o.width(), o.height()));
+    SDL_Texture* tex = texture(o.path(), assets_.variantForSize(o.path(), o.width(), o.height()), o.grayscale());
     if (!tex) return;
     int tw = 0, th = 0;
     SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-    drawImage(tex, m, o.width(), o.height(), 0, 0, tw, th, o.fillColor(), alpha);
+    drawImage(tex, m, o.width(), o.height(), 0, 0, tw, th, tint, alpha);
   }
 }
 
@@ -553,9 +585,11 @@ void Renderer::draw(const TextField& o, const Affine& m, double alpha) {
   const double ps = pixelScaleOf(m);
   std::vector<MeshVertex> mesh;
   const auto box = transformed(rectOutline(o.width(), o.height()), m);
-  fillConvex(box, Color{1, 1, 1, 1}, mesh);
-  strokeClosed(box, std::max(1.0, ps), o.hasFocus() ? Color{0.2f, 0.45f, 0.9f, 1} : Color{0.6f, 0.6f, 0.6f, 1},
-               mesh);
+  if (o.hasBackground()) fillConvex(box, Color{1, 1, 1, 1}, mesh);
+  if (o.hasBackground() || o.hasFocus()) {
+    strokeClosed(box, std::max(1.0, ps), o.hasFocus() ? Color{0.2f, 0.45f, 0.9f, 1} : Color{0.6f, 0.6f, 0.6f, 1},
+                 mesh);
+  }
   drawMesh(sdl_, mesh, alpha);
   // An input method's composition shows after the text, underlined, until it is committed.
   const std::string full = o.text() + o.composition();
@@ -564,7 +598,7 @@ void Renderer::draw(const TextField& o, const Affine& m, double alpha) {
   double composedFrom = 0;  // where the composition starts, in the field's units
   const double scale = assets_.scale();
   const int px = static_cast<int>(std::lround(o.size() * scale));
-  double textRight = -o.width() / 2 + 4;
+  double textRight = o.centred() ? 0 : -o.width() / 2 + 4;
   if (!shown.empty()) {
     if (SDL_Texture* tex = textTexture(o.font(), px, shown, 0)) {
       int tw = 0, th = 0;
@@ -577,7 +611,7 @@ void Renderer::draw(const TextField& o, const Affine& m, double alpha) {
         srcX = (lw - room) * scale;
         shownW = room;
       }
-      const double left = -o.width() / 2 + 4;
+      const double left = o.centred() ? -shownW / 2 : -o.width() / 2 + 4;
       const Affine lm = m * Affine::of(left + shownW / 2, 0, 0, 1, 1);
       const Color c = empty ? Color{0.6f, 0.6f, 0.6f, 1} : o.fillColor();
       drawImage(tex, lm, shownW, lh, srcX, 0, shownW * scale, th, c, alpha);

@@ -64,7 +64,8 @@ class Renderer {
   std::size_t textureCount() const { return textures_.size() + texts_.size(); }
 
  private:
-  SDL_Texture* texture(const std::string& path, int factor);
+  // grey: the image's grey-scale copy, made from the file's pixels and cached beside the colour one.
+  SDL_Texture* texture(const std::string& path, int factor, bool grey = false);
   SDL_Texture* textTexture(const std::string& font, int px, const std::string& text, int wrapPx);
   void drawImage(SDL_Texture* tex, const Affine& m, double w, double h, double sx, double sy,
                  double sw, double sh, Color tint, double alpha);
@@ -97,7 +98,7 @@ class Renderer {
   const Mask& maskTexture(const MaskKey& key);
   SDL_Renderer* sdl_;
   Assets& assets_;
-  std::map<std::pair<std::string, int>, SDL_Texture*> textures_;
+  std::map<std::tuple<std::string, int, bool>, SDL_Texture*> textures_;
   std::map<std::tuple<std::string, int, std::string, int>, SDL_Texture*> texts_;
   std::vector<std::tuple<std::string, int, std::string, int>> textOrder_;
   std::map<MaskKey, Mask> masks_;

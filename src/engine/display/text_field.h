@@ -47,6 +47,12 @@ class TextField : public DisplayObject {
   /// Longest text() in bytes (0: no limit); typed text beyond it is cut between characters.
   void setMaxBytes(std::size_t bytes) { maxBytes_ = bytes; }
   std::size_t maxBytes() const { return maxBytes_; }
+  /// Without a background the white box is not drawn (its outline shows only while editing).
+  void setHasBackground(bool shown) { hasBackground_ = shown; }
+  bool hasBackground() const { return hasBackground_; }
+  /// Centres the text in the box instead of starting it at the left edge.
+  void setCentred(bool centred) { centred_ = centred; }
+  bool centred() const { return centred_; }
   /// Installs the editing listener.
   void setEditListener(std::function<void(const EditEvent&)> listener) { listener_ = std::move(listener); }
   /// True while it holds the keyboard focus.
@@ -60,6 +66,8 @@ class TextField : public DisplayObject {
   double size_;
   std::size_t maxBytes_ = 0;
   bool focused_ = false;
+  bool hasBackground_ = true;
+  bool centred_ = false;
   std::function<void(const EditEvent&)> listener_;
 };
 

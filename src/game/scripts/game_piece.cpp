@@ -170,6 +170,13 @@ void MrHat::desactiveMrHat() {
   tintBackgrounds(1, 1, 1);
 }
 
+void MrHat::setGrey(bool grey) {
+  dot_->setGrayscale(grey);
+  for (const auto& layer : hat_->children()) {
+    if (auto* picture = dynamic_cast<engine::Image*>(layer.get())) picture->setGrayscale(grey);
+  }
+}
+
 void MrHat::errorToDestroy() { app_.tweens().run(*group_, engine::presets::springBack(group_, 0.5, 500)); }
 
 void MrHat::activeBomb(std::function<void()> tick) {

@@ -83,6 +83,8 @@ class MrHat {
   void activeMrHat();
   /// End of highlight: the dot takes its colour again, the backgrounds turn white.
   void desactiveMrHat();
+  /// Greyed (true): the dot and the hat drawn in grey scale; false shows them in colour again.
+  void setGrey(bool grey);
   /// Jumps to half size and springs back in 500 ms (elastic).
   void errorToDestroy();
 

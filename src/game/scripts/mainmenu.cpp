@@ -209,9 +209,8 @@ void MainMenu::chooseMode(int modo) {
   context().modo = modo;
   GlobalRow* global = context().data ? context().data->global : nullptr;
   const Number seen = !global ? Number{} : modo == 0 ? global->tuto_time : global->tuto_move;
-  // The mode tutorial comes first on a mode's first visit, once it is built; until then the hub.
-  const bool tutorial = seen.value_or(0) < 1 && app().scenes().has(scene::kTutomodo);
-  leaveTo(tutorial ? scene::kTutomodo : scene::kStore, modo == 0 ? "Modo VEZ-OZU" : "Modo VUD-OVIR");
+  // The mode tutorial comes first on a mode's first visit; the hub every other time.
+  leaveTo(seen.value_or(0) < 1 ? scene::kTutomodo : scene::kStore, modo == 0 ? "Modo VEZ-OZU" : "Modo VUD-OVIR");
 }
 
 void MainMenu::leaveTo(const std::string& scene, const char* event) {

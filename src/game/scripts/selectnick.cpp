@@ -1,0 +1,105 @@
+#include "game/scripts/selectnick.h"
+
+#include "engine/app/app.h"
+#include "engine/display/shapes.h"
+#include "engine/display/text.h"
+#include "engine/core/log.h"
+#include "engine/input/keyboard_focus.h"
+#include "game/net/ranking_client.h"
+#include "game/rules/nickname.h"
+#include "game/scene_context.h"
+#include "game/scene_names.h"
+#include "game/scripts/data/database.h"
+#include "game/scripts/tuto_panel.h"
+
+namespace quobs {
+
+namespace {
+
+constexpr double kTitleY = -kPanelBoxH / 2 + 20;
+constexpr double kFieldY = 15;
+constexpr double kFieldH = 45;
+
+}  // namespace
+
+void Selectnick::load() { app().scenes().removeAll(); }
+
+std::string Selectnick::storedNick() const {
+  const GlobalRow* global = context().data ? context().data->global : nullptr;
+  return global ? global->nick : std::string();
+}
+
+void Selectnick::create() {
+  image(view(), GwsRow::bg, width() / 2, height() / 2);
+  panel_ = engine::Group::create(&view());
+  panel_->id = "nick panel";
+  panel_->x = width() / 2;
+  panel_->y = panelAboveY();
+
+  auto box = engine::make<engine::Rect>(*panel_, 0, 0, kPanelBoxW, kPanelBoxH);
+  box->setFillColor(1, 1, 1);
+  box->alpha = 0.5;
+  // A tap on the panel (anywhere but the field) ends the editing; the box takes it so nothing
+  // beneath sees it.
+  box->setTouchListener([](const engine::TouchEvent&) { return true; });
+
+  auto title = engine::make<engine::Text>(*panel_, text("tutorial", "nick"), 0, kTitleY, fontBold(), 28);
+  title->setFillColor(0, 0, 0);
+  title->id = "nick title";
+
+  field_ = engine::make<engine::TextField>(*panel_, 0, kFieldY, kPanelBoxW, kFieldH, font(), 28);
+  field_->id = "nick field";
+  field_->setHasBackground(false);
+  field_->setCentred(true);
+  field_->setFillColor(0, 0, 0);
+  field_->setMaxBytes(kNickMaxBytes);
+  field_->setText(storedNick());
+  field_->setEditListener([this](const engine::EditEvent& e) { onEdit(e); });
+
+  addContinuePill(*panel_, text("tutorial", "seguimos"), fontBold());
+  for (const auto& child : panel_->children()) {
+    if (child->id == "continue") continue_ = pressButton(*child, [this] { carryOn(); });
+  }
+  continue_->isBlock = true;
+}
+
+void Selectnick::enter() {
+  animate(panelDropIn(panel_, height()), {.onComplete = [this] { continue_->isBlock = false; }, .replace = true});
+}
+
+void Selectnick::onEdit(const engine::EditEvent& event) {
+  switch (event.phase) {
+    case engine::EditPhase::Began:
+      field_->setText("");
+      break;
+    case engine::EditPhase::Edited:
+      if (field_->text().size() > kNickMaxBytes) field_->setText(cutNick(field_->text()));
+      break;
+    case engine::EditPhase::Submitted:
+      // Hiding the keyboard ends the editing, which stores the nickname.
+      app().keyboard().clear();
+      break;
+    case engine::EditPhase::Ended:
+      storeNick();
+      break;
+  }
+}
+
+void Selectnick::storeNick() {
+  const std::string nick = settledNick(field_->text(), storedNick());
+  field_->setText(nick);
+  if (nick != storedNick() && !database().setNick(nick)) engine::logLine("selectnick: the nickname was not stored");
+}
+
+void Selectnick::carryOn() {
+  if (leaving_) return;
+  leaving_ = true;
+  continue_->isBlock = true;
+  // An edit still open is stored first, so the registration carries the nickname on screen.
+  if (field_->hasFocus()) app().keyboard().clear();
+  ranking().registerDevice();
+  animate(panelDropOut(panel_, height()),
+          {.onComplete = [this] { app().scenes().gotoScene(scene::kMainmenu); }, .replace = true});
+}
+
+}  // namespace quobs
