@@ -89,7 +89,7 @@ class DebianPackage(unittest.TestCase):
             run = subprocess.run([self.binary, "--headless", "--documents", docs],
                                  input="step 2500\nscene\nquit\n", capture_output=True, text=True, timeout=60)
         self.assertEqual(run.returncode, 0, run.stderr)
-        self.assertIn('"scene":"loading"', run.stdout.replace(" ", ""))
+        self.assertIn('"scene":"tutorial1"', run.stdout.replace(" ", ""))
         for bad in ("image not found", "image unreadable", "cannot open", "falling back"):
             self.assertNotIn(bad, run.stderr)
 

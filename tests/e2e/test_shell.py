@@ -32,22 +32,21 @@ class StartUp(unittest.TestCase):
             spinner = [o for o in game.tree() if o["id"] == "spinner"][0]
             self.assertLess(spinner["alpha"], 0.7)
             game.step(500)
-            self.assertEqual(game.scene(), "loading")
+            # The loading scene goes straight on to the first-run tutorial on a fresh start.
+            self.assertEqual(game.ok("scene"), {"scene": "tutorial1", "previous": "loading"})
             self.assertNotIn("spinner", [o["id"] for o in game.tree()])
-            clouds = sorted(o["id"] for o in game.tree() if (o["id"] or "").startswith("cloud"))
-            self.assertEqual(clouds, ["cloud 1", "cloud 2", "cloud 3"])
 
     def test_first_and_second_start_share_the_documents_directory(self):
         with tempfile.TemporaryDirectory() as documents:
             nick = "Zoë \"Q\" O'Brien-Çé"
             with Game(documents=documents, args=["--device-language", "es"]) as first:
                 first.step(AFTER_SPLASH_MS)
+                self.assertEqual(first.scene(), "tutorial1", "a first start leads to the first-run tutorial")
                 first.ok(f"set nick {nick}")
                 first.ok("set tutorial 1")
                 self.assertEqual(first.quit(), 0)
                 log = first.log()
             self.assertIn("File does not exist: " + os.path.join(documents, "database.db"), log)
-            self.assertIn("no scene named tutorial1", log, "a first start leads to the first-run tutorial")
             self.assertEqual(stored(documents, "lenguaje"), 2, "Spanish chosen from the device and stored")
             self.assertEqual(stored(documents, "nick"), nick)
 
@@ -73,7 +72,7 @@ class StartUp(unittest.TestCase):
                 f.write(garbage)
             with Game(documents=documents) as game:
                 game.step(AFTER_SPLASH_MS)
-                self.assertEqual(game.scene(), "loading")
+                self.assertEqual(game.scene(), "tutorial1")
                 game.ok("set total_quobs 1234")
                 self.assertEqual(game.quit(), 0)
             kept = glob.glob(os.path.join(documents, "database.db.corrupt-*"))
@@ -113,7 +112,7 @@ class DeviceRegistration(unittest.TestCase):
                 self.assertEqual(body["deviceID"], f.read().strip())
             self.assertIn("locate", body)
             game.step(2000)
-            self.assertEqual(game.scene(), "loading", "a failed registration changes nothing")
+            self.assertEqual(game.scene(), "tutorial1", "a failed registration changes nothing")
             self.assertIn("Network error!", game.log())
             game.quit()
 
@@ -130,7 +129,7 @@ class BackKeyAndExit(unittest.TestCase):
             game.ok("alert-button 1")
             self.assertIsNone(game.ok("alert")["alert"])
             game.step(100)
-            self.assertEqual(game.scene(), "loading")
+            self.assertEqual(game.scene(), "tutorial1")
             self.assertEqual([o["id"] for o in game.tree()], [o["id"] for o in before])
             self.assertEqual(game.quit(), 0)
             self.assertIn("FIN", game.log().splitlines())
@@ -155,7 +154,7 @@ class BackKeyAndExit(unittest.TestCase):
             self.assertLess(time.monotonic() - began, 5)
             self.assertIn("error", answer)
             self.assertEqual(game.step(AFTER_SPLASH_MS), AFTER_SPLASH_MS, "the clock did not move")
-            self.assertEqual(game.scene(), "loading", "the game still steps")
+            self.assertEqual(game.scene(), "tutorial1", "the game still steps")
             game.proc.send_signal(signal.SIGTERM)
             self.assertEqual(game.proc.wait(timeout=5), 0)
             self.assertIn("FIN", game.log().splitlines())

@@ -211,8 +211,9 @@ json Automation::handle(const std::string& rawLine) {
   const std::string& name = w[0];
   // Commands whose last argument is free text take the rest of the line as it is.
   if (name == "type") {
-    if (w.size() < 2) return error("type expects TEXT");
+    // Blanks are text too: a name of spaces alone is typed as it is.
     const std::string text = restAfter(line, 1);
+    if (text.empty()) return error("type expects TEXT");
     if (!validUtf8(text)) return error("type expects UTF-8 text");
     if (!app_.keyboard().type(text)) return error("no text field has the focus");
     return ok();

@@ -199,6 +199,10 @@ TEST_F(AutomationTest, TypeAndSubmitGoToTheFocusedField) {
   EXPECT_EQ(edits, (std::vector<std::string>{"", "Mr Hat", "Mr Hat"}));
   EXPECT_EQ(cmd("type \xFF"), json({{"error", "type expects UTF-8 text"}}));
   EXPECT_EQ(field->text(), "Mr Hat");
+  // Blanks alone are text; only nothing at all is refused.
+  EXPECT_EQ(cmd("type   "), json({{"ok", true}}));
+  EXPECT_EQ(field->text(), "Mr Hat  ");
+  EXPECT_EQ(cmd("type"), json({{"error", "type expects TEXT"}}));
 }
 
 TEST_F(AutomationTest, TiltSetsTheAccelerometerAndArrowKeysComeAfterTheScreensOwnKeys) {
