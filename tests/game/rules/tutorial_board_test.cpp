@@ -63,7 +63,9 @@ TEST(Tutorial2, ACentralRedSelectsAllEightRedsAndItsReleaseRemovesThemAndDropsTh
   board.touch(at(board, 4, 4), TutoTouch::began, true);
   for (const TutoPiece& p : board.pieces()) {
     EXPECT_EQ(p.marked, p.kind == HatKind::red) << p.cell.i << "," << p.cell.j;
-    if (p.kind != HatKind::red) EXPECT_TRUE(p.greyed());
+    if (p.kind != HatKind::red) {
+      EXPECT_TRUE(p.greyed());
+    }
   }
 
   const TutoStep step = board.touch(at(board, 4, 4), TutoTouch::ended, true);
@@ -96,7 +98,9 @@ TEST(Tutorial2, DraggingOffACentralRedAndReleasingOutsideRemovesNothing) {
   EXPECT_EQ(board.removedCount(), 0);
   for (const TutoPiece& p : board.pieces()) {
     EXPECT_FALSE(p.marked);
-    if (p.kind != HatKind::red) EXPECT_TRUE(p.greyed());
+    if (p.kind != HatKind::red) {
+      EXPECT_TRUE(p.greyed());
+    }
   }
   // The reds can still be removed.
   EXPECT_EQ(removeReds(board).removed.size(), 8u);
