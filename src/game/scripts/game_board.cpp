@@ -262,9 +262,8 @@ void GameBoard::playShuffle(const std::vector<Relocation>& moved) {
   for (const Relocation& r : moved) {
     auto it = pieces_.find(r.id);
     if (it == pieces_.end()) continue;
-    const int id = r.id;
     it->second->setCell(r.to);
-    it->second->slideTo(restX(r.to.i), restY(r.to.j), [this, id] { onFallEnded(id); });
+    it->second->slideTo(restX(r.to.i), restY(r.to.j));
   }
 }
 

@@ -132,13 +132,12 @@ void MrHat::fallTo(double destinationY, std::function<void()> landed) {
       {.onComplete = std::move(landed)});
 }
 
-void MrHat::slideTo(double x, double destinationY, std::function<void()> landed) {
+void MrHat::slideTo(double x, double destinationY) {
   destinationY_ = destinationY;
   if (fall_) app_.tweens().cancel(fall_);
   fall_ = app_.tweens().run(
       *group_,
-      engine::tween(group_, {.time = kShuffleMs, .easing = engine::easing::outElastic, .x = x, .y = destinationY}),
-      {.onComplete = std::move(landed)});
+      engine::tween(group_, {.time = kShuffleMs, .easing = engine::easing::outElastic, .x = x, .y = destinationY}));
 }
 
 void MrHat::stopHat() { app_.tweens().run(*group_, settle()); }

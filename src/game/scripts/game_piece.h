@@ -72,9 +72,9 @@ class MrHat {
   void startDown(std::function<void()> landed);
   /// Drops to a lower row: new resting y, 700 ms bounce fall; landed runs when it ends.
   void fallTo(double destinationY, std::function<void()> landed);
-  /// Mixed: slides to (x, destinationY), its new resting place, in 1000 ms (elastic); landed
-  /// runs when it arrives. A fall under way is replaced.
-  void slideTo(double x, double destinationY, std::function<void()> landed);
+  /// Mixed: slides to (x, destinationY), its new resting place, in 1000 ms (elastic). A fall
+  /// under way is replaced; a slide is no fall, so it ends with no landing check.
+  void slideTo(double x, double destinationY);
   /// The hat layer drops onto the dot (25 lower, 700 ms, bounce).
   void stopHat();
 
