@@ -1,6 +1,7 @@
 #include "server/device_table.h"
 
 #include <cstring>
+#include <random>
 #include <stdexcept>
 
 #include "server/device_id.h"
@@ -36,18 +37,15 @@ class PackedId {
 
 }  // namespace
 
-// FNV-1a over the packed bytes, then a finaliser so the low bits (the ones a slot uses) mix well.
-std::size_t DeviceTable::hashPacked(std::string_view packed) {
-  std::uint64_t h = 0xcbf29ce484222325ULL;
-  for (unsigned char c : packed) h = (h ^ c) * 0x100000001b3ULL;
-  h ^= h >> 33;
-  h *= 0xff51afd7ed558ccdULL;
-  h ^= h >> 33;
-  return static_cast<std::size_t>(h);
+std::size_t DeviceTable::hashPacked(std::string_view packed) const {
+  return static_cast<std::size_t>(sipHash(packed, hashKey_));
 }
 
-
-DeviceTable::DeviceTable() : slots_(kFirstSlots, kEmpty) {}
+DeviceTable::DeviceTable() : slots_(kFirstSlots, kEmpty) {
+  std::random_device entropy;
+  auto word = [&] { return (std::uint64_t{entropy()} << 32) | entropy(); };
+  hashKey_ = {word(), word()};
+}
 
 std::uint32_t DeviceTable::store(Device device, std::string_view packed) {
   std::size_t need = kHandleBytes + packed.size();

@@ -9,13 +9,16 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/sip_hash.h"
+
 namespace rankd {
 
 /// Every known device: its id and its nickname, under a dense handle (0, 1, 2, ... in the order of
 /// adding). Ids live packed (see device_id.h) in an arena of fixed chunks, each after its handle; the
 /// id index is an open-addressing table of arena offsets. A nickname of up to 12 bytes lives in a fixed
 /// slot of the handle, a longer one (only from a file edited by hand) in a side table. About 40 bytes
-/// a device for UUID-shaped ids. Not thread-safe: the owner guards it.
+/// a device for UUID-shaped ids. The index hashes with a random key of its own, so ids chosen to pile
+/// onto one slot cannot be worked out from outside. Not thread-safe: the owner guards it.
 class DeviceTable {
  public:
   /// Handle of a known device, stable for the life of the table.
@@ -23,6 +26,7 @@ class DeviceTable {
   /// Longest nickname kept in the handle's own slot.
   static constexpr std::size_t kInlineName = 12;
 
+  /// An empty table with a fresh random hash key.
   DeviceTable();
 
   /// The handle of `id`, adding the device with an empty nickname when it is new; throws
@@ -30,8 +34,8 @@ class DeviceTable {
   Device add(std::string_view id);
   /// `add` for an id already packed (see device_id.h) whose `hashPacked` is `hash`.
   Device addPacked(std::string_view packed, std::size_t hash);
-  /// The hash the id index uses for a packed id.
-  static std::size_t hashPacked(std::string_view packed);
+  /// The hash the id index uses for a packed id; safe from several threads at once.
+  std::size_t hashPacked(std::string_view packed) const;
   /// Starts fetching the index slot of this hash into the cache, ahead of an `addPacked`.
   void prefetch(std::size_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
   /// The handle of `id` when it is known (never for an id over `device_id::kMaxLength` bytes).
@@ -64,6 +68,7 @@ class DeviceTable {
   std::size_t probe(std::string_view packed, std::size_t hash) const;
   void grow();
 
+  SipKey hashKey_;
   std::vector<std::unique_ptr<unsigned char[]>> chunks_;
   std::size_t chunkUsed_ = kChunkBytes;
   // Arena offsets of the entries, kEmpty where free; its size is a power of two.

@@ -22,7 +22,9 @@ class Ranking {
 
   /// The handle of `id`, adding the device with an empty nickname when it is new.
   Device device(std::string_view id) { return devices_.add(id); }
-  /// `device` for an id already packed, with its `DeviceTable::hashPacked`.
+  /// The device table's hash of a packed id; safe from several threads at once.
+  std::size_t hashPacked(std::string_view packed) const { return devices_.hashPacked(packed); }
+  /// `device` for an id already packed, with its `hashPacked`.
   Device devicePacked(std::string_view packed, std::size_t hash) { return devices_.addPacked(packed, hash); }
   /// Hints that `devicePacked` with this hash comes soon.
   void prefetchDevice(std::size_t hash) const { devices_.prefetch(hash); }

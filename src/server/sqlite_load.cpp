@@ -61,7 +61,7 @@ struct RangeRows {
 
   std::size_t devices() const { return idEnds.size(); }
   // The local number of a new device, or nullopt for an id too long to keep.
-  std::optional<std::uint32_t> addDevice(std::string_view id, std::string_view name) {
+  std::optional<std::uint32_t> addDevice(std::string_view id, std::string_view name, const Ranking& ranking) {
     if (id.size() > device_id::kMaxLength) {
       ++skippedRows;
       return std::nullopt;
@@ -70,7 +70,7 @@ struct RangeRows {
     packedIds.resize(start + device_id::packedBound(id.size()));
     std::size_t size = device_id::pack(id, packedIds.data() + start);
     packedIds.resize(start + size);
-    hashes.push_back(DeviceTable::hashPacked(std::string_view(packedIds).substr(start, size)));
+    hashes.push_back(ranking.hashPacked(std::string_view(packedIds).substr(start, size)));
     idEnds.push_back(static_cast<std::uint32_t>(packedIds.size()));
     names.append(name);
     nameEnds.push_back(static_cast<std::uint32_t>(names.size()));
@@ -97,7 +97,7 @@ class Statement {
 
 // Both tables are clustered by device id, so reading a range of each in that order is a merge: each
 // entry meets its device without a lookup.
-void readRange(sqlite3* db, const IdRange& range, RangeRows& out) {
+void readRange(sqlite3* db, const IdRange& range, const Ranking& ranking, RangeRows& out) {
   std::string where = range.high.empty() ? " WHERE device >= ?1" : " WHERE device >= ?1 AND device < ?2";
   Statement devices(db, "SELECT device, name FROM devices" + where + " ORDER BY device");
   Statement entries(db, "SELECT device, mode, score, arrival FROM entries" + where + " ORDER BY device, mode");
@@ -116,7 +116,7 @@ void readRange(sqlite3* db, const IdRange& range, RangeRows& out) {
   bool haveLast = false;
   auto takeDevice = [&] {
     lastId = textOf(devices.get(), 0);
-    lastDevice = out.addDevice(lastId, textOf(devices.get(), 1));
+    lastDevice = out.addDevice(lastId, textOf(devices.get(), 1), ranking);
     haveLast = true;
     deviceRc = sqlite3_step(devices.get());
   };
@@ -126,7 +126,7 @@ void readRange(sqlite3* db, const IdRange& range, RangeRows& out) {
     while (deviceRc == SQLITE_ROW && textOf(devices.get(), 0) <= id) takeDevice();
     if (!haveLast || lastId != id) {
       lastId = id;
-      lastDevice = out.addDevice(lastId, "");
+      lastDevice = out.addDevice(lastId, "", ranking);
       haveLast = true;
     }
     int mode = sqlite3_column_int(entries.get(), 1);
@@ -169,7 +169,7 @@ LoadResult loadRanking(sqlite3* db, const std::string& path, Ranking& ranking, u
   LoadResult result;
   bool onlyThroughDb = path.empty() || path == ":memory:" || path.starts_with("file:");
   if (onlyThroughDb) {
-    for (std::size_t r = 0; r < ranges.size(); ++r) readRange(db, ranges[r], rows[r]);
+    for (std::size_t r = 0; r < ranges.size(); ++r) readRange(db, ranges[r], ranking, rows[r]);
   } else {
     std::atomic<std::size_t> next{0};
     std::mutex errorMutex;
@@ -182,7 +182,7 @@ LoadResult loadRanking(sqlite3* db, const std::string& path, Ranking& ranking, u
         openError = error;
         return;
       }
-      for (std::size_t r; (r = next.fetch_add(1)) < ranges.size();) readRange(reader, ranges[r], rows[r]);
+      for (std::size_t r; (r = next.fetch_add(1)) < ranges.size();) readRange(reader, ranges[r], ranking, rows[r]);
       sqlite3_close(reader);
     };
     std::vector<std::thread> workers;

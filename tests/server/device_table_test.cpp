@@ -80,20 +80,21 @@ TEST(DeviceTable, FindsEveryIdAndTellsApartIdsThatPackAlike) {
 
 // Ids whose hashes share their low bits start probing at one slot: the chain must hold all of them,
 // including through the growth of the index, and a missing id on the same chain must not be found.
+// (Found here with the table's own key, which a client never sees.)
 TEST(DeviceTable, IdsThatCollideInTheIndex) {
   constexpr std::size_t kMask = 63;
+  DeviceTable table;
   std::vector<std::string> colliding;
   std::string missing;
   for (std::uint32_t i = 0; colliding.size() < 40 || missing.empty(); ++i) {
     std::string id = "collide-" + std::to_string(i);
-    if ((DeviceTable::hashPacked(packed(id)) & kMask) != 0) continue;
+    if ((table.hashPacked(packed(id)) & kMask) != 0) continue;
     if (colliding.size() < 40) {
       colliding.push_back(id);
     } else {
       missing = id;
     }
   }
-  DeviceTable table;
   std::vector<DeviceTable::Device> handles;
   for (const std::string& id : colliding) handles.push_back(table.add(id));
   for (std::size_t i = 0; i < colliding.size(); ++i) EXPECT_EQ(table.find(colliding[i]), handles[i]) << colliding[i];
