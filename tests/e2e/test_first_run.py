@@ -130,6 +130,19 @@ class FirstRunTest(unittest.TestCase):
             self.assertEqual(registrations[-1]["username"], "Ника")
             self.assertEqual(stored(game, "nick"), "Ника")
 
+    def test_continue_without_touching_the_field_registers_the_stored_nickname(self):
+        with Game() as game:
+            game.step(SPLASH_MS)
+            game.ok("goto selectnick")
+            game.step(FALL_MS)
+            tap(game, "continue")
+            registrations = [json.loads(r["body"]) for r in game.ok("requests")["requests"]
+                             if r["url"].endswith("/quobs/device/register")]
+            # One from the loading scene, one from Continue.
+            self.assertEqual([r["username"] for r in registrations], ["PLAYER", "PLAYER"])
+            game.step(FALL_MS)
+            self.assertEqual(game.scene(), "mainmenu")
+
     def test_nickname_field_rules(self):
         # (typed after the field is opened, what the field and the store hold after submit)
         cases = [

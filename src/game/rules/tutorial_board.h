@@ -69,7 +69,9 @@ class TutoBoard {
   /// unlocked; the other orange and blue pieces are greyed and never drop.
   static TutoBoard tutorial2();
 
+  /// Every piece in board order (removed ones stay, flagged); an index names a piece for good.
   const std::vector<TutoPiece>& pieces() const { return pieces_; }
+  /// How many pieces have been removed so far.
   int removedCount() const { return removedCount_; }
 
   /// Applies one event on piece index; inside says whether the touch point lies on that piece.

@@ -56,10 +56,8 @@ void Selectnick::create() {
   field_->setText(storedNick());
   field_->setEditListener([this](const engine::EditEvent& e) { onEdit(e); });
 
-  addContinuePill(*panel_, text("tutorial", "seguimos"), fontBold());
-  for (const auto& child : panel_->children()) {
-    if (child->id == "continue") continue_ = pressButton(*child, [this] { carryOn(); });
-  }
+  auto pill = addContinuePill(*panel_, text("tutorial", "seguimos"), fontBold());
+  continue_ = pressButton(*pill, [this] { carryOn(); });
   continue_->isBlock = true;
 }
 

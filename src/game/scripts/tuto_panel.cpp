@@ -2,7 +2,6 @@
 
 #include "engine/anim/easing.h"
 #include "engine/anim/tween.h"
-#include "engine/display/shapes.h"
 #include "engine/display/text.h"
 
 namespace quobs {
@@ -15,13 +14,14 @@ constexpr double kLineSpacing = 1.2;
 
 }  // namespace
 
-void addContinuePill(engine::Group& panel, const std::string& text, const std::string& fontBold) {
+std::shared_ptr<engine::RoundedRect> addContinuePill(engine::Group& panel, const std::string& text, const std::string& fontBold) {
   auto pill = engine::make<engine::RoundedRect>(panel, 0, kPanelPillY, kPanelBoxW, kPanelPillH, kPanelPillH / 2);
   pill->setFillColor(1, 1, 1);
   pill->id = "continue";
   auto label = engine::make<engine::Text>(panel, text, 0, kPanelPillY, fontBold, 20);
   label->setFillColor(0, 0, 0);
   label->id = "continue text";
+  return pill;
 }
 
 double panelAboveY() { return -(kPanelPillY + kPanelPillH / 2) - 10; }

@@ -8,6 +8,7 @@
 
 #include "engine/anim/motion.h"
 #include "engine/display/group.h"
+#include "engine/display/shapes.h"
 
 namespace quobs {
 
@@ -26,8 +27,9 @@ inline constexpr double kPanelPillH = 30;
 /// Centre of the pill below the box's centre.
 inline constexpr double kPanelPillY = kPanelBoxH / 2 + 8 + kPanelPillH / 2;
 
-/// Adds the white Continue pill (id "continue") labelled text to panel, centred at (0, kPanelPillY).
-void addContinuePill(engine::Group& panel, const std::string& text, const std::string& fontBold);
+/// Adds the white Continue pill (id "continue") labelled text to panel, centred at (0, kPanelPillY);
+/// returns the pill.
+std::shared_ptr<engine::RoundedRect> addContinuePill(engine::Group& panel, const std::string& text, const std::string& fontBold);
 
 /// The y of a panel's centre waiting above the screen and gone below a screen contentHeight high.
 double panelAboveY();

@@ -37,8 +37,6 @@ std::string automationId(const TutoPiece& piece) {
 Tutorial::Tutorial(const ScreenServices& services, TutoBoard board, const char* next)
     : Screen(services), board_(std::move(board)), next_(next) {}
 
-Tutorial::~Tutorial() = default;
-
 void Tutorial::load() {
   app().scenes().removeAll();
   app().physics().setPaused(false);

@@ -21,7 +21,6 @@ class Tutorial : public Screen {
  public:
   /// A tutorial over board that leads to the scene next.
   Tutorial(const ScreenServices& services, TutoBoard board, const char* next);
-  ~Tutorial() override;
 
   /// Removes the other scenes and starts the physics world.
   void load() override;
