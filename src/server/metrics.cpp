@@ -9,10 +9,9 @@ constexpr std::array<const char*, kRouteCount> kRouteNames{"register", "submit",
 }
 
 void Metrics::observe(Route route, int status, double seconds) {
-  std::size_t slot = kStatuses.size();
-  for (std::size_t i = 0; i < kStatuses.size(); ++i) {
-    if (kStatuses[i] == status) slot = i;
-  }
+  std::size_t slot = status >= kFirstStatus && status < kFirstStatus + kStatusCount
+                         ? static_cast<std::size_t>(status - kFirstStatus)
+                         : kStatusCount;
   requests_[static_cast<std::size_t>(route)][slot].fetch_add(1, std::memory_order_relaxed);
   std::size_t bucket = kBounds.size();
   for (std::size_t i = 0; i < kBounds.size(); ++i) {
@@ -32,10 +31,10 @@ std::string Metrics::render(const std::array<std::int64_t, 2>& entries) const {
   out += "# HELP rankd_requests_total Requests answered, by route and status.\n";
   out += "# TYPE rankd_requests_total counter\n";
   for (std::size_t r = 0; r < kRouteCount; ++r) {
-    for (std::size_t s = 0; s <= kStatuses.size(); ++s) {
+    for (std::size_t s = 0; s <= kStatusCount; ++s) {
       std::uint64_t count = requests_[r][s].load(std::memory_order_relaxed);
       if (count == 0) continue;
-      std::string status = s < kStatuses.size() ? std::to_string(kStatuses[s]) : "other";
+      std::string status = s < kStatusCount ? std::to_string(kFirstStatus + static_cast<int>(s)) : "other";
       std::snprintf(line, sizeof line, "rankd_requests_total{route=\"%s\",status=\"%s\"} %llu\n", kRouteNames[r],
                     status.c_str(), static_cast<unsigned long long>(count));
       out += line;

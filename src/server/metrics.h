@@ -21,11 +21,13 @@ class Metrics {
   std::string render(const std::array<std::int64_t, 2>& entries) const;
 
  private:
-  static constexpr std::array<int, 10> kStatuses{200, 400, 404, 405, 413, 415, 429, 431, 500, 503};
+  // Every status from 100 to 599 has a counter of its own, so no answer is lumped in with others.
+  static constexpr int kFirstStatus = 100;
+  static constexpr int kStatusCount = 500;
   static constexpr std::array<double, 14> kBounds{0.0001, 0.00025, 0.0005, 0.001, 0.0025, 0.005, 0.01,
                                                   0.025,  0.05,    0.1,    0.25,  0.5,   1,     2.5};
-  // The last status slot counts any other status.
-  std::array<std::array<std::atomic<std::uint64_t>, kStatuses.size() + 1>, kRouteCount> requests_{};
+  // The last slot counts a status outside 100-599, which this server never sends.
+  std::array<std::array<std::atomic<std::uint64_t>, kStatusCount + 1>, kRouteCount> requests_{};
   std::array<std::atomic<std::uint64_t>, kBounds.size() + 1> buckets_{};
   std::atomic<std::uint64_t> latencyNanos_{0};
   std::atomic<std::uint64_t> latencyCount_{0};
