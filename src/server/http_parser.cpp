@@ -30,6 +30,18 @@ bool containsToken(std::string_view list, std::string_view token) {
 
 ParseResult fail(int status, const char* error) { return {ParseStatus::error, status, error}; }
 
+// RFC 9110 token characters, the only ones a header name may hold.
+bool isTokenChar(unsigned char c) {
+  if (std::isalnum(c)) return true;
+  switch (c) {
+    case '!': case '#': case '$': case '%': case '&': case '\'': case '*': case '+':
+    case '-': case '.': case '^': case '_': case '`': case '|': case '~':
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 ParseResult parseRequest(std::string_view input, std::size_t maxHead, std::size_t maxBody, ParsedRequest& out) {
@@ -60,6 +72,7 @@ ParseResult parseRequest(std::string_view input, std::size_t maxHead, std::size_
   out.keepAlive = !http10;
 
   bool haveLength = false;
+  bool haveHost = false;
   std::size_t length = 0;
   while (!headers.empty()) {
     std::size_t end = headers.find("\r\n");
@@ -74,7 +87,18 @@ ParseResult parseRequest(std::string_view input, std::size_t maxHead, std::size_
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
     while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
     if (name.back() == ' ' || name.back() == '\t') return fail(400, "space before header colon");
-    if (iequals(name, "content-length")) {
+    for (char c : name) {
+      if (!isTokenChar(static_cast<unsigned char>(c))) return fail(400, "malformed header name");
+    }
+    // A NUL, CR or bare LF inside a value is read differently by each hop of a proxy chain (RFC 9110 5.5).
+    if (value.find_first_of(std::string_view("\0\r\n", 3)) != std::string_view::npos) {
+      return fail(400, "control character in a header value");
+    }
+    if (iequals(name, "host")) {
+      // Two Hosts could name two different sites to two different readers (RFC 9112 3.2).
+      if (haveHost) return fail(400, "repeated Host header");
+      haveHost = true;
+    } else if (iequals(name, "content-length")) {
       std::size_t parsed = 0;
       auto [end2, ec] = std::from_chars(value.data(), value.data() + value.size(), parsed);
       if (ec != std::errc() || end2 != value.data() + value.size() || value.empty()) {
@@ -93,6 +117,7 @@ ParseResult parseRequest(std::string_view input, std::size_t maxHead, std::size_
       out.contentType = value;
     }
   }
+  if (!http10 && !haveHost) return fail(400, "missing Host header");
   if (length > maxBody) return fail(413, "body too large");
   std::size_t bodyStart = headEnd + 4;
   if (input.size() - bodyStart < length) return {};

@@ -30,6 +30,8 @@ struct ParseResult {
 
 /// Frames the first request in `input`. Heads above `maxHead` bytes give 431, bodies above `maxBody`
 /// 413 (decided from Content-Length alone, before the body arrives); chunked bodies are refused (411).
+/// Strict where RFC 9112 lets a server be: a header name must be a token, a value must hold no NUL,
+/// CR or LF, and an HTTP/1.1 request must carry exactly one Host header (400 otherwise).
 ParseResult parseRequest(std::string_view input, std::size_t maxHead, std::size_t maxBody, ParsedRequest& out);
 
 }  // namespace rankd
