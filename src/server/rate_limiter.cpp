@@ -1,9 +1,26 @@
 #include "server/rate_limiter.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
-#include <vector>
+#include <cstring>
 
 namespace rankd {
+
+std::string addressBucket(std::string_view address) {
+  std::string text(address);
+  in6_addr v6{};
+  if (inet_pton(AF_INET6, text.c_str(), &v6) != 1) return text;
+  static constexpr unsigned char kMappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+  char out[INET6_ADDRSTRLEN + 4];
+  if (std::memcmp(v6.s6_addr, kMappedPrefix, sizeof kMappedPrefix) == 0) {
+    inet_ntop(AF_INET, v6.s6_addr + 12, out, sizeof out);
+    return out;
+  }
+  std::memset(v6.s6_addr + 8, 0, 8);
+  inet_ntop(AF_INET6, &v6, out, sizeof out);
+  return std::string(out) + "/64";
+}
 
 RateLimiter::RateLimiter(double ratePerSecond, double burst, Clock clock, std::size_t maxKeys)
     : rate_(ratePerSecond),
@@ -16,38 +33,37 @@ bool RateLimiter::allow(std::string_view key) {
   double now = clock_();
   Shard& shard = shards_[Hash{}(key) % kShards];
   std::lock_guard lock(shard.mutex);
-  auto it = shard.buckets.find(key);
-  if (it == shard.buckets.end()) {
-    if (shard.buckets.size() >= maxKeysPerShard_) sweep(shard, now);
-    it = shard.buckets.emplace(std::string(key), Bucket{burst_, now}).first;
+  auto found = shard.buckets.find(key);
+  std::list<Bucket>::iterator bucket;
+  if (found != shard.buckets.end()) {
+    bucket = found->second;
+    shard.recency.splice(shard.recency.begin(), shard.recency, bucket);
+  } else {
+    if (shard.buckets.size() >= maxKeysPerShard_) {
+      // The least recently used key goes; its node is reused for the new key.
+      shard.buckets.erase(shard.recency.back().key);
+      shard.recency.splice(shard.recency.begin(), shard.recency, std::prev(shard.recency.end()));
+      shard.recency.front() = Bucket{std::string(key), burst_, now};
+    } else {
+      shard.recency.push_front(Bucket{std::string(key), burst_, now});
+    }
+    bucket = shard.recency.begin();
+    shard.buckets.emplace(bucket->key, bucket);
   }
-  Bucket& bucket = it->second;
-  bucket.tokens = std::min(burst_, bucket.tokens + (now - bucket.updated) * rate_);
-  bucket.updated = now;
-  if (bucket.tokens < 1) return false;
-  bucket.tokens -= 1;
+  bucket->tokens = std::min(burst_, bucket->tokens + (now - bucket->updated) * rate_);
+  bucket->updated = now;
+  if (bucket->tokens < 1) return false;
+  bucket->tokens -= 1;
   return true;
 }
 
-void RateLimiter::sweep(Shard& shard, double now) {
-  // A full bucket behaves exactly like a missing one, so dropping it changes no answer.
-  std::erase_if(shard.buckets, [&](const auto& item) {
-    return item.second.tokens + (now - item.second.updated) * rate_ >= burst_;
-  });
-  if (shard.buckets.size() < maxKeysPerShard_) return;
-  // Under a flood of distinct keys nothing may be full. Forget the fuller half: keys that spent their
-  // tokens stay limited, so a flood cannot buy a busy key a fresh bucket, and the cost per new key
-  // stays O(log n) amortised.
-  using Item = std::pair<double, std::string_view>;
-  std::vector<Item> items;
-  items.reserve(shard.buckets.size());
-  for (const auto& [key, bucket] : shard.buckets) items.push_back({bucket.tokens + (now - bucket.updated) * rate_, key});
-  std::size_t drop = std::max<std::size_t>(items.size() / 2, 1);
-  std::nth_element(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(drop - 1), items.end(),
-                   [](const Item& a, const Item& b) { return a.first > b.first; });
-  std::vector<std::string> doomed;
-  for (std::size_t i = 0; i < drop; ++i) doomed.emplace_back(items[i].second);
-  for (const std::string& key : doomed) shard.buckets.erase(key);
+std::size_t RateLimiter::size() {
+  std::size_t total = 0;
+  for (Shard& shard : shards_) {
+    std::lock_guard lock(shard.mutex);
+    total += shard.buckets.size();
+  }
+  return total;
 }
 
 }  // namespace rankd

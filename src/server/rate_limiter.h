@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <list>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -9,9 +10,14 @@
 
 namespace rankd {
 
-/// Token buckets keyed by a string (a device id or a client address): each key may spend `burst`
-/// requests at once and regains `ratePerSecond` a second. Safe from several threads. Keys whose bucket
-/// has refilled are forgotten once a shard grows past its share of `maxKeys`, so memory stays bounded.
+/// The key a client address is limited under: an IPv4 address as it is, an IPv6 address by its /64
+/// network (one subscriber's usual allocation, so rotating through it buys nothing), an IPv4-mapped
+/// IPv6 address as its IPv4 address. Text that is not an address is returned unchanged.
+std::string addressBucket(std::string_view address);
+
+/// Token buckets keyed by a string: each key may spend `burst` requests at once and regains
+/// `ratePerSecond` a second. Safe from several threads. The table holds at most `maxKeys` keys; a new
+/// key beyond that evicts the least recently used one, so memory stays bounded under any flood.
 class RateLimiter {
  public:
   /// Seconds on some monotonic clock.
@@ -24,9 +30,12 @@ class RateLimiter {
   bool allow(std::string_view key);
   /// Whether the limiter limits at all.
   bool enabled() const { return rate_ > 0; }
+  /// Keys held right now, at most the `maxKeys` given.
+  std::size_t size();
 
  private:
   struct Bucket {
+    std::string key;
     double tokens;
     double updated;
   };
@@ -34,13 +43,13 @@ class RateLimiter {
     using is_transparent = void;
     std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
   };
+  // Most recently used first; the map's views point into the list's keys, which never move.
   struct Shard {
     std::mutex mutex;
-    std::unordered_map<std::string, Bucket, Hash, std::equal_to<>> buckets;
+    std::list<Bucket> recency;
+    std::unordered_map<std::string_view, std::list<Bucket>::iterator, Hash> buckets;
   };
   static constexpr std::size_t kShards = 32;
-
-  void sweep(Shard& shard, double now);
 
   double rate_;
   double burst_;

@@ -21,14 +21,38 @@ TEST(RateLimiter, BurstThenRefillPerKey) {
   EXPECT_FALSE(limiter.allow("a"));
 }
 
-TEST(RateLimiter, ForgettingIdleKeysKeepsLimitsOfBusyOnes) {
+// The table holds at most its size; a flood of new keys forgets the least recently used ones, so a
+// key in steady use keeps its spent bucket while one left alone is forgotten.
+TEST(RateLimiter, HoldsAtMostItsSizeAndForgetsTheLeastRecentlyUsed) {
   double now = 0;
-  // Four keys per shard, so the flood below sweeps every shard many times.
-  RateLimiter limiter(1, 2, [&] { return now; }, 128);
-  EXPECT_TRUE(limiter.allow("busy"));
-  EXPECT_TRUE(limiter.allow("busy"));
-  for (int i = 0; i < 2000; ++i) limiter.allow("idle" + std::to_string(i));
-  EXPECT_FALSE(limiter.allow("busy")) << "a key with an empty bucket must not be forgotten while others come and go";
+  // Four keys per shard.
+  RateLimiter limiter(0.001, 2, [&] { return now; }, 128);
+  for (const char* key : {"busy", "left"}) {
+    EXPECT_TRUE(limiter.allow(key));
+    EXPECT_TRUE(limiter.allow(key));
+    EXPECT_FALSE(limiter.allow(key));
+  }
+  for (int i = 0; i < 20000; ++i) {
+    limiter.allow("flood" + std::to_string(i));
+    if (i % 2 == 0) EXPECT_FALSE(limiter.allow("busy")) << i;
+    EXPECT_LE(limiter.size(), 128u);
+  }
+  EXPECT_TRUE(limiter.allow("left")) << "a key unused through the flood was forgotten, so it starts full";
+}
+
+TEST(RateLimiter, AddressesAreBucketedByNetwork) {
+  struct Case {
+    const char* address;
+    const char* bucket;
+  } cases[] = {
+      {"192.0.2.7", "192.0.2.7"},
+      {"2001:db8:1:2:aaaa:bbbb:cccc:dddd", "2001:db8:1:2::/64"},
+      {"2001:db8:1:2::1", "2001:db8:1:2::/64"},
+      {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
+      {"::ffff:192.0.2.7", "192.0.2.7"},
+      {"not an address", "not an address"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(addressBucket(c.address), c.bucket) << c.address;
 }
 
 TEST(RateLimiter, RateZeroIsOff) {
