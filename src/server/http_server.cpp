@@ -6,16 +6,20 @@
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <algorithm>
+#include <list>
 #include <mutex>
 #include <unordered_map>
 
 #include "server/http_parser.h"
+#include "server/log.h"
 
 namespace rankd {
 
@@ -24,7 +28,15 @@ namespace {
 constexpr std::uint64_t kListenTag = ~0ULL;
 constexpr std::uint64_t kWakeTag = ~0ULL - 1;
 // Past this much unsent output a connection is not read until the peer catches up.
-constexpr std::size_t kMaxPendingOutput = 256 * 1024;
+constexpr std::size_t kMaxPendingOutput = 64 * 1024;
+// Buffers larger than this are given back once empty, so idle connections stay small.
+constexpr std::size_t kKeptBufferBytes = 16 * 1024;
+
+// Accept errors repeat for every waiting connection while descriptors are short: one line a second.
+ThrottledLog& acceptErrors() {
+  static ThrottledLog log;
+  return log;
+}
 
 const char* reason(int status) {
   switch (status) {
@@ -45,18 +57,18 @@ const char* reason(int status) {
   }
 }
 
-void appendResponse(std::string& out, int status, std::string_view contentType, std::string_view body,
-                    bool keepAlive) {
+// HEAD gets the headers GET would, Content-Length included, and no body.
+void appendResponse(std::string& out, const Response& response, bool keepAlive, bool withBody) {
   out += "HTTP/1.1 ";
-  out += std::to_string(status);
+  out += std::to_string(response.status);
   out += ' ';
-  out += reason(status);
+  out += reason(response.status);
   out += "\r\nContent-Type: ";
-  out += contentType;
+  out += response.contentType;
   out += "\r\nContent-Length: ";
-  out += std::to_string(body.size());
+  out += std::to_string(response.body.size());
   out += keepAlive ? "\r\nConnection: keep-alive\r\n\r\n" : "\r\nConnection: close\r\n\r\n";
-  out += body;
+  if (withBody) out += response.body;
 }
 
 double secondsNow() {
@@ -77,8 +89,12 @@ std::string peerAddress(const sockaddr_storage& address) {
 
 class HttpServer::Worker {
  public:
-  Worker(Service& service, const ServerOptions& options, int listenFd)
-      : service_(service), options_(options), listenFd_(listenFd), mailbox_(std::make_shared<Mailbox>()) {
+  Worker(Service& service, const ServerOptions& options, int listenFd, Shared& shared)
+      : service_(service),
+        options_(options),
+        listenFd_(listenFd),
+        shared_(shared),
+        mailbox_(std::make_shared<Mailbox>()) {
     epollFd_ = epoll_create1(EPOLL_CLOEXEC);
     watchListener();
     epoll_event event{};
@@ -88,7 +104,7 @@ class HttpServer::Worker {
   }
 
   ~Worker() {
-    for (auto& [fd, connection] : connections_) close(fd);
+    while (!connections_.empty()) closeConnection(connections_.begin()->first);
     close(epollFd_);
   }
 
@@ -109,7 +125,7 @@ class HttpServer::Worker {
     epoll_event events[128];
     double lastSweep = secondsNow();
     for (;;) {
-      int n = epoll_wait(epollFd_, events, 128, draining_ || acceptPausedUntil_ > 0 ? 50 : 1000);
+      int n = epoll_wait(epollFd_, events, 128, draining_ || acceptPausedUntil_ > 0 ? 50 : kSweepMs);
       if (n < 0 && errno != EINTR) break;
       for (int i = 0; i < n; ++i) {
         std::uint64_t tag = events[i].data.u64;
@@ -121,6 +137,7 @@ class HttpServer::Worker {
           onEvent(static_cast<int>(tag), events[i].events);
         }
       }
+      if (shared_.outputBytes.load(std::memory_order_relaxed) > options_.maxOutputBytes) shedSlowReaders();
       flushLog();
       double now = secondsNow();
       if (acceptPausedUntil_ > 0 && now >= acceptPausedUntil_) {
@@ -133,15 +150,19 @@ class HttpServer::Worker {
           while (!connections_.empty()) closeConnection(connections_.begin()->first);
           break;
         }
-      } else if (now - lastSweep >= 1) {
+      } else if (now - lastSweep >= kSweepMs / 1000.0) {
         lastSweep = now;
-        closeIdle(now);
+        sweep(now);
+        flushLog();
       }
     }
     flushLog();
   }
 
  private:
+  // Deadlines are checked this often, so a request outlives its deadline by at most this much.
+  static constexpr int kSweepMs = 250;
+
   // Answers finished on another thread (the store's), handed back to this worker's loop.
   struct Finished {
     int fd;
@@ -174,16 +195,27 @@ class HttpServer::Worker {
     std::string in;
     std::string out;
     std::size_t outSent = 0;
+    // The part of `out` counted in the shared output total.
+    std::size_t counted = 0;
     bool closeAfterWrite = false;
     bool peerClosed = false;
     // A request of this connection waits for the store; later ones stay in `in` until it is answered,
     // so answers go out in request order.
     bool awaiting = false;
     bool awaitingKeepAlive = true;
+    bool awaitingHead = false;
     std::uint32_t interest = EPOLLIN | EPOLLRDHUP;
     double lastActive = 0;
+    // When the first byte of the request now in `in` arrived.
+    double requestStarted = 0;
+    // When output began to wait for the peer to read; 0 while none waits.
+    double stalledSince = 0;
+    // Place in `byActivity_`.
+    std::list<int>::iterator activity;
 
     bool idle() const { return in.empty() && outSent == out.size() && !awaiting; }
+    // Waiting on its client only: nothing of ours in flight for it.
+    bool waitingOnClient() const { return outSent == out.size() && !awaiting; }
   };
 
   void acceptAll() {
@@ -197,11 +229,17 @@ class HttpServer::Worker {
         if (errno == EAGAIN || errno == EWOULDBLOCK) return;
         // Out of descriptors or memory: the listening socket stays readable, so stop watching it for
         // a moment instead of spinning on it; connections wait in the backlog meanwhile.
-        std::fprintf(stderr, "rankd: accept: %s; pausing accepts for 100 ms\n", std::strerror(errno));
+        acceptErrors().report(std::string("rankd: accept: ") + std::strerror(errno) + "; pausing accepts for 100 ms");
         epoll_ctl(epollFd_, EPOLL_CTL_DEL, listenFd_, nullptr);
         acceptPausedUntil_ = secondsNow() + 0.1;
         return;
       }
+      if (shared_.connections.load(std::memory_order_relaxed) >= shared_.connectionCap && !shedOneWaiting()) {
+        // Everything here is busy serving; the newcomer is the one turned away.
+        close(fd);
+        continue;
+      }
+      shared_.connections.fetch_add(1, std::memory_order_relaxed);
       int one = 1;
       setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
       Connection& connection = connections_[fd];
@@ -209,10 +247,37 @@ class HttpServer::Worker {
       connection.id = ++lastConnectionId_;
       connection.address = peerAddress(address);
       connection.lastActive = secondsNow();
+      connection.activity = byActivity_.insert(byActivity_.end(), fd);
       epoll_event event{};
       event.events = connection.interest;
       event.data.u64 = static_cast<std::uint64_t>(fd);
       epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &event);
+    }
+  }
+
+  // Closes this worker's connection that has waited longest on its client (an idle keep-alive or a
+  // request trickling in); false when every connection here has work of ours in flight.
+  bool shedOneWaiting() {
+    for (int fd : byActivity_) {
+      if (connections_.at(fd).waitingOnClient()) {
+        closeConnection(fd);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Over the output cap: closes the connections whose output has waited longest for their peer, until
+  // the total is under the cap or no such connection is left here.
+  void shedSlowReaders() {
+    std::vector<std::pair<double, int>> stalled;
+    for (auto& [fd, connection] : connections_) {
+      if (connection.stalledSince > 0) stalled.push_back({connection.stalledSince, fd});
+    }
+    std::sort(stalled.begin(), stalled.end());
+    for (auto [since, fd] : stalled) {
+      if (shared_.outputBytes.load(std::memory_order_relaxed) <= options_.maxOutputBytes) break;
+      closeConnection(fd);
     }
   }
 
@@ -233,11 +298,13 @@ class HttpServer::Worker {
       connection.awaiting = false;
       log_ += f.logLine;
       bool keepAlive = connection.awaitingKeepAlive && !draining_;
-      appendResponse(connection.out, f.response.status, f.response.contentType, f.response.body, keepAlive);
+      appendResponse(connection.out, f.response, keepAlive, !connection.awaitingHead);
       if (!keepAlive) {
         connection.closeAfterWrite = true;
         connection.in.clear();
       }
+      // Requests held back behind the answered one start their clocks now.
+      connection.requestStarted = secondsNow();
       serve(f.fd, connection);
     }
   }
@@ -255,18 +322,43 @@ class HttpServer::Worker {
     for (int fd : idle) closeConnection(fd);
   }
 
-  void closeIdle(double now) {
+  // Closes idle keep-alive connections, and answers 408 to requests past their deadline.
+  void sweep(double now) {
     std::vector<int> idle;
+    std::vector<int> late;
     for (auto& [fd, connection] : connections_) {
-      if (!connection.awaiting && now - connection.lastActive > options_.idleSeconds) idle.push_back(fd);
+      if (connection.awaiting) continue;
+      if (!connection.in.empty() && now - connection.requestStarted > options_.requestSeconds) {
+        late.push_back(fd);
+      } else if (connection.in.empty() && now - connection.lastActive > options_.idleSeconds) {
+        idle.push_back(fd);
+      }
     }
     for (int fd : idle) closeConnection(fd);
+    for (int fd : late) {
+      auto it = connections_.find(fd);
+      // Shedding for the output cap may have closed it already.
+      if (it == connections_.end()) continue;
+      Connection& connection = it->second;
+      Response response =
+          service_.refuseUnreadable(408, "request not complete in time", connection.address, logTarget());
+      appendResponse(connection.out, response, false, true);
+      connection.in.clear();
+      connection.closeAfterWrite = true;
+      // One try to tell the client; a peer too slow to take it is not waited for.
+      if (writeOut(fd, connection)) closeConnection(fd);
+    }
   }
 
   void closeConnection(int fd) {
+    auto it = connections_.find(fd);
+    if (it == connections_.end()) return;
+    shared_.outputBytes.fetch_sub(it->second.counted, std::memory_order_relaxed);
+    shared_.connections.fetch_sub(1, std::memory_order_relaxed);
+    byActivity_.erase(it->second.activity);
     epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd, nullptr);
     close(fd);
-    connections_.erase(fd);
+    connections_.erase(it);
   }
 
   void onEvent(int fd, std::uint32_t events) {
@@ -274,12 +366,16 @@ class HttpServer::Worker {
     if (it == connections_.end()) return;
     Connection& connection = it->second;
     connection.lastActive = secondsNow();
+    byActivity_.splice(byActivity_.end(), byActivity_, connection.activity);
     if (events & (EPOLLERR | EPOLLHUP)) {
       closeConnection(fd);
       return;
     }
     if (events & (EPOLLIN | EPOLLRDHUP)) {
-      if (!readIn(fd, connection)) {
+      bool wasEmpty = connection.in.empty();
+      bool open = readIn(fd, connection);
+      if (wasEmpty && !connection.in.empty()) connection.requestStarted = connection.lastActive;
+      if (!open) {
         connection.peerClosed = true;
         connection.closeAfterWrite = true;
       }
@@ -318,6 +414,8 @@ class HttpServer::Worker {
     }
   }
 
+  std::string* logTarget() { return options_.logFd >= 0 ? &log_ : nullptr; }
+
   void processRequests(int fd, Connection& connection) {
     std::size_t offset = 0;
     for (;;) {
@@ -330,26 +428,28 @@ class HttpServer::Worker {
       if (result.status == ParseStatus::incomplete) break;
       if (result.status == ParseStatus::error) {
         // The framing is lost, so nothing after this point can be read: answer and close.
-        appendResponse(connection.out, result.errorStatus, "application/json", failureBody(result.error), false);
+        Response response =
+            service_.refuseUnreadable(result.errorStatus, result.error, connection.address, logTarget());
+        appendResponse(connection.out, response, false, true);
         connection.closeAfterWrite = true;
         offset = connection.in.size();
-        logFraming(connection, result.errorStatus);
         break;
       }
+      bool head = parsed.method == "HEAD";
       Request request{parsed.method, parsed.target, parsed.body, parsed.contentType, connection.address};
       std::optional<Response> response = service_.handleAsync(
-          request, options_.logFd >= 0 ? &log_ : nullptr,
-          [mailbox = mailbox_, fd, id = connection.id](Response answer, std::string line) {
+          request, logTarget(), [mailbox = mailbox_, fd, id = connection.id](Response answer, std::string line) {
             mailbox->post({fd, id, std::move(answer), std::move(line)});
           });
       offset += parsed.consumed;
       if (!response) {
         connection.awaiting = true;
         connection.awaitingKeepAlive = parsed.keepAlive;
+        connection.awaitingHead = head;
         break;
       }
       bool keepAlive = parsed.keepAlive && !draining_;
-      appendResponse(connection.out, response->status, response->contentType, response->body, keepAlive);
+      appendResponse(connection.out, *response, keepAlive, !head);
       if (!keepAlive) {
         connection.closeAfterWrite = true;
         offset = connection.in.size();
@@ -357,13 +457,9 @@ class HttpServer::Worker {
       }
     }
     connection.in.erase(0, offset);
-  }
-
-  void logFraming(const Connection& connection, int status) {
-    if (options_.logFd < 0) return;
-    log_ += "{\"addr\":";
-    appendJsonString(log_, connection.address);
-    log_ += ",\"status\":" + std::to_string(status) + ",\"error\":\"unreadable request\"}\n";
+    // What is left is the start of the next request: its deadline runs from now.
+    if (offset > 0 && !connection.in.empty()) connection.requestStarted = secondsNow();
+    if (connection.in.empty() && connection.in.capacity() > kKeptBufferBytes) std::string().swap(connection.in);
   }
 
   // Sends pending output; false when the connection was closed.
@@ -384,6 +480,11 @@ class HttpServer::Worker {
     if (!pending) {
       connection.out.clear();
       connection.outSent = 0;
+      // A burst of answers must not leave its buffer behind on a connection that then sits idle.
+      if (connection.out.capacity() > kKeptBufferBytes) std::string().swap(connection.out);
+    }
+    countOutput(connection, pending);
+    if (!pending) {
       // A request still waiting for the store keeps the connection until its answer is out.
       if (!connection.awaiting && (connection.closeAfterWrite || (draining_ && connection.in.empty()))) {
         closeConnection(fd);
@@ -407,7 +508,31 @@ class HttpServer::Worker {
       event.data.u64 = static_cast<std::uint64_t>(fd);
       epoll_ctl(epollFd_, EPOLL_CTL_MOD, fd, &event);
     }
+    if (shared_.outputBytes.load(std::memory_order_relaxed) > options_.maxOutputBytes) {
+      shedSlowReaders();
+      if (connections_.find(fd) == connections_.end()) return false;
+    }
     return true;
+  }
+
+  // Brings the shared output total up to date with what this connection holds.
+  void countOutput(Connection& connection, bool pending) {
+    std::size_t held = connection.out.size();
+    if (held > connection.counted) {
+      std::size_t total = shared_.outputBytes.fetch_add(held - connection.counted, std::memory_order_relaxed) +
+                          (held - connection.counted);
+      std::size_t peak = shared_.outputPeak.load(std::memory_order_relaxed);
+      while (total > peak && !shared_.outputPeak.compare_exchange_weak(peak, total, std::memory_order_relaxed)) {
+      }
+    } else {
+      shared_.outputBytes.fetch_sub(connection.counted - held, std::memory_order_relaxed);
+    }
+    connection.counted = held;
+    if (!pending) {
+      connection.stalledSince = 0;
+    } else if (connection.stalledSince == 0) {
+      connection.stalledSince = secondsNow();
+    }
   }
 
   void flushLog() {
@@ -426,6 +551,7 @@ class HttpServer::Worker {
   Service& service_;
   const ServerOptions& options_;
   int listenFd_;
+  Shared& shared_;
   int epollFd_ = -1;
   // Shared with completions still running in the store, which may outlive this worker.
   std::shared_ptr<Mailbox> mailbox_;
@@ -436,6 +562,8 @@ class HttpServer::Worker {
   double acceptPausedUntil_ = 0;
   std::uint64_t lastConnectionId_ = 0;
   std::unordered_map<int, Connection> connections_;
+  // Descriptors from the least to the most recently active.
+  std::list<int> byActivity_;
   std::string log_;
 };
 
@@ -477,7 +605,16 @@ bool HttpServer::start(std::string& error) {
   port_ = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(bound).sin6_port
                                             : reinterpret_cast<sockaddr_in&>(bound).sin_port);
   unsigned count = options_.workers ? options_.workers : std::max(1u, std::thread::hardware_concurrency());
-  for (unsigned i = 0; i < count; ++i) workers_.push_back(std::make_unique<Worker>(service_, options_, listenFd_));
+  // Descriptors beyond connections: the listener, epoll and event fds, the store's files, the log.
+  rlimit files{};
+  std::size_t fileLimit = getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY
+                              ? static_cast<std::size_t>(files.rlim_cur)
+                              : SIZE_MAX;
+  std::size_t reserved = 64 + 2 * static_cast<std::size_t>(count);
+  shared_.connectionCap = std::min(options_.maxConnections, fileLimit > reserved ? fileLimit - reserved : 1);
+  for (unsigned i = 0; i < count; ++i) {
+    workers_.push_back(std::make_unique<Worker>(service_, options_, listenFd_, shared_));
+  }
   for (auto& worker : workers_) threads_.emplace_back([w = worker.get()] { w->run(); });
   return true;
 }

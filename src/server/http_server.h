@@ -21,16 +21,27 @@ struct ServerOptions {
   unsigned workers = 0;
   /// Largest request head in bytes.
   std::size_t maxHead = 8192;
-  /// A connection idle this long is closed.
+  /// A keep-alive connection with nothing in flight is closed after this long.
   int idleSeconds = 30;
+  /// Whole-request deadline: a request (head and body) not complete this long after its first byte is
+  /// answered 408 and its connection closed, however steadily its bytes trickle in.
+  double requestSeconds = 10;
+  /// Most connections open at once, across workers (cut to what the descriptor limit allows). At the
+  /// cap a new connection sheds the one that has waited longest on its client.
+  std::size_t maxConnections = 10000;
+  /// Most answer bytes buffered for slow readers across all connections; beyond it the readers that
+  /// stalled first are closed.
+  std::size_t maxOutputBytes = 64u << 20;
   /// On stop, requests still arriving get this long to finish before their connections close.
   double drainSeconds = 10;
   /// Where each worker writes its request log lines; -1 for none.
   int logFd = 2;
 };
 
-/// A small HTTP/1.1 server: keep-alive, pipelining, Content-Length bodies, one epoll loop per worker
-/// thread sharing one listening socket. Requests are handed to the `Service` on the worker that read them.
+/// A small HTTP/1.1 server: keep-alive, pipelining, Content-Length bodies, HEAD, one epoll loop per
+/// worker thread sharing one listening socket. Requests are handed to the `Service` on the worker that
+/// read them. Made for the open internet: a deadline per request, a cap on connections and one on
+/// buffered output, so no number of slow or silent clients holds it.
 class HttpServer {
  public:
   /// `service` must outlive the server.
@@ -46,14 +57,28 @@ class HttpServer {
   /// Stops accepting, lets requests in flight finish (up to the drain time) and joins the workers.
   /// Safe to call more than once.
   void stop();
+  /// The connection cap in force (the flag, cut to the descriptor limit).
+  std::size_t connectionCap() const { return shared_.connectionCap; }
+  /// Connections open right now.
+  std::size_t openConnections() const { return shared_.connections.load(); }
+  /// The most answer bytes that were ever buffered at once, across connections.
+  std::size_t outputPeak() const { return shared_.outputPeak.load(); }
 
  private:
   class Worker;
+  // What the workers count together.
+  struct Shared {
+    std::size_t connectionCap = 0;
+    std::atomic<std::size_t> connections{0};
+    std::atomic<std::size_t> outputBytes{0};
+    std::atomic<std::size_t> outputPeak{0};
+  };
 
   Service& service_;
   ServerOptions options_;
   int listenFd_ = -1;
   std::uint16_t port_ = 0;
+  Shared shared_;
   std::vector<std::unique_ptr<Worker>> workers_;
   std::vector<std::thread> threads_;
 };

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <memory>
 #include <pthread.h>
+#include <sys/resource.h>
+
+#include "server/log.h"
 
 #include "server/http_server.h"
 #include "server/options.h"
@@ -43,6 +46,14 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
+  // A file size limit must fail the write (and show in /healthz), not kill the process.
+  std::signal(SIGXFSZ, SIG_IGN);
+  // Every connection is a descriptor: take all the hard limit allows; the connection cap stays below it.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
 
   std::unique_ptr<rankd::Store> store;
   std::string backend;
@@ -51,7 +62,7 @@ int main(int argc, char** argv) {
     int port = 0;
     rankd::splitHostPort(options->redis, host, port);
     auto redis = std::make_unique<rankd::RedisStore>(host, port, options->redisPrefix,
-                                                      options->redisCacheMs / 1000.0);
+                                                      options->redisCacheMs / 1000.0, options->redisTimeoutMs / 1000.0);
     if (!redis->connect(error)) {
       std::fprintf(stderr, "quobs-rankd: redis: %s\n", error.c_str());
       return 1;
@@ -79,6 +90,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quobs-rankd: %s\n", error.c_str());
     return 1;
   }
+  rankd::logMessage("quobs-rankd: at most " + std::to_string(server.connectionCap()) + " connections");
   std::printf("quobs-rankd: listening on %s:%u (%s; %llu time entries, %llu move entries)\n",
               options->server.host.c_str(), server.port(), backend.c_str(),
               static_cast<unsigned long long>(store->entryCount(0).value_or(0)),
@@ -87,9 +99,9 @@ int main(int argc, char** argv) {
 
   int signal = 0;
   sigwait(&stopSignals, &signal);
-  std::fprintf(stderr, "quobs-rankd: signal %d, finishing requests in flight\n", signal);
+  rankd::logMessage("quobs-rankd: signal " + std::to_string(signal) + ", finishing requests in flight");
   server.stop();
   store.reset();
-  std::fprintf(stderr, "quobs-rankd: stopped\n");
+  rankd::logMessage("quobs-rankd: stopped");
   return 0;
 }

@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <vector>
+
 #include "server/json_writer.h"
 
 namespace rankd {
@@ -10,22 +13,61 @@ namespace {
 
 using nlohmann::json;
 
+// Unicode category Cc (C0, DEL, C1) and the bidirectional formatting controls, which would let one
+// player's nickname reorder or hide the text other players see around it.
+bool isForbiddenCodePoint(std::uint32_t code) {
+  return code < 0x20 || (code >= 0x7f && code <= 0x9f) || code == 0x061c || code == 0x200e || code == 0x200f ||
+         (code >= 0x202a && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069);
+}
+
+// The first code point of well-formed UTF-8 at `at`, and its length in bytes.
+std::pair<std::uint32_t, std::size_t> decodeUtf8(std::string_view text, std::size_t at) {
+  auto c = static_cast<unsigned char>(text[at]);
+  if (c < 0x80) return {c, 1};
+  std::size_t length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : 2;
+  std::uint32_t code = c & (0x7f >> length);
+  for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3f);
+  return {code, length};
+}
+
 std::optional<Refusal> checkText(std::string_view name, std::string_view value, std::size_t max, bool allowEmpty) {
   if (!allowEmpty && value.empty()) return Refusal{std::string(name) + " is empty"};
   if (value.size() > max) return Refusal{std::string(name) + " is longer than " + std::to_string(max) + " bytes"};
   if (!isValidUtf8(value)) return Refusal{std::string(name) + " is not valid UTF-8"};
-  for (unsigned char c : value) {
-    if (c < 0x20 || c == 0x7f) return Refusal{std::string(name) + " holds a control character"};
+  for (std::size_t i = 0; i < value.size();) {
+    auto [code, length] = decodeUtf8(value, i);
+    if (isForbiddenCodePoint(code)) return Refusal{std::string(name) + " holds a control character"};
+    i += length;
   }
   return std::nullopt;
 }
 
-// Parses a body into an object, refusing oversize, deep or malformed text.
+// Parses a body into an object, refusing oversize, deep or malformed text, bytes after the value and
+// repeated member names (which parsers disagree on: first or last).
 std::variant<json, Refusal> parseObject(std::string_view body, const Limits& limits) {
   if (body.size() > limits.maxBody) return Refusal{"body too large"};
   if (jsonDepth(body) > limits.maxDepth) return Refusal{"body nested too deep"};
-  json value = json::parse(body, nullptr, false);
-  if (value.is_discarded()) return Refusal{"body is not JSON"};
+  // The parser takes a NUL byte for the end of its input, so "{...}\0junk" would pass as "{...}". A
+  // NUL is never valid in JSON text outside a string, nor raw inside one.
+  if (body.find('\0') != std::string_view::npos) return Refusal{"body holds a NUL byte"};
+  std::vector<std::vector<std::string>> keysByDepth;
+  bool duplicate = false;
+  json::parser_callback_t noteKeys = [&](int depth, json::parse_event_t event, json& parsed) {
+    auto level = static_cast<std::size_t>(depth);
+    if (event == json::parse_event_t::object_start) {
+      if (keysByDepth.size() <= level) keysByDepth.resize(level + 1);
+      keysByDepth[level].clear();
+    } else if (event == json::parse_event_t::key && level >= 1 && level <= keysByDepth.size()) {
+      std::vector<std::string>& seen = keysByDepth[level - 1];
+      const std::string& key = parsed.get_ref<const std::string&>();
+      if (std::find(seen.begin(), seen.end(), key) != seen.end()) duplicate = true;
+      seen.push_back(key);
+    }
+    return true;
+  };
+  json value = json::parse(body.begin(), body.end(), noteKeys, false);
+  if (value.is_discarded()) return Refusal{"body is not one JSON value"};
+  if (duplicate) return Refusal{"body repeats a member name"};
   if (!value.is_object()) return Refusal{"body is not a JSON object"};
   return value;
 }

@@ -32,6 +32,7 @@ std::string usage() {
          "  --redis HOST:PORT      use the shared Redis store instead of the embedded one\n"
          "  --redis-prefix TEXT    prefix of every Redis key (default quobs:)\n"
          "  --redis-cache-ms MS    how long the ten best read from Redis are reused (default 100)\n"
+         "  --redis-timeout-ms MS  longest wait for one Redis call; then 503 until Redis answers (default 250)\n"
          "  --workers N            HTTP worker threads (default: one per core)\n"
          "  --max-body BYTES       largest request body (default 4096)\n"
          "  --max-record N         highest score accepted (default 1000000)\n"
@@ -39,7 +40,14 @@ std::string usage() {
          "  --device-burst N       requests a device may make at once (default 20)\n"
          "  --address-rate R       requests a second per client address, 0 for no limit (default 50)\n"
          "  --address-burst N      requests an address may make at once (default 200)\n"
+         "  --rate-keys N          keys each rate limiter holds, least recently used forgotten first\n"
+         "                         (default 1048576)\n"
          "  --idle-timeout S       close keep-alive connections idle this long (default 30)\n"
+         "  --request-timeout S    a request not complete this long after its first byte gets 408 (default 10)\n"
+         "  --max-connections N    connections open at once; at the cap the longest-waiting is shed\n"
+         "                         (default 10000, cut to the descriptor limit)\n"
+         "  --max-output BYTES     answer bytes buffered for slow readers in all; beyond it the readers that\n"
+         "                         stalled first are closed (default 67108864)\n"
          "  --drain-timeout S      on SIGTERM, time given to requests in flight (default 10)\n"
          "  --quiet                no request log\n"
          "  --help                 this text\n";
@@ -80,6 +88,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       o.redisPrefix = value;
     } else if (flag == "--redis-cache-ms") {
       ok = parseNumber(value, o.redisCacheMs) && o.redisCacheMs >= 0 && o.redisCacheMs <= 60000;
+    } else if (flag == "--redis-timeout-ms") {
+      ok = parseNumber(value, o.redisTimeoutMs) && o.redisTimeoutMs >= 1 && o.redisTimeoutMs <= 60000;
     } else if (flag == "--workers") {
       ok = parseNumber(value, o.server.workers) && o.server.workers <= 1024;
     } else if (flag == "--max-body") {
@@ -95,6 +105,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       ok = parseNumber(value, o.addressRate) && o.addressRate >= 0;
     } else if (flag == "--address-burst") {
       ok = parseNumber(value, o.addressBurst) && o.addressBurst >= 1;
+    } else if (flag == "--rate-keys") {
+      ok = parseNumber(value, o.rateKeys) && o.rateKeys >= 1;
+    } else if (flag == "--request-timeout") {
+      ok = parseNumber(value, o.server.requestSeconds) && o.server.requestSeconds > 0;
+    } else if (flag == "--max-connections") {
+      ok = parseNumber(value, o.server.maxConnections) && o.server.maxConnections >= 1;
+    } else if (flag == "--max-output") {
+      ok = parseNumber(value, o.server.maxOutputBytes) && o.server.maxOutputBytes >= 65536;
     } else if (flag == "--idle-timeout") {
       ok = parseNumber(value, o.server.idleSeconds) && o.server.idleSeconds > 0;
     } else if (flag == "--drain-timeout") {

@@ -23,12 +23,14 @@ struct Options {
   std::string redisPrefix = "quobs:";
   /// How long a Redis-backed instance reuses the ten best it read, in milliseconds (0 = never).
   double redisCacheMs = 100;
+  /// Longest wait for one Redis call, in milliseconds.
+  double redisTimeoutMs = 250;
   /// Token-bucket refill per second and burst, per device and per client address; a rate of 0 is off.
   double deviceRate = 2;
   double deviceBurst = 20;
   double addressRate = 50;
   double addressBurst = 200;
-  /// Size of each rate limiter's key table before idle keys are forgotten.
+  /// Most keys each rate limiter holds; beyond it the least recently used key is forgotten.
   std::size_t rateKeys = 1 << 20;
   bool help = false;
 };

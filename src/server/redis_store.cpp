@@ -8,6 +8,8 @@
 #include <cstring>
 #include <sys/time.h>
 
+#include "server/log.h"
+
 namespace rankd {
 
 namespace {
@@ -55,6 +57,17 @@ double secondsNow() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// One line a second at most while Redis is down, with a count.
+ThrottledLog& redisErrors() {
+  static ThrottledLog log;
+  return log;
+}
+
+timeval toTimeval(double seconds) {
+  auto micros = static_cast<long long>(seconds * 1e6);
+  return timeval{static_cast<time_t>(micros / 1000000), static_cast<suseconds_t>(micros % 1000000)};
+}
+
 struct ReplyDeleter {
   void operator()(redisReply* reply) const { freeReplyObject(reply); }
 };
@@ -84,6 +97,8 @@ struct RedisStore::Connection {
 class RedisStore::Lease {
  public:
   explicit Lease(RedisStore& store) : store_(store) {
+    // With the breaker open, fail at once instead of waiting on a Redis that is down or hung.
+    if (store_.down_.load(std::memory_order_relaxed)) return;
     {
       std::lock_guard lock(store_.poolMutex_);
       if (!store_.idle_.empty()) {
@@ -94,7 +109,7 @@ class RedisStore::Lease {
     if (!connection_) {
       std::string error;
       connection_ = store_.openConnection(error);
-      if (!connection_) std::fprintf(stderr, "rankd: redis: %s\n", error.c_str());
+      if (!connection_) store_.markDown(error);
     }
   }
   ~Lease() {
@@ -108,7 +123,7 @@ class RedisStore::Lease {
     Reply reply = connection_->command(args);
     if (!reply) {
       broken_ = true;
-      std::fprintf(stderr, "rankd: redis: %s\n", connection_->context->errstr);
+      store_.markDown(connection_->context->errstr);
     }
     return reply;
   }
@@ -130,7 +145,7 @@ class RedisStore::Lease {
       void* reply = nullptr;
       if (redisGetReply(connection_->context, &reply) != REDIS_OK) {
         broken_ = true;
-        std::fprintf(stderr, "rankd: redis: %s\n", connection_->context->errstr);
+        store_.markDown(connection_->context->errstr);
         return {};
       }
       replies.emplace_back(static_cast<redisReply*>(reply));
@@ -151,7 +166,7 @@ class RedisStore::Lease {
       reply = command(args);
     }
     if (reply && reply->type == REDIS_REPLY_ERROR) {
-      std::fprintf(stderr, "rankd: redis: %s\n", reply->str);
+      redisErrors().report(std::string("rankd: redis: ") + reply->str);
       return nullptr;
     }
     return reply;
@@ -163,13 +178,61 @@ class RedisStore::Lease {
   bool broken_ = false;
 };
 
-RedisStore::RedisStore(std::string host, int port, std::string prefix, double topCacheSeconds)
-    : host_(std::move(host)), port_(port), prefix_(std::move(prefix)), topCacheSeconds_(topCacheSeconds) {}
+RedisStore::RedisStore(std::string host, int port, std::string prefix, double topCacheSeconds,
+                       double timeoutSeconds)
+    : host_(std::move(host)),
+      port_(port),
+      prefix_(std::move(prefix)),
+      topCacheSeconds_(topCacheSeconds),
+      timeoutSeconds_(timeoutSeconds) {}
 
-RedisStore::~RedisStore() = default;
+RedisStore::~RedisStore() {
+  {
+    std::lock_guard lock(probeMutex_);
+    probeStop_ = true;
+  }
+  probeWake_.notify_all();
+  if (prober_.joinable()) prober_.join();
+}
+
+void RedisStore::markDown(const std::string& why) {
+  bool wasDown = down_.exchange(true);
+  redisErrors().report("rankd: redis: " + why + (wasDown ? "" : "; answering 503 until a probe succeeds"));
+}
+
+void RedisStore::probeLoop() {
+  // The probe keeps a connection of its own, opened again only after it broke.
+  std::unique_ptr<Connection> connection;
+  std::unique_lock lock(probeMutex_);
+  while (!probeStop_) {
+    probeWake_.wait_for(lock, std::chrono::seconds(1), [&] { return probeStop_; });
+    if (probeStop_) break;
+    lock.unlock();
+    std::string error;
+    if (!connection) connection = openConnection(error);
+    Reply pong = connection ? connection->command({"PING"}) : nullptr;
+    bool up = pong && pong->type == REDIS_REPLY_STATUS;
+    if (!up && connection) {
+      error = connection->context->errstr;
+      connection.reset();
+    }
+    if (up && down_.load()) {
+      // Pooled connections may be half-read or point at the Redis that died: start afresh.
+      {
+        std::lock_guard pool(poolMutex_);
+        idle_.clear();
+      }
+      down_ = false;
+      logMessage("rankd: redis answers again");
+    } else if (!up) {
+      markDown(error);
+    }
+    lock.lock();
+  }
+}
 
 std::unique_ptr<RedisStore::Connection> RedisStore::openConnection(std::string& error) {
-  timeval timeout{2, 0};
+  timeval timeout = toTimeval(timeoutSeconds_);
   auto connection = std::make_unique<Connection>();
   connection->context = redisConnectWithTimeout(host_.c_str(), port_, timeout);
   if (!connection->context || connection->context->err) {
@@ -193,8 +256,11 @@ bool RedisStore::connect(std::string& error) {
     }
     *sha = std::string(reply->str, reply->len);
   }
-  std::lock_guard lock(poolMutex_);
-  idle_.push_back(std::move(connection));
+  {
+    std::lock_guard lock(poolMutex_);
+    idle_.push_back(std::move(connection));
+  }
+  if (!prober_.joinable()) prober_ = std::thread([this] { probeLoop(); });
   return true;
 }
 
@@ -256,7 +322,7 @@ std::optional<TopTen> RedisStore::topTen(int mode, const std::string& deviceId) 
   if (replies.size() != commands.size()) return std::nullopt;
   for (const Reply& r : replies) {
     if (r->type == REDIS_REPLY_ERROR) {
-      std::fprintf(stderr, "rankd: redis: %s\n", r->str);
+      redisErrors().report(std::string("rankd: redis: ") + r->str);
       return std::nullopt;
     }
   }
@@ -305,12 +371,6 @@ std::optional<std::uint64_t> RedisStore::entryCount(int mode) {
   Reply reply = lease.command({"ZCARD", rankKey(mode)});
   if (!reply || reply->type != REDIS_REPLY_INTEGER) return std::nullopt;
   return static_cast<std::uint64_t>(reply->integer);
-}
-
-bool RedisStore::healthy() {
-  Lease lease(*this);
-  Reply reply = lease.command({"PING"});
-  return reply && reply->type == REDIS_REPLY_STATUS;
 }
 
 }  // namespace rankd

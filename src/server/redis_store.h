@@ -1,9 +1,12 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/store.h"
@@ -19,6 +22,8 @@ namespace rankd {
 /// asking device's rank, score and name in one pipelined round trip. The ten best of each mode are
 /// cached for `topCacheSeconds`: a write through this instance drops the cache at once, so another
 /// instance's writes show in its top ten within that time. Connections are pooled, one per caller.
+/// Every call waits at most `timeoutSeconds`. A call that fails or times out opens a circuit breaker:
+/// until a probe (one a second, on a thread of its own) gets an answer again, calls fail at once.
 class RedisStore : public Store {
  public:
   /// Largest record the packed sort key holds exactly.
@@ -26,17 +31,20 @@ class RedisStore : public Store {
 
   /// Talks to the Redis at `host`:`port`, keys starting with `prefix`; check `connect()` before use.
   /// A `topCacheSeconds` of 0 reads the ten best afresh for every listing.
-  RedisStore(std::string host, int port, std::string prefix, double topCacheSeconds = 0.1);
+  RedisStore(std::string host, int port, std::string prefix, double topCacheSeconds = 0.1,
+             double timeoutSeconds = 0.25);
   ~RedisStore() override;
 
-  /// Opens one connection and loads the scripts; false (with `error`) when Redis does not answer.
+  /// Opens one connection, loads the scripts and starts the prober; false (with `error`) when Redis
+  /// does not answer.
   bool connect(std::string& error);
 
   bool registerDevice(const Registration& registration) override;
   bool submitRecord(const Submission& submission) override;
   std::optional<TopTen> topTen(int mode, const std::string& deviceId) override;
   std::optional<std::uint64_t> entryCount(int mode) override;
-  bool healthy() override;
+  /// Whether the breaker is closed: reads a flag the prober keeps, never waits on Redis.
+  bool healthy() override { return !down_.load(std::memory_order_relaxed); }
 
  private:
   struct Connection;
@@ -46,6 +54,10 @@ class RedisStore : public Store {
   std::string rankKey(int mode) const;
   // Drops the cached ten best of `mode`, or of every mode for -1.
   void invalidate(int mode);
+  // Opens the breaker after a call failed at the connection level.
+  void markDown(const std::string& why);
+  // Once a second: a PING on a fresh connection closes the breaker or opens it.
+  void probeLoop();
 
   struct TopCache {
     std::vector<ListedEntry> records;
@@ -63,8 +75,14 @@ class RedisStore : public Store {
   std::string registerSha_;
   std::mutex cacheMutex_;
   std::array<TopCache, kModeCount> cache_;
+  double timeoutSeconds_;
   std::mutex poolMutex_;
   std::vector<std::unique_ptr<Connection>> idle_;
+  std::atomic<bool> down_{false};
+  std::mutex probeMutex_;
+  std::condition_variable probeWake_;
+  bool probeStop_ = false;
+  std::thread prober_;
 };
 
 }  // namespace rankd

@@ -1,7 +1,6 @@
 #include "server/service.h"
 
 #include <chrono>
-#include <ctime>
 
 namespace rankd {
 
@@ -50,25 +49,6 @@ bool isJsonType(std::string_view contentType) {
 
 }  // namespace
 
-void appendJsonString(std::string& out, std::string_view value) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out.push_back('"');
-  for (unsigned char c : value) {
-    if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x20 || c >= 0x7f) {
-      // Bytes outside printable ASCII are escaped one by one so a hostile value cannot break the line.
-      out += "\\u00";
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
-    } else {
-      out.push_back(static_cast<char>(c));
-    }
-  }
-  out.push_back('"');
-}
-
 Service::Service(Store& store, RateLimiter& perAddress, RateLimiter& perDevice, Metrics& metrics, Limits limits)
     : store_(store), perAddress_(perAddress), perDevice_(perDevice), metrics_(metrics), limits_(limits) {}
 
@@ -87,50 +67,57 @@ Response Service::handle(const Request& request, std::string* logLine) {
 
 std::optional<Response> Service::handleAsync(const Request& request, std::string* logLine, Completion done) {
   auto started = std::chrono::steady_clock::now();
-  Submission deferred;
+  DeferredWrite deferred;
   Response response = route(request, &deferred);
   if (response.status != 0) {
     finish(request.method, request.target, request.clientAddress, response, secondsSince(started), logLine);
     return response;
   }
   bool wantLog = logLine != nullptr;
-  std::string device = deferred.deviceId;
-  store_.submitRecordAsync(
-      std::move(deferred),
-      [this, started, wantLog, done = std::move(done), device = std::move(device),
-       method = std::string(request.method), target = std::string(request.target),
-       address = std::string(request.clientAddress)](bool ok) {
-        Response answer = ok ? Response{} : failure(503, "store unavailable", Route::submitRecord);
-        if (ok) answer.body = successBody();
-        answer.route = Route::submitRecord;
-        answer.device = device;
-        std::string line;
-        finish(method, target, address, answer, secondsSince(started), wantLog ? &line : nullptr);
-        done(std::move(answer), std::move(line));
-      });
+  Route route = deferred.submission ? Route::submitRecord : Route::registerDevice;
+  std::string device = deferred.submission ? deferred.submission->deviceId : deferred.registration->deviceId;
+  auto answer = [this, started, wantLog, route, done = std::move(done), device = std::move(device),
+                 method = std::string(request.method), target = std::string(request.target),
+                 address = std::string(request.clientAddress)](bool ok) {
+    Response answer = ok ? Response{} : failure(503, "store unavailable", route);
+    if (ok) answer.body = successBody();
+    answer.route = route;
+    answer.device = device;
+    std::string line;
+    finish(method, target, address, answer, secondsSince(started), wantLog ? &line : nullptr);
+    done(std::move(answer), std::move(line));
+  };
+  if (deferred.submission) {
+    store_.submitRecordAsync(std::move(*deferred.submission), std::move(answer));
+  } else {
+    store_.registerDeviceAsync(std::move(*deferred.registration), std::move(answer));
+  }
   return std::nullopt;
+}
+
+Response Service::refuseUnreadable(int status, std::string_view error, std::string_view clientAddress,
+                                   std::string* logLine) {
+  Response response = failure(status, error);
+  finish("", "", clientAddress, response, 0, logLine);
+  return response;
 }
 
 void Service::finish(std::string_view method, std::string_view target, std::string_view address,
                      const Response& response, double seconds, std::string* logLine) {
   metrics_.observe(response.route, response.status, seconds);
   if (!logLine) return;
-  std::timespec now{};
-  std::timespec_get(&now, TIME_UTC);
-  std::tm utc{};
-  gmtime_r(&now.tv_sec, &utc);
-  char stamp[40];
-  std::size_t n = std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &utc);
-  std::snprintf(stamp + n, sizeof stamp - n, ".%03ldZ", now.tv_nsec / 1000000);
   std::string& out = *logLine;
   out += "{\"ts\":\"";
-  out += stamp;
+  out += utcTimestamp();
   out += "\",\"addr\":";
   appendJsonString(out, address);
-  out += ",\"method\":";
-  appendJsonString(out, method.substr(0, 16));
-  out += ",\"path\":";
-  appendJsonString(out, target.substr(0, 256));
+  // A request whose framing was unreadable has no method or path to show.
+  if (!method.empty()) {
+    out += ",\"method\":";
+    appendJsonString(out, method.substr(0, 16));
+    out += ",\"path\":";
+    appendJsonString(out, target.substr(0, 256));
+  }
   out += ",\"status\":" + std::to_string(response.status);
   out += ",\"us\":" + std::to_string(static_cast<long long>(seconds * 1e6));
   if (!response.device.empty()) {
@@ -140,9 +127,10 @@ void Service::finish(std::string_view method, std::string_view target, std::stri
   out += "}\n";
 }
 
-Response Service::route(const Request& request, Submission* deferred) {
+Response Service::route(const Request& request, DeferredWrite* deferred) {
   std::string_view path = request.target.substr(0, request.target.find('?'));
-  bool get = request.method == "GET";
+  // HEAD is answered as GET; the HTTP layer leaves the body out.
+  bool get = request.method == "GET" || request.method == "HEAD";
   bool post = request.method == "POST";
   if (path == "/healthz") {
     if (!get) return failure(405, "method not allowed", Route::healthz);
@@ -173,33 +161,54 @@ Response Service::route(const Request& request, Submission* deferred) {
   }
   if (route == Route::unknown) return failure(404, "unknown path");
   if (route == Route::topTen ? !get : !post) return failure(405, "method not allowed", route);
-  if (perAddress_.enabled() && !perAddress_.allow(request.clientAddress)) {
+  if (perAddress_.enabled() && !perAddress_.allow(addressBucket(request.clientAddress))) {
     return failure(429, "too many requests", route);
   }
-  if (route == Route::topTen) return topTen(mode, path.substr(kListingPrefixes[mode].size()));
+  if (route == Route::topTen) {
+    return topTen(mode, path.substr(kListingPrefixes[mode].size()), request.clientAddress);
+  }
   if (request.body.size() > limits_.maxBody) return failure(413, "body too large", route);
   if (!isJsonType(request.contentType)) return failure(415, "content type must be application/json", route);
-  return route == Route::registerDevice ? registerDevice(request) : submitRecord(request, deferred);
+  return route == Route::registerDevice ? registerDevice(request, deferred) : submitRecord(request, deferred);
 }
 
-Response Service::registerDevice(const Request& request) {
+bool Service::allowDevice(std::string_view deviceId, std::string_view clientAddress) {
+  if (!perDevice_.enabled()) return true;
+  std::string key(deviceId);
+  // A NUL never appears in an accepted device id, so the pair cannot collide with another id.
+  key.push_back('\0');
+  key += addressBucket(clientAddress);
+  return perDevice_.allow(key);
+}
+
+Response Service::registerDevice(const Request& request, DeferredWrite* deferred) {
   auto parsed = parseRegistration(request.body, limits_);
   if (auto* refusal = std::get_if<Refusal>(&parsed)) return failure(400, refusal->error, Route::registerDevice);
-  const Registration& registration = std::get<Registration>(parsed);
-  if (!perDevice_.allow(registration.deviceId)) return failure(429, "too many requests", Route::registerDevice);
+  Registration& registration = std::get<Registration>(parsed);
+  if (!allowDevice(registration.deviceId, request.clientAddress)) {
+    return failure(429, "too many requests", Route::registerDevice);
+  }
+  if (deferred) {
+    deferred->registration = std::move(registration);
+    Response pending;
+    pending.status = 0;
+    return pending;
+  }
   Response r = store_.registerDevice(registration) ? ok(successBody(), Route::registerDevice)
                                                    : failure(503, "store unavailable", Route::registerDevice);
   r.device = registration.deviceId;
   return r;
 }
 
-Response Service::submitRecord(const Request& request, Submission* deferred) {
+Response Service::submitRecord(const Request& request, DeferredWrite* deferred) {
   auto parsed = parseSubmission(request.body, limits_);
   if (auto* refusal = std::get_if<Refusal>(&parsed)) return failure(400, refusal->error, Route::submitRecord);
   const Submission& submission = std::get<Submission>(parsed);
-  if (!perDevice_.allow(submission.deviceId)) return failure(429, "too many requests", Route::submitRecord);
+  if (!allowDevice(submission.deviceId, request.clientAddress)) {
+    return failure(429, "too many requests", Route::submitRecord);
+  }
   if (deferred) {
-    *deferred = submission;
+    deferred->submission = submission;
     Response pending;
     pending.status = 0;
     return pending;
@@ -210,11 +219,11 @@ Response Service::submitRecord(const Request& request, Submission* deferred) {
   return r;
 }
 
-Response Service::topTen(int mode, std::string_view encodedId) {
+Response Service::topTen(int mode, std::string_view encodedId, std::string_view clientAddress) {
   std::optional<std::string> id = percentDecode(encodedId);
   if (!id) return failure(400, "malformed percent escape in device id", Route::topTen);
   if (auto refusal = checkDeviceId(*id, limits_)) return failure(400, refusal->error, Route::topTen);
-  if (!perDevice_.allow(*id)) return failure(429, "too many requests", Route::topTen);
+  if (!allowDevice(*id, clientAddress)) return failure(429, "too many requests", Route::topTen);
   std::optional<TopTen> answer = store_.topTen(mode, *id);
   Response r = answer ? ok(topTenBody(*answer), Route::topTen) : failure(503, "store unavailable", Route::topTen);
   r.device = std::move(*id);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "server/log.h"
 #include "server/sqlite_load.h"
 
 namespace rankd {
@@ -40,6 +41,15 @@ constexpr int kCheckpointFrames = 1000;
 // Most jobs one transaction takes; bounds the time a waiting request spends behind others.
 constexpr std::size_t kMaxBatch = 512;
 
+// While the store is unhealthy, the writer probes the file this often when no write comes.
+constexpr auto kProbeInterval = std::chrono::seconds(1);
+
+// One line a second at most while the disk is full or the file is locked, with a count.
+ThrottledLog& storeErrors() {
+  static ThrottledLog log;
+  return log;
+}
+
 void bindText(sqlite3_stmt* statement, int index, const std::string& text) {
   sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
@@ -65,6 +75,7 @@ struct SqliteStore::Job {
   // Set for a job nobody waits for: the writer runs it after the commit and then deletes the job.
   std::function<void(bool)> callback;
   Submission owned;
+  Registration ownedRegistration;
   // Filled by the writer thread.
   std::optional<RankKey> newKey;
   bool done = false;
@@ -72,7 +83,9 @@ struct SqliteStore::Job {
 };
 
 SqliteStore::SqliteStore(const std::string& path, std::size_t cacheBytes) : cacheBytes_(cacheBytes) {
-  if (!open(path) || !load(path)) {
+  // A file that opens but cannot take a write (read-only, full disk, another owner) would answer every
+  // write 503 while looking healthy: refuse it at start instead.
+  if (!open(path) || !probeWrite() || !load(path)) {
     statements_.reset();
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
@@ -102,14 +115,14 @@ SqliteStore::SqliteStore(const std::string& path, std::size_t cacheBytes) : cach
         this);
     checkpointer_ = std::thread([this, path] { checkpointLoop(path); });
   } else if (path != ":memory:") {
-    std::fprintf(stderr, "rankd: %s is not in WAL mode (journal mode %s)\n", path.c_str(), mode.c_str());
+    logMessage("rankd: " + path + " is not in WAL mode (journal mode " + mode + ")");
   }
 }
 
 void SqliteStore::checkpointLoop(std::string path) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "rankd: checkpointer cannot open %s; the log grows until restart\n", path.c_str());
+    logMessage("rankd: checkpointer cannot open " + path + "; the log grows until restart");
     sqlite3_close(db);
     return;
   }
@@ -124,7 +137,7 @@ void SqliteStore::checkpointLoop(std::string path) {
     int copied = 0;
     if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied) != SQLITE_OK &&
         sqlite3_errcode(db) != SQLITE_BUSY) {
-      std::fprintf(stderr, "rankd: checkpoint failed: %s\n", sqlite3_errmsg(db));
+      storeErrors().report(std::string("rankd: checkpoint failed: ") + sqlite3_errmsg(db));
     }
     lock.lock();
   }
@@ -182,6 +195,28 @@ bool SqliteStore::open(const std::string& path) {
   return true;
 }
 
+bool SqliteStore::probeWrite() {
+  if (sqlite3_db_readonly(db_, "main") == 1) {
+    error_ = "cannot write " + std::string(sqlite3_db_filename(db_, "main")) + ": it opened read-only";
+    return false;
+  }
+  // Setting the header's user version to the value it holds still writes and commits that page.
+  sqlite3_stmt* read = nullptr;
+  int version = 0;
+  if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &read, nullptr) == SQLITE_OK &&
+      sqlite3_step(read) == SQLITE_ROW) {
+    version = sqlite3_column_int(read, 0);
+  }
+  sqlite3_finalize(read);
+  std::string probe = "BEGIN IMMEDIATE; PRAGMA user_version=" + std::to_string(version) + "; COMMIT";
+  char* message = nullptr;
+  if (sqlite3_exec(db_, probe.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return true;
+  error_ = std::string("cannot write ") + sqlite3_db_filename(db_, "main") + ": " + (message ? message : "?");
+  sqlite3_free(message);
+  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  return false;
+}
+
 bool SqliteStore::load(const std::string& path) {
   auto started = std::chrono::steady_clock::now();
   LoadResult loaded = loadRanking(db_, path, ranking_, std::max(1u, std::thread::hardware_concurrency()));
@@ -190,8 +225,8 @@ bool SqliteStore::load(const std::string& path) {
     return false;
   }
   if (loaded.skippedRows > 0) {
-    std::fprintf(stderr, "rankd: %s: %llu rows this program never writes were left out of the ranking\n", path.c_str(),
-                 static_cast<unsigned long long>(loaded.skippedRows));
+    logMessage("rankd: " + path + ": " + std::to_string(loaded.skippedRows) +
+               " rows this program never writes were left out of the ranking");
   }
   nextArrival_ = std::max(nextArrival_, loaded.highestArrival + 1);
   // The load's buffers are gone; hand their pages back rather than keep them resident.
@@ -228,6 +263,18 @@ void SqliteStore::submitRecordAsync(Submission submission, std::function<void(bo
   job->owned = std::move(submission);
   job->submission = &job->owned;
   job->callback = std::move(done);
+  enqueueDetached(std::move(job));
+}
+
+void SqliteStore::registerDeviceAsync(Registration registration, std::function<void(bool)> done) {
+  auto job = std::make_unique<Job>();
+  job->ownedRegistration = std::move(registration);
+  job->registration = &job->ownedRegistration;
+  job->callback = std::move(done);
+  enqueueDetached(std::move(job));
+}
+
+void SqliteStore::enqueueDetached(std::unique_ptr<Job> job) {
   {
     std::lock_guard lock(queueMutex_);
     if (ok() && !stopping_) {
@@ -270,7 +317,20 @@ bool SqliteStore::enqueue(Job& job) {
 void SqliteStore::writerLoop() {
   std::unique_lock lock(queueMutex_);
   for (;;) {
-    queueReady_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+    bool woken = queueReady_.wait_for(lock, kProbeInterval, [&] { return stopping_ || !queue_.empty(); });
+    if (!woken) {
+      // No write came for a while: if the last commit failed, find out whether the file takes one
+      // now, so health comes back even when no client writes.
+      if (!writable_.load(std::memory_order_relaxed)) {
+        lock.unlock();
+        if (probeWrite()) {
+          writable_ = true;
+          logMessage("rankd: the database takes writes again");
+        }
+        lock.lock();
+      }
+      continue;
+    }
     if (queue_.empty()) return;
     std::deque<Job*> batch;
     while (!queue_.empty() && batch.size() < kMaxBatch) {
@@ -315,7 +375,8 @@ bool SqliteStore::commitBatch(std::deque<Job*>& batch) {
     return rc == SQLITE_DONE;
   };
   if (!run(s.begin)) {
-    std::fprintf(stderr, "rankd: cannot begin a transaction: %s\n", sqlite3_errmsg(db_));
+    writable_ = false;
+    storeErrors().report(std::string("rankd: cannot begin a transaction: ") + sqlite3_errmsg(db_));
     return false;
   }
   bool ok = true;
@@ -329,9 +390,11 @@ bool SqliteStore::commitBatch(std::deque<Job*>& batch) {
       apply(*job);
       job->committed = true;
     }
+    writable_ = true;
     return true;
   }
-  std::fprintf(stderr, "rankd: write rolled back: %s\n", sqlite3_errmsg(db_));
+  writable_ = false;
+  storeErrors().report(std::string("rankd: write rolled back: ") + sqlite3_errmsg(db_));
   run(s.rollback);
   return false;
 }

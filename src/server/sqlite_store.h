@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -19,20 +20,21 @@ namespace rankd {
 /// The embedded store: one SQLite file in WAL mode with full synchronous commits, mirrored by an
 /// in-memory `Ranking` that answers every read. Writes go to one writer thread that commits the
 /// writes waiting at that moment in one transaction (group commit); a write returns after its commit.
-/// Checkpoints of the write-ahead log run on a thread of their own.
+/// Checkpoints of the write-ahead log run on a thread of their own. A failed commit marks the store
+/// unhealthy until a commit succeeds; meanwhile the writer tries a one-page probe commit every second.
 class SqliteStore : public Store {
  public:
   /// Default bound of each connection's page cache.
   static constexpr std::size_t kDefaultCacheBytes = 8 << 20;
 
-  /// Opens (creating when missing) the database at `path` and loads the ranking; check `ok()`. Each of
-  /// its connections keeps at most about `cacheBytes` of the file's pages.
+  /// Opens (creating when missing) the database at `path`, checks that it can be written and loads the
+  /// ranking; check `ok()`. Each of its connections keeps at most about `cacheBytes` of the file's pages.
   explicit SqliteStore(const std::string& path, std::size_t cacheBytes = kDefaultCacheBytes);
   ~SqliteStore() override;
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
 
-  /// True when the database opened and loaded; otherwise `error()` says why.
+  /// True when the database opened, took a write and loaded; otherwise `error()` says why.
   bool ok() const { return db_ != nullptr; }
   /// Why opening failed.
   const std::string& error() const { return error_; }
@@ -41,11 +43,14 @@ class SqliteStore : public Store {
 
   bool registerDevice(const Registration& registration) override;
   bool submitRecord(const Submission& submission) override;
+  /// `done` runs on the writer thread after the commit.
+  void registerDeviceAsync(Registration registration, std::function<void(bool)> done) override;
   /// Answers at once when nothing would change; otherwise `done` runs on the writer thread after the commit.
   void submitRecordAsync(Submission submission, std::function<void(bool)> done) override;
   std::optional<TopTen> topTen(int mode, const std::string& deviceId) override;
   std::optional<std::uint64_t> entryCount(int mode) override;
-  bool healthy() override { return ok(); }
+  /// False from a failed commit until the next successful one.
+  bool healthy() override { return ok() && writable_.load(std::memory_order_relaxed); }
 
  private:
   struct Job;
@@ -56,7 +61,10 @@ class SqliteStore : public Store {
   bool load(const std::string& path);
   // The PRAGMA that bounds a connection's page cache.
   std::string cachePragma() const;
+  // Commits one write of the database's own header; false when the file cannot be written.
+  bool probeWrite();
   bool enqueue(Job& job);
+  void enqueueDetached(std::unique_ptr<Job> job);
   // True when the submission would change nothing stored (answered without a commit).
   bool changesNothing(const Submission& submission) const;
   void writerLoop();
@@ -71,6 +79,7 @@ class SqliteStore : public Store {
   std::string error_;
   double loadSeconds_ = 0;
   std::uint64_t nextArrival_ = 1;
+  std::atomic<bool> writable_{true};
 
   // Readers share this lock; the writer thread takes it alone to apply committed changes.
   mutable std::shared_mutex rankingMutex_;

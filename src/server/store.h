@@ -50,6 +50,10 @@ class Store {
   virtual bool registerDevice(const Registration& registration) = 0;
   /// Keeps the better of the stored best and `submission.record` and records the nickname.
   virtual bool submitRecord(const Submission& submission) = 0;
+  /// `registerDevice` without waiting: `done` gets the result, on this thread or on another one later.
+  virtual void registerDeviceAsync(Registration registration, std::function<void(bool)> done) {
+    done(registerDevice(registration));
+  }
   /// `submitRecord` without waiting: `done` gets the result, on this thread or on another one later.
   virtual void submitRecordAsync(Submission submission, std::function<void(bool)> done) {
     done(submitRecord(submission));
@@ -58,7 +62,7 @@ class Store {
   virtual std::optional<TopTen> topTen(int mode, const std::string& deviceId) = 0;
   /// Number of entries in the mode, or nullopt when the backend failed.
   virtual std::optional<std::uint64_t> entryCount(int mode) = 0;
-  /// Whether the backend answers right now.
+  /// Whether the backend takes writes right now; never waits on a backend that hangs.
   virtual bool healthy() = 0;
 };
 

@@ -158,7 +158,7 @@ TEST(RankdProgram, SigtermFinishesARequestInFlight) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   std::string body = submissionBody("late", 0, 77);
-  std::string head = "POST /quobs/record/json/new/ HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: " +
+  std::string head = "POST /quobs/record/json/new/ HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
                      std::to_string(body.size()) + "\r\n\r\n";
   std::string first = head + body.substr(0, 10);
   ASSERT_EQ(send(fd, first.data(), first.size(), 0), static_cast<ssize_t>(first.size()));

@@ -297,9 +297,9 @@ TEST_P(ServiceRules, HealthAndMetrics) {
 TEST_P(ServiceRules, KeepAliveAnswersPipelinedRequestsInOrder) {
   auto harness = makeHarness();
   std::string body = R"({"record":12,"user":"ana","mode":0,"deviceID":"a"})";
-  std::string submit = "POST /quobs/record/json/new/ HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: " +
+  std::string submit = "POST /quobs/record/json/new/ HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
                        std::to_string(body.size()) + "\r\n\r\n" + body;
-  std::string listing = "GET /quobs/records/time/json/10/a HTTP/1.1\r\nConnection: close\r\n\r\n";
+  std::string listing = "GET /quobs/records/time/json/10/a HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
   std::string answer = rawExchange(harness->port(), submit + listing);
   std::size_t first = answer.find("{\"success\":true}");
   std::size_t second = answer.find("\"position\":0");
@@ -351,7 +351,7 @@ TEST(HttpServer, ALongPipelineIsAnsweredInFull) {
   std::string requests;
   constexpr int kCount = 3000;
   for (int i = 0; i < kCount; ++i) {
-    requests += "GET /quobs/records/time/json/10/a HTTP/1.1\r\n";
+    requests += "GET /quobs/records/time/json/10/a HTTP/1.1\r\nHost: x\r\n";
     requests += i + 1 == kCount ? "Connection: close\r\n\r\n" : "\r\n";
   }
   std::string answer = rawExchange(harness.port(), requests);
