@@ -242,6 +242,9 @@ class HttpServer::Worker {
       shared_.connections.fetch_add(1, std::memory_order_relaxed);
       int one = 1;
       setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      if (options_.socketSendBytes > 0) {
+        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &options_.socketSendBytes, sizeof options_.socketSendBytes);
+      }
       Connection& connection = connections_[fd];
       connection = Connection{};
       connection.id = ++lastConnectionId_;

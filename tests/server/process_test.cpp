@@ -5,7 +5,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +15,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "test_support.h"
@@ -23,15 +27,23 @@ namespace {
 // A quobs-rankd child process with its stdout and stderr on pipes.
 class Program {
  public:
-  explicit Program(const std::string& db) {
+  /// `extra` flags follow the defaults; `inChild` runs in the child just before the program starts.
+  explicit Program(const std::string& db, std::vector<std::string> extra = {},
+                   const std::function<void()>& inChild = {}) {
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
+    std::vector<std::string> args{"quobs-rankd",   "--listen",       "127.0.0.1:0", "--db", db, "--workers", "4",
+                                  "--device-rate", "0",              "--address-rate", "0",  "--drain-timeout", "5"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
       dup2(out[1], 1);
       dup2(err[1], 2);
-      execl(QUOBS_RANKD_PATH, "quobs-rankd", "--listen", "127.0.0.1:0", "--db", db.c_str(), "--workers", "4",
-            "--device-rate", "0", "--address-rate", "0", "--drain-timeout", "5", nullptr);
+      if (inChild) inChild();
+      execv(QUOBS_RANKD_PATH, argv.data());
       _exit(127);
     }
     close(out[1]);
@@ -51,6 +63,7 @@ class Program {
     if (stderr_ >= 0) close(stderr_);
   }
   std::uint16_t port() const { return port_; }
+  pid_t pid() const { return pid_; }
   void signal(int number) { kill(pid_, number); }
   // Waits for the child; its exit status, or -1 when it was killed by a signal.
   int wait() {
@@ -58,6 +71,18 @@ class Program {
     waitpid(pid_, &status, 0);
     reaped_ = true;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // Waits for the child to exit by itself (up to 10 s); its exit status, or -1.
+  int waitExit() {
+    for (int i = 0; i < 1000; ++i) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        reaped_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
   }
   // Reads the child's stderr until `marker` shows up (or 10 s pass).
   std::string waitForLog(const std::string& marker) { return readUntil(stderr_, marker); }
@@ -182,6 +207,94 @@ TEST(RankdProgram, SigtermFinishesARequestInFlight) {
   // The answered write is in the file.
   Program again(dir.path() + "/rank.db");
   EXPECT_EQ(request(again.port(), "GET", "/quobs/records/time/json/10/late").json()["record"]["record"], 77);
+}
+
+// With descriptors short, the connection cap stays below the limit and sheds the connection that has
+// waited longest on its client, so a new client is answered however many idle ones came before.
+TEST(RankdProgram, WithTheConnectionCapReachedANewClientIsStillAnswered) {
+  TempDir dir;
+  Program program(dir.path() + "/rank.db", {"--quiet", "--workers", "1"}, [] {
+    rlimit files{128, 128};
+    setrlimit(RLIMIT_NOFILE, &files);
+  });
+  ASSERT_NE(program.port(), 0);
+  std::vector<int> idle;
+  for (int i = 0; i < 300; ++i) {
+    int fd = connectLoopback(program.port());
+    ASSERT_GE(fd, 0);
+    // Half of them idle, half in the middle of a request.
+    if (i % 2) send(fd, "GET /healthz HTTP/1.1\r\n", 24, MSG_NOSIGNAL);
+    idle.push_back(fd);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  auto asked = std::chrono::steady_clock::now();
+  Reply reply = request(program.port(), "GET", "/healthz");
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count(), 1.0);
+  char byte;
+  EXPECT_EQ(recv(idle.front(), &byte, 1, MSG_DONTWAIT), 0) << "the oldest idle connection was shed";
+  for (int fd : idle) close(fd);
+}
+
+// A commit that fails for want of space turns /healthz 503; it turns 200 again once the file takes a
+// write, even with no client writing (the store probes), and writes are answered again.
+TEST(RankdProgram, HealthTurns503OnAFullStoreAndBack) {
+  TempDir dir;
+  std::string db = dir.path() + "/rank.db";
+  Program program(db, {"--quiet"});
+  ASSERT_NE(program.port(), 0);
+  ASSERT_EQ(request(program.port(), "POST", "/quobs/record/json/new/", submissionBody("first", 0, 1)).status, 200);
+  // A file size limit just above today's files stands in for a full disk.
+  std::uintmax_t largest = 0;
+  for (const char* suffix : {"", "-wal"}) largest = std::max(largest, std::filesystem::file_size(db + suffix));
+  rlimit full{largest + 4096, RLIM_INFINITY};
+  ASSERT_EQ(prlimit(program.pid(), RLIMIT_FSIZE, &full, nullptr), 0);
+  int refused = 0;
+  for (int i = 0; i < 2000 && refused == 0; ++i) {
+    Reply reply = request(program.port(), "POST", "/quobs/record/json/new/",
+                          submissionBody("d" + std::to_string(i), 0, i));
+    ASSERT_TRUE(reply.status == 200 || reply.status == 503) << reply.status;
+    if (reply.status == 503) ++refused;
+  }
+  ASSERT_EQ(refused, 1) << "no write failed under the size limit";
+  EXPECT_EQ(request(program.port(), "GET", "/healthz").status, 503);
+  EXPECT_EQ(request(program.port(), "GET", "/quobs/records/time/json/10/first").status, 200)
+      << "listings are still answered from memory";
+  rlimit roomy{RLIM_INFINITY, RLIM_INFINITY};
+  ASSERT_EQ(prlimit(program.pid(), RLIMIT_FSIZE, &roomy, nullptr), 0);
+  auto freed = std::chrono::steady_clock::now();
+  int health = 0;
+  while (std::chrono::steady_clock::now() - freed < std::chrono::seconds(4) &&
+         (health = request(program.port(), "GET", "/healthz").status) != 200) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(health, 200);
+  EXPECT_EQ(request(program.port(), "POST", "/quobs/record/json/new/", submissionBody("after", 0, 3)).status, 200);
+}
+
+// A database the service can read but not write is refused at start with a clear message, instead of
+// serving reads and answering every write 503.
+TEST(RankdProgram, RefusesToStartOnADatabaseItCannotWrite) {
+  TempDir dir;
+  std::string db = dir.path() + "/rank.db";
+  {
+    Program program(db, {"--quiet"});
+    ASSERT_NE(program.port(), 0);
+    ASSERT_EQ(request(program.port(), "POST", "/quobs/record/json/new/", submissionBody("a", 0, 1)).status, 200);
+    program.signal(SIGTERM);
+    ASSERT_EQ(program.wait(), 0);
+  }
+  // The directory stays open to all, so the log and index files can be made; the database is not.
+  chmod(dir.path().c_str(), 0777);
+  chmod(db.c_str(), 0444);
+  // Root writes through file modes; the program then runs as nobody.
+  bool root = geteuid() == 0;
+  Program program(db, {"--quiet"}, [root] {
+    if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+  });
+  EXPECT_EQ(program.port(), 0) << "it started on a read-only database";
+  EXPECT_EQ(program.waitExit(), 1);
+  EXPECT_NE(program.waitForLog("read-only").find("cannot write"), std::string::npos);
 }
 
 }  // namespace

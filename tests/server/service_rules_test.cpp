@@ -169,6 +169,24 @@ const std::vector<BadCase> kBadInputs = {
      submission("\"user\":\"\\ud800\",\"mode\":0,\"record\":999"), 400},
     {"nickname with a control character", "POST", "/quobs/record/json/new/",
      submission("\"user\":\"a\\u0000b\",\"mode\":0,\"record\":999"), 400},
+    {"nickname with a right-to-left override", "POST", "/quobs/record/json/new/",
+     submission("\"user\":\"ab\u202ecd\",\"mode\":0,\"record\":999"), 400},
+    {"nickname with a raw isolate control", "POST", "/quobs/record/json/new/",
+     submission("\"user\":\"ab\xe2\x81\xa6cd\",\"mode\":0,\"record\":999"), 400},
+    {"nickname with a right-to-left mark", "POST", "/quobs/record/json/new/",
+     submission("\"user\":\"ab\u200fcd\",\"mode\":0,\"record\":999"), 400},
+    {"nickname with a C1 control", "POST", "/quobs/record/json/new/",
+     submission("\"user\":\"ab\u0085cd\",\"mode\":0,\"record\":999"), 400},
+    {"registration with a bidi override", "POST", "/quobs/device/register",
+     "{\"deviceID\":\"dev\",\"so\":\"i\",\"locate\":\"ES\",\"username\":\"\\u202egood\"}", 400},
+    {"bytes after the JSON value", "POST", "/quobs/record/json/new/",
+     submission("\"user\":\"x\",\"mode\":0,\"record\":999") + "{\"record\":1}", 400},
+    {"a NUL and a second value after the JSON value", "POST", "/quobs/record/json/new/",
+     submission("\"user\":\"x\",\"mode\":0,\"record\":999") + std::string(1, '\0') + "{\"record\":1}", 400},
+    {"a repeated member name", "POST", "/quobs/record/json/new/",
+     submission("\"user\":\"x\",\"mode\":0,\"record\":1,\"record\":999"), 400},
+    {"a repeated member name in a registration", "POST", "/quobs/device/register",
+     "{\"deviceID\":\"dev\",\"so\":\"i\",\"locate\":\"ES\",\"username\":\"a\",\"deviceID\":\"dev2\"}", 400},
     {"not JSON content type", "POST", "/quobs/record/json/new/", submission("\"user\":\"x\",\"mode\":0,\"record\":999"),
      415, " text/plain"},
     {"registration with an overlong nickname", "POST", "/quobs/device/register",
@@ -275,6 +293,17 @@ TEST_P(ServiceRules, RateLimitsPerDeviceAndPerAddress) {
     EXPECT_EQ(harness->registerDevice("d9", "x").status, 429);
     EXPECT_EQ(request(harness->port(), "GET", "/healthz").status, 200) << "operations routes are not limited";
   }
+  {
+    // Requests naming a device from another network spend that network's allowance for the device,
+    // never the device's own: a stranger who knows an id cannot lock its owner out.
+    auto harness = makeHarness(0.001, 3);
+    for (int i = 0; i < 25; ++i) {
+      request(harness->port(), "GET", "/quobs/records/time/json/10/victim", "", "", "127.0.0.2");
+    }
+    EXPECT_EQ(request(harness->port(), "GET", "/quobs/records/time/json/10/victim", "", "", "127.0.0.2").status, 429);
+    EXPECT_EQ(harness->submit("victim", "vic", 0, 5).status, 200);
+    EXPECT_EQ(harness->topTen(0, "victim").status, 200);
+  }
 }
 
 TEST_P(ServiceRules, HealthAndMetrics) {
@@ -284,12 +313,17 @@ TEST_P(ServiceRules, HealthAndMetrics) {
   Reply health = request(harness->port(), "GET", "/healthz");
   EXPECT_EQ(health.status, 200);
   EXPECT_EQ(health.json()["success"], true);
+  // Answers to unreadable requests are counted like any other.
+  EXPECT_TRUE(rawExchange(harness->port(), "GET /healthz HTTP/2.0\r\nHost: x\r\n\r\n").starts_with("HTTP/1.1 505"));
+  EXPECT_TRUE(rawExchange(harness->port(), "GET /healthz HTTP/1.1\r\n\r\n").starts_with("HTTP/1.1 400"));
   Reply metrics = request(harness->port(), "GET", "/metrics");
   EXPECT_EQ(metrics.status, 200);
   for (const char* line : {"rankd_requests_total{route=\"submit\",status=\"200\"} 1\n",
                            "rankd_requests_total{route=\"submit\",status=\"400\"} 1\n",
+                           "rankd_requests_total{route=\"unknown\",status=\"505\"} 1\n",
+                           "rankd_requests_total{route=\"unknown\",status=\"400\"} 1\n",
                            "rankd_entries{mode=\"move\"} 1\n", "rankd_entries{mode=\"time\"} 0\n",
-                           "rankd_request_duration_seconds_count 3\n"}) {
+                           "rankd_request_duration_seconds_count 5\n"}) {
     EXPECT_NE(metrics.body.find(line), std::string::npos) << line << "in:\n" << metrics.body;
   }
 }
@@ -376,18 +410,28 @@ TEST(RequestLog, OneParsableLinePerRequest) {
   std::string body = R"({"record":3,"user":"x","mode":0,"deviceID":"evil\"}{\"status\":500"})";
   service.handle({"POST", "/quobs/record/json/new/", body, "", "10.0.0.1"}, &log);
   service.handle({"GET", "/nope\"\r\n\x01\xff", "", "", "10.0.0.2"}, &log);
+  // UTF-8 stays as it is, so the logged id matches the stored one byte for byte.
+  service.handle({"GET", "/quobs/records/time/json/10/d%C3%A9vice-%E2%82%AC", "", "", "10.0.0.3"}, &log);
+  service.refuseUnreadable(431, "request head too large", "10.0.0.4", &log);
   std::vector<std::string> lines;
   for (std::size_t start = 0, end; (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
     lines.push_back(log.substr(start, end - start));
   }
-  ASSERT_EQ(lines.size(), 2u) << log;
-  nlohmann::json first = nlohmann::json::parse(lines[0], nullptr, false);
-  nlohmann::json second = nlohmann::json::parse(lines[1], nullptr, false);
-  EXPECT_EQ(first["status"], 200);
-  EXPECT_EQ(first["device"], "evil\"}{\"status\":500");
-  EXPECT_EQ(first["addr"], "10.0.0.1");
-  EXPECT_EQ(second["status"], 404);
-  EXPECT_TRUE(second["ts"].is_string());
+  ASSERT_EQ(lines.size(), 4u) << log;
+  std::vector<nlohmann::json> parsed;
+  for (const std::string& line : lines) {
+    parsed.push_back(nlohmann::json::parse(line, nullptr, false));
+    ASSERT_TRUE(parsed.back().is_object()) << line;
+    EXPECT_TRUE(parsed.back()["ts"].is_string()) << line;
+  }
+  EXPECT_EQ(parsed[0]["status"], 200);
+  EXPECT_EQ(parsed[0]["device"], "evil\"}{\"status\":500");
+  EXPECT_EQ(parsed[0]["addr"], "10.0.0.1");
+  EXPECT_EQ(parsed[1]["status"], 404);
+  EXPECT_EQ(parsed[1]["path"], "/nope\"\r\n\u0001\u00ff") << "a stray byte is escaped on its own";
+  EXPECT_NE(lines[2].find("\"device\":\"d\xc3\xa9vice-\xe2\x82\xac\""), std::string::npos) << lines[2];
+  EXPECT_EQ(parsed[3]["status"], 431);
+  EXPECT_EQ(parsed[3]["addr"], "10.0.0.4");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <thread>
+
 #include "test_support.h"
 
 namespace rankd {
@@ -123,3 +125,34 @@ TEST(SqliteStore, ARecordTheIndexCannotHoldIsRefused) {
 
 }  // namespace
 }  // namespace rankd
+
+namespace rankd::test {
+namespace {
+
+// Another process holds the database's write lock: a registration waits for it on the writer thread,
+// not on the HTTP worker, so a listing on the same (only) worker is answered at once.
+TEST(SqliteStore, ARegistrationDuringAHeldLockDoesNotDelayAListing) {
+  HarnessOptions options;
+  options.server.workers = 1;
+  Harness harness(Backend::sqlite, nullptr, options);
+  ASSERT_EQ(harness.submit("a", "ana", 0, 5).status, 200);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(harness.dbPath().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::thread registration([&] { EXPECT_EQ(harness.registerDevice("a", "renamed").status, 200); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  auto asked = std::chrono::steady_clock::now();
+  Reply listing = harness.topTen(0, "a");
+  double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+  EXPECT_EQ(listing.status, 200);
+  EXPECT_EQ(listing.json()["record"]["user"], "ana") << "the registration is not committed yet";
+  EXPECT_LT(waited, 0.3) << "the listing waited for the registration's commit";
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  registration.join();
+  EXPECT_EQ(harness.topTen(0, "a").json()["record"]["user"], "renamed");
+}
+
+}  // namespace
+}  // namespace rankd::test

@@ -19,15 +19,17 @@
 
 namespace rankd::test {
 
-namespace {
-
-int connectLoopback(std::uint16_t port) {
+int connectLoopback(std::uint16_t port, const std::string& source) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  inet_pton(AF_INET, source.c_str(), &local.sin_addr);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+  if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+      connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     close(fd);
     return -1;
   }
@@ -36,10 +38,8 @@ int connectLoopback(std::uint16_t port) {
   return fd;
 }
 
-}  // namespace
-
-std::string rawExchange(std::uint16_t port, const std::string& bytes) {
-  int fd = connectLoopback(port);
+std::string rawExchange(std::uint16_t port, const std::string& bytes, const std::string& source) {
+  int fd = connectLoopback(port, source);
   if (fd < 0) return "";
   std::size_t sent = 0;
   while (sent < bytes.size()) {
@@ -58,21 +58,24 @@ std::string rawExchange(std::uint16_t port, const std::string& bytes) {
   return answer;
 }
 
-Reply request(std::uint16_t port, const std::string& method, const std::string& path, const std::string& body,
-              const std::string& contentType) {
-  std::string text = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
-  if (method == "POST") {
-    text += "Content-Type:" + contentType + "\r\nAccept: application/json\r\n";
-    text += "Content-Length: " + std::to_string(body.size()) + "\r\n";
-  }
-  text += "\r\n" + body;
-  std::string answer = rawExchange(port, text);
+Reply parseReply(const std::string& answer) {
   Reply reply;
   if (answer.size() < 12 || !answer.starts_with("HTTP/1.1 ")) return reply;
   reply.status = std::stoi(answer.substr(9, 3));
   std::size_t bodyStart = answer.find("\r\n\r\n");
   if (bodyStart != std::string::npos) reply.body = answer.substr(bodyStart + 4);
   return reply;
+}
+
+Reply request(std::uint16_t port, const std::string& method, const std::string& path, const std::string& body,
+              const std::string& contentType, const std::string& source) {
+  std::string text = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+  if (method == "POST") {
+    text += "Content-Type:" + contentType + "\r\nAccept: application/json\r\n";
+    text += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  }
+  text += "\r\n" + body;
+  return parseReply(rawExchange(port, text, source));
 }
 
 std::uint16_t freePort() {
@@ -128,36 +131,53 @@ RedisServer::RedisServer() {
   pid_ = -1;
 }
 
+void RedisServer::pause() { kill(pid_, SIGSTOP); }
+
+void RedisServer::resume() { kill(pid_, SIGCONT); }
+
 RedisServer::~RedisServer() {
   if (pid_ <= 0) return;
+  // A stopped process would hold SIGTERM until it runs again.
+  kill(pid_, SIGCONT);
   kill(pid_, SIGTERM);
   waitpid(pid_, nullptr, 0);
 }
 
 std::string backendName(Backend backend) { return backend == Backend::sqlite ? "sqlite" : "redis"; }
 
+ServerOptions HarnessOptions::defaultServer() {
+  ServerOptions options;
+  options.workers = 2;
+  options.logFd = -1;
+  return options;
+}
+
 Harness::Harness(Backend backend, RedisServer* redis, double deviceRate, double deviceBurst, double addressRate,
-                 double addressBurst, Limits limits, std::string redisPrefix, double topCacheSeconds) {
+                 double addressBurst, Limits limits, std::string redisPrefix, double topCacheSeconds)
+    : Harness(backend, redis,
+              HarnessOptions{deviceRate, deviceBurst, addressRate, addressBurst, limits, std::move(redisPrefix),
+                             topCacheSeconds}) {}
+
+Harness::Harness(Backend backend, RedisServer* redis, HarnessOptions options) {
   if (backend == Backend::sqlite) {
-    store_ = std::make_unique<SqliteStore>(dir_.path() + "/rank.db");
+    store_ = std::make_unique<SqliteStore>(dbPath());
   } else {
     // A fresh prefix per harness keeps tests sharing one redis-server apart.
     static std::atomic<int> counter{0};
-    if (redisPrefix.empty()) redisPrefix = "t" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ":";
-    auto redisStore = std::make_unique<RedisStore>("127.0.0.1", redis->port(), redisPrefix, topCacheSeconds);
+    std::string prefix = options.redisPrefix;
+    if (prefix.empty()) prefix = "t" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ":";
+    auto redisStore = std::make_unique<RedisStore>("127.0.0.1", redis->port(), prefix, options.topCacheSeconds,
+                                                   options.redisTimeoutSeconds);
     std::string error;
     if (!redisStore->connect(error)) throw std::runtime_error(error);
     store_ = std::move(redisStore);
   }
   auto clock = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
-  perAddress_ = std::make_unique<RateLimiter>(addressRate, addressBurst, clock);
-  perDevice_ = std::make_unique<RateLimiter>(deviceRate, deviceBurst, clock);
-  service_ = std::make_unique<Service>(*store_, *perAddress_, *perDevice_, metrics_, limits);
-  ServerOptions options;
-  options.port = 0;
-  options.workers = 2;
-  options.logFd = -1;
-  server_ = std::make_unique<HttpServer>(*service_, options);
+  perAddress_ = std::make_unique<RateLimiter>(options.addressRate, options.addressBurst, clock);
+  perDevice_ = std::make_unique<RateLimiter>(options.deviceRate, options.deviceBurst, clock);
+  service_ = std::make_unique<Service>(*store_, *perAddress_, *perDevice_, metrics_, options.limits);
+  options.server.port = 0;
+  server_ = std::make_unique<HttpServer>(*service_, options.server);
   std::string error;
   if (!server_->start(error)) throw std::runtime_error(error);
 }

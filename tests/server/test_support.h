@@ -25,11 +25,15 @@ struct Reply {
   nlohmann::json json() const { return nlohmann::json::parse(body, nullptr, false); }
 };
 
-/// Sends raw bytes to 127.0.0.1:`port` and reads until the server closes; the whole answer text.
-std::string rawExchange(std::uint16_t port, const std::string& bytes);
-/// One request on a fresh connection; status 0 when the connection failed.
+/// A connected socket to 127.0.0.1:`port` from loopback address `source` (any 127.x.y.z); -1 on failure.
+int connectLoopback(std::uint16_t port, const std::string& source = "127.0.0.1");
+/// Sends raw bytes to 127.0.0.1:`port` from `source` and reads until the server closes; the whole answer.
+std::string rawExchange(std::uint16_t port, const std::string& bytes, const std::string& source = "127.0.0.1");
+/// Splits an answer's text into status and body (status 0 when it is not HTTP).
+Reply parseReply(const std::string& answer);
+/// One request on a fresh connection from `source`; status 0 when the connection failed.
 Reply request(std::uint16_t port, const std::string& method, const std::string& path, const std::string& body = "",
-              const std::string& contentType = " application/json");
+              const std::string& contentType = " application/json", const std::string& source = "127.0.0.1");
 
 /// A port nobody listens on right now.
 std::uint16_t freePort();
@@ -52,6 +56,10 @@ class RedisServer {
   ~RedisServer();
   bool running() const { return pid_ > 0; }
   std::uint16_t port() const { return port_; }
+  /// Freezes the server (SIGSTOP): connections stay open and nothing answers, as on a hung host.
+  void pause();
+  /// Lets a paused server run again.
+  void resume();
 
  private:
   pid_t pid_ = -1;
@@ -62,9 +70,27 @@ class RedisServer {
 /// The backends the same service tests run against.
 enum class Backend { sqlite, redis };
 
-/// A running service on a free loopback port with its own empty store; rate limits off unless given.
+/// What a `Harness` is built with; rate limits off unless given.
+struct HarnessOptions {
+  double deviceRate = 0;
+  double deviceBurst = 1;
+  double addressRate = 0;
+  double addressBurst = 1;
+  Limits limits;
+  /// Empty gives the harness Redis keys of its own.
+  std::string redisPrefix;
+  double topCacheSeconds = 0.1;
+  double redisTimeoutSeconds = 0.25;
+  /// The port is always chosen freely; two workers and no request log unless set.
+  ServerOptions server = defaultServer();
+  static ServerOptions defaultServer();
+};
+
+/// A running service on a free loopback port with its own empty store.
 class Harness {
  public:
+  /// For the Redis backend, `redis` must be running.
+  Harness(Backend backend, RedisServer* redis, HarnessOptions options);
   /// For the Redis backend, `redis` must be running.
   /// `redisPrefix` empty gives the harness keys of its own; two harnesses given the same prefix share
   /// one ranking, as instances behind a load balancer do.
@@ -74,6 +100,9 @@ class Harness {
   ~Harness();
   std::uint16_t port() const { return server_->port(); }
   Store& store() { return *store_; }
+  HttpServer& server() { return *server_; }
+  /// The SQLite file of the embedded store.
+  std::string dbPath() const { return dir_.path() + "/rank.db"; }
   /// POSTs a registration.
   Reply registerDevice(const std::string& device, const std::string& name);
   /// POSTs a submission.

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# What a normal client sees while quobs-rankd is under hostile load: 20,000 slowloris connections, then
+# 4000 clients that never read their answers. Prints the client's latency (p50, max), requests that got
+# no answer, and the server's peak resident memory for each.
+# usage: bench/server/hostile.sh [build dir]   (DURATION overrides the 30 s per load; BEFORE=<path to
+# another quobs-rankd> measures that binary too, in the same run). Run by hand, not in CI.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+build="$(cd "${1:-$here/../../build}" && pwd)"
+duration="${DURATION:-30}"
+bin="$build/bin"
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# Every connection is a descriptor, on both sides.
+ulimit -n "$(ulimit -Hn)"
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+wait_http() { for _ in $(seq 200); do curl -sf "http://127.0.0.1:$1/healthz" >/dev/null && return 0; sleep 0.05; done; return 1; }
+peak_rss_kib() { awk '/VmHWM/ {print $2}' "/proc/$1/status"; }
+
+"$bin/rankd_seed" sqlite "$work/seed.db" 1000 >/dev/null
+
+# measure <label> <server binary> <slowloris|nonreading> <connections per attacker> <source addresses...>
+measure() {
+  local label="$1" server="$2" kind="$3" per="$4"; shift 4
+  cp "$work/seed.db" "$work/rank.db"
+  rm -f "$work/rank.db-wal" "$work/rank.db-shm"
+  local port
+  port="$(free_port)"
+  "$server" --listen "127.0.0.1:$port" --db "$work/rank.db" --quiet --device-rate 0 --address-rate 0 \
+    >/dev/null 2>"$work/server.log" &
+  local server_pid=$!
+  pids+=("$server_pid")
+  wait_http "$port"
+  local attackers=()
+  for source in "$@"; do
+    "$bin/rankd_hostile_clients" "$port" "$kind" "$per" "$duration" "$source" >"$work/attack-$source.log" 2>&1 &
+    attackers+=($!)
+    pids+=($!)
+  done
+  sleep 5
+  local probe
+  probe="$("$bin/rankd_hostile_clients" "$port" probe "$((duration - 8))")"
+  for a in "${attackers[@]}"; do wait "$a" || true; done
+  local attack_lines
+  attack_lines="$(cat "$work"/attack-*.log | tr '\n' ';')"
+  rm -f "$work"/attack-*.log
+  printf '%-8s %-10s %s | server peak RSS %s KiB | %s\n' "$label" "$kind" "$probe" "$(peak_rss_kib "$server_pid")" \
+    "$attack_lines"
+  kill "$server_pid"
+  wait "$server_pid" || true
+}
+
+echo "cores: $(nproc)   descriptor limit: $(ulimit -n)   ${duration}s per load"
+servers=("after:$bin/quobs-rankd")
+[ -n "${BEFORE:-}" ] && servers=("before:$BEFORE" "${servers[@]}")
+for entry in "${servers[@]}"; do
+  label="${entry%%:*}"
+  server="${entry#*:}"
+  # Two attacking processes, as one process holds at most the descriptor limit.
+  measure "$label" "$server" slowloris 10000 127.0.1.1 127.0.2.1
+  measure "$label" "$server" nonreading 4000 127.0.3.1
+done

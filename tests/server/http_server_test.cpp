@@ -1,0 +1,176 @@
+// The connection layer over real sockets: deadlines, the output cap, strict framing and HEAD.
+#include "server/http_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "test_support.h"
+
+namespace rankd::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+bool sendAll(int fd, const std::string& bytes) {
+  return send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
+
+// Whatever the server sent before closing, or nullopt when it has neither sent nor closed yet.
+std::optional<std::string> answerIfClosed(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  if (poll(&p, 1, 0) <= 0) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  return text;
+}
+
+// A client trickling one header byte at a time, as slowloris does, is cut off at the whole-request
+// deadline however steadily it sends; a normal client on the same single worker is answered meanwhile.
+TEST(HttpServer, ASlowlorisClientIsClosedAtTheRequestDeadline) {
+  HarnessOptions options;
+  options.server.workers = 1;
+  options.server.requestSeconds = 1;
+  Harness harness(Backend::sqlite, nullptr, options);
+  int slow = connectLoopback(harness.port());
+  ASSERT_GE(slow, 0);
+  std::string trickle = "GET /healthz HTTP/1.1\r\nHost: x\r\n";
+  for (int i = 0; i < 200; ++i) trickle += "X-Pad: " + std::to_string(i) + "\r\n";
+  auto started = Clock::now();
+  std::optional<std::string> answer;
+  bool normalAnswered = false;
+  for (std::size_t i = 0; i < trickle.size() && secondsSince(started) < 4; ++i) {
+    if (!sendAll(slow, trickle.substr(i, 1))) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!normalAnswered && secondsSince(started) > 0.3) {
+      auto asked = Clock::now();
+      EXPECT_EQ(request(harness.port(), "GET", "/healthz").status, 200);
+      EXPECT_LT(secondsSince(asked), 0.5) << "a normal client waited behind the slow one";
+      normalAnswered = true;
+    }
+    if ((answer = answerIfClosed(slow))) break;
+  }
+  double closedAfter = secondsSince(started);
+  close(slow);
+  ASSERT_TRUE(answer) << "still open after " << closedAfter << " s of trickling";
+  EXPECT_TRUE(answer->starts_with("HTTP/1.1 408")) << *answer;
+  EXPECT_GE(closedAfter, 1.0);
+  EXPECT_LT(closedAfter, 2.0);
+  EXPECT_TRUE(normalAnswered);
+}
+
+// A client socket whose receive window is small (set before connecting, so the window scale follows),
+// so the kernel holds little of what the server sends and the rest piles up in the server.
+int connectWithSmallWindow(std::uint16_t port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int small = 4096;
+  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Clients that pipeline listings and never read their answers: the server holds no more than its
+// output cap for all of them together, closing the stalled ones, and still answers a normal client.
+TEST(HttpServer, NonReadingClientsStayUnderTheOutputCap) {
+  constexpr std::size_t kCap = 256 * 1024;
+  HarnessOptions options;
+  options.server.maxOutputBytes = kCap;
+  Harness harness(Backend::sqlite, nullptr, options);
+  // A full listing makes each answer about half a kilobyte.
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(harness.submit("d" + std::to_string(i), "twelve_bytes", 0, 100 + i).status, 200);
+  std::string pipeline;
+  for (int i = 0; i < 2000; ++i) pipeline += "GET /quobs/records/time/json/10/d1 HTTP/1.1\r\nHost: x\r\n\r\n";
+  constexpr int kClients = 40;
+  std::vector<int> silent;
+  for (int i = 0; i < kClients; ++i) {
+    int fd = connectWithSmallWindow(harness.port());
+    ASSERT_GE(fd, 0);
+    // The server stops reading once its output for us waits, and so our send may stall: give up soon.
+    timeval quick{0, 200000};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &quick, sizeof quick);
+    send(fd, pipeline.data(), pipeline.size(), MSG_NOSIGNAL);
+    silent.push_back(fd);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  auto asked = Clock::now();
+  EXPECT_EQ(harness.topTen(0, "d1").status, 200);
+  EXPECT_LT(secondsSince(asked), 0.5);
+  // Each worker may go past the cap by one connection's pending output before it sheds.
+  EXPECT_LE(harness.server().outputPeak(), kCap + 2 * 80 * 1024);
+  EXPECT_GT(harness.server().outputPeak(), kCap / 2) << "the clients did not fill the server's buffers";
+  int closed = 0;
+  for (int fd : silent) {
+    // A shed connection reads as ended (or reset) once what the kernel held is drained.
+    char buffer[65536];
+    ssize_t n;
+    while ((n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+    }
+    if (n == 0 || (n < 0 && errno == ECONNRESET)) ++closed;
+    close(fd);
+  }
+  EXPECT_GT(closed, 0) << "no stalled reader was closed";
+}
+
+// A valid submission spoiled by one framing fault: each is refused 400 and nothing is stored.
+TEST(HttpServer, StrictFramingRefusesAndStoresNothing) {
+  Harness harness(Backend::sqlite, nullptr, HarnessOptions{});
+  const std::string body = R"({"record":9,"user":"eve","mode":0,"deviceID":"eve"})";
+  const std::string tail = "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                           "\r\n\r\n" + body;
+  const std::string line = "POST /quobs/record/json/new/ HTTP/1.1\r\n";
+  struct Case {
+    const char* what;
+    std::string request;
+  } cases[] = {
+      {"NUL in a header value", line + "Host: x\r\nX-Trace: a" + std::string(1, '\0') + "b\r\n" + tail},
+      {"bare LF in a header value", line + "Host: x\r\nX-Trace: a\nX-Other: b\r\n" + tail},
+      {"CR in a header value", line + "Host: x\r\nX-Trace: a\rb\r\n" + tail},
+      {"space in a header name", line + "Host: x\r\nX Trace: a\r\n" + tail},
+      {"no Host", line + tail},
+      {"two Hosts", line + "Host: x\r\nHost: y\r\n" + tail},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reply reply = parseReply(rawExchange(harness.port(), c.request));
+    EXPECT_EQ(reply.status, 400) << reply.body;
+    EXPECT_EQ(reply.json()["success"], false);
+  }
+  EXPECT_EQ(harness.store().entryCount(0), 0u);
+  // The same request with its framing intact is taken, so the refusals above were for the framing.
+  EXPECT_EQ(parseReply(rawExchange(harness.port(), line + "Host: x\r\nConnection: close\r\n" + tail)).status, 200);
+  EXPECT_EQ(harness.store().entryCount(0), 1u);
+}
+
+TEST(HttpServer, HeadAnswersAsGetWithoutABody) {
+  Harness harness(Backend::sqlite, nullptr, HarnessOptions{});
+  ASSERT_EQ(harness.submit("a", "ana", 0, 5).status, 200);
+  for (const char* path : {"/quobs/records/time/json/10/a", "/healthz"}) {
+    SCOPED_TRACE(path);
+    Reply get = request(harness.port(), "GET", path);
+    std::string head =
+        rawExchange(harness.port(), std::string("HEAD ") + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(head.starts_with("HTTP/1.1 200")) << head;
+    EXPECT_NE(head.find("Content-Length: " + std::to_string(get.body.size()) + "\r\n"), std::string::npos) << head;
+    EXPECT_TRUE(head.ends_with("\r\n\r\n")) << "a body followed the head: " << head;
+  }
+}
+
+}  // namespace
+}  // namespace rankd::test
