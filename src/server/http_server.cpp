@@ -28,7 +28,7 @@ namespace {
 constexpr std::uint64_t kListenTag = ~0ULL;
 constexpr std::uint64_t kWakeTag = ~0ULL - 1;
 // Past this much unsent output a connection is not read until the peer catches up.
-constexpr std::size_t kMaxPendingOutput = 64 * 1024;
+constexpr std::size_t kMaxPendingOutput = 8 * 1024;
 // Buffers larger than this are given back once empty, so idle connections stay small.
 constexpr std::size_t kKeptBufferBytes = 16 * 1024;
 
@@ -195,7 +195,7 @@ class HttpServer::Worker {
     std::string in;
     std::string out;
     std::size_t outSent = 0;
-    // The part of `out` counted in the shared output total.
+    // The memory of `out` counted in the shared output total.
     std::size_t counted = 0;
     bool closeAfterWrite = false;
     bool peerClosed = false;
@@ -401,12 +401,14 @@ class HttpServer::Worker {
     }
   }
 
-  // Reads what is available; false when the peer closed its side or the socket failed.
+  // Reads what is available, up to one request of the largest size; false when the peer closed its
+  // side or the socket failed. Pipelined requests beyond that wait in the kernel, not in our memory.
   bool readIn(int fd, Connection& connection) {
     char buffer[16384];
+    const std::size_t limit = options_.maxHead + service_.limits().maxBody;
     for (;;) {
-      if (connection.in.size() > options_.maxHead + service_.limits().maxBody + sizeof buffer) return true;
-      ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+      if (connection.in.size() >= limit) return true;
+      ssize_t n = recv(fd, buffer, std::min(sizeof buffer, limit - connection.in.size()), 0);
       if (n > 0) {
         connection.in.append(buffer, static_cast<std::size_t>(n));
         continue;
@@ -498,7 +500,7 @@ class HttpServer::Worker {
     // the peer closed, or while a waiting request holds a full input buffer, do not listen at all
     // (level-triggered readiness would spin).
     std::uint32_t interest = EPOLLIN | EPOLLRDHUP;
-    bool inputFull = connection.in.size() > options_.maxHead + service_.limits().maxBody;
+    bool inputFull = connection.in.size() >= options_.maxHead + service_.limits().maxBody;
     if (pending) {
       interest = EPOLLOUT;
     } else if (connection.peerClosed || (connection.awaiting && inputFull)) {
@@ -518,9 +520,9 @@ class HttpServer::Worker {
     return true;
   }
 
-  // Brings the shared output total up to date with what this connection holds.
+  // Brings the shared output total up to date with the memory this connection's output holds.
   void countOutput(Connection& connection, bool pending) {
-    std::size_t held = connection.out.size();
+    std::size_t held = connection.out.capacity();
     if (held > connection.counted) {
       std::size_t total = shared_.outputBytes.fetch_add(held - connection.counted, std::memory_order_relaxed) +
                           (held - connection.counted);

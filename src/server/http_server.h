@@ -34,7 +34,7 @@ struct ServerOptions {
   std::size_t maxOutputBytes = 64u << 20;
   /// Kernel send buffer of each connection (0 leaves it to the kernel, which grows it to megabytes for
   /// a peer that does not read). Answers are small, so a small buffer costs nothing.
-  int socketSendBytes = 64 * 1024;
+  int socketSendBytes = 16 * 1024;
   /// On stop, requests still arriving get this long to finish before their connections close.
   double drainSeconds = 10;
   /// Where each worker writes its request log lines; -1 for none.
