@@ -2,7 +2,8 @@
 # Benchmarks of quobs-rankd: memory and start-up at ENTRIES per mode (default 1,000,000) and at
 # BIG_ENTRIES per mode (default 5,000,000; 0 skips it), listing and submission rates of both stores
 # beside raw Redis holding the same data.
-# usage: bench/server/run.sh [build dir]   (ENTRIES, BIG_ENTRIES and DURATION override the defaults)
+# usage: bench/server/run.sh [build dir]   (ENTRIES, BIG_ENTRIES and DURATION override the defaults;
+# BEFORE=<another quobs-rankd> measures that binary's listing rate too, on the same data in the same run)
 # Needs wrk and redis-server (tools/install_deps.sh installs both). Run by hand, not in CI.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -19,6 +20,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+ulimit -n "$(ulimit -Hn)"
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 # Start-up at 5,000,000 entries per mode may take several seconds: wait up to a minute.
@@ -97,6 +99,20 @@ echo "== seeding SQLite"
 "$bin/rankd_seed" sqlite "$work/empty.db" 0
 echo "== index and store start (Google Benchmark)"
 RANKD_BENCH_DB="$work/rank.db" "$bin/rankd_bench" --benchmark_counters_tabular=true
+
+if [ -n "${BEFORE:-}" ]; then
+  echo "== BEFORE ($BEFORE), SQLite store, listing"
+  port="$(free_port)"
+  "$BEFORE" --listen "127.0.0.1:$port" --db "$work/rank.db" --quiet --device-rate 0 --address-rate 0 &
+  pids+=($!)
+  rankd_pid=$!
+  wait_http "$port"
+  top="http://127.0.0.1:$port/quobs/records/time/json/10/bottom"
+  wrk_line "wrk before top10 c=1" -t1 -c1 -d"${duration}s" "$top"
+  wrk_line "wrk before top10 c=50" -t4 -c50 -d"${duration}s" "$top"
+  for c in 1 50; do echo -n "before "; "$bin/rankd_http_load" "$port" top10 "$c" "$duration" "$entries"; done
+  kill "$rankd_pid"; wait "$rankd_pid" || true
+fi
 
 echo "== quobs-rankd, SQLite store"
 start_sqlite "$work/empty.db" "empty store"
