@@ -391,13 +391,15 @@ class HttpServer::Worker {
   void serve(int fd, Connection& connection) {
     for (;;) {
       std::size_t before = connection.in.size();
+      // Requests held back by a full output buffer may be all that is left: the client has sent
+      // everything, so no read will wake us for them once the buffer drains below.
+      bool heldBack = connection.out.size() - connection.outSent > kMaxPendingOutput;
       processRequests(fd, connection);
       if (!writeOut(fd, connection)) return;
       bool progressed = connection.in.size() != before;
-      if (!progressed || connection.awaiting || connection.outSent < connection.out.size() ||
-          connection.in.empty()) {
-        break;
-      }
+      if (connection.awaiting || connection.outSent < connection.out.size() || connection.in.empty()) break;
+      // Only the start of a request is left: its next bytes will wake us.
+      if (!progressed && !heldBack) break;
     }
   }
 

@@ -34,7 +34,9 @@ TEST(RateLimiter, HoldsAtMostItsSizeAndForgetsTheLeastRecentlyUsed) {
   }
   for (int i = 0; i < 20000; ++i) {
     limiter.allow("flood" + std::to_string(i));
-    if (i % 2 == 0) EXPECT_FALSE(limiter.allow("busy")) << i;
+    if (i % 2 == 0) {
+      EXPECT_FALSE(limiter.allow("busy")) << i;
+    }
     EXPECT_LE(limiter.size(), 128u);
   }
   EXPECT_TRUE(limiter.allow("left")) << "a key unused through the flood was forgotten, so it starts full";

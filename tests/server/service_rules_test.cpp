@@ -172,7 +172,7 @@ const std::vector<BadCase> kBadInputs = {
     {"nickname with a right-to-left override", "POST", "/quobs/record/json/new/",
      submission("\"user\":\"ab\u202ecd\",\"mode\":0,\"record\":999"), 400},
     {"nickname with a raw isolate control", "POST", "/quobs/record/json/new/",
-     submission("\"user\":\"ab\xe2\x81\xa6cd\",\"mode\":0,\"record\":999"), 400},
+     submission("\"user\":\"ab\xe2\x81\xa6" "cd\",\"mode\":0,\"record\":999"), 400},
     {"nickname with a right-to-left mark", "POST", "/quobs/record/json/new/",
      submission("\"user\":\"ab\u200fcd\",\"mode\":0,\"record\":999"), 400},
     {"nickname with a C1 control", "POST", "/quobs/record/json/new/",
