@@ -8,10 +8,6 @@
 
 namespace rankd {
 
-/// Appends `value` to `out` as a JSON string literal: valid UTF-8 is kept as it is, quotes,
-/// backslashes and control characters are escaped, and each byte of invalid UTF-8 becomes \u00XX.
-void appendJsonString(std::string& out, std::string_view value);
-
 /// The current UTC time as "2026-12-24T01:02:03.456Z".
 std::string utcTimestamp();
 

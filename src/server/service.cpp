@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "server/json_writer.h"
+
 namespace rankd {
 
 namespace {
@@ -110,19 +112,19 @@ void Service::finish(std::string_view method, std::string_view target, std::stri
   out += "{\"ts\":\"";
   out += utcTimestamp();
   out += "\",\"addr\":";
-  appendJsonString(out, address);
+  writeJsonString(out, address);
   // A request whose framing was unreadable has no method or path to show.
   if (!method.empty()) {
     out += ",\"method\":";
-    appendJsonString(out, method.substr(0, 16));
+    writeJsonString(out, method.substr(0, 16));
     out += ",\"path\":";
-    appendJsonString(out, target.substr(0, 256));
+    writeJsonString(out, target.substr(0, 256));
   }
   out += ",\"status\":" + std::to_string(response.status);
   out += ",\"us\":" + std::to_string(static_cast<long long>(seconds * 1e6));
   if (!response.device.empty()) {
     out += ",\"device\":";
-    appendJsonString(out, response.device);
+    writeJsonString(out, response.device);
   }
   out += "}\n";
 }

@@ -428,7 +428,7 @@ TEST(RequestLog, OneParsableLinePerRequest) {
   EXPECT_EQ(parsed[0]["device"], "evil\"}{\"status\":500");
   EXPECT_EQ(parsed[0]["addr"], "10.0.0.1");
   EXPECT_EQ(parsed[1]["status"], 404);
-  EXPECT_EQ(parsed[1]["path"], "/nope\"\r\n\u0001\u00ff") << "a stray byte is escaped on its own";
+  EXPECT_EQ(parsed[1]["path"], "/nope\"\r\n\u0001\ufffd") << "a stray byte becomes U+FFFD";
   EXPECT_NE(lines[2].find("\"device\":\"d\xc3\xa9vice-\xe2\x82\xac\""), std::string::npos) << lines[2];
   EXPECT_EQ(parsed[3]["status"], 431);
   EXPECT_EQ(parsed[3]["addr"], "10.0.0.4");
