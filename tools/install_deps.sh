@@ -12,6 +12,8 @@ packages=(
   libfontconfig-dev xdg-utils
   # fonts the language files name (Latin, Cyrillic and CJK scripts)
   fonts-dejavu-core fonts-wqy-microhei fonts-comfortaa
+  # the serif stand-in for the display font of the language names and the share images
+  fonts-noto-cjk
   # asset tools: SVG rasterising and Ogg Vorbis encoding
   librsvg2-dev libcairo2-dev libvorbis-dev libogg-dev libpng-dev
   # ranking service

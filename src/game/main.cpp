@@ -28,7 +28,7 @@ constexpr const char* kUsage =
     "  --service-url URL      ranking service address (also QUOBS_SERVICE_URL)\n"
     "  --listing-url URL      ranking listing address (also QUOBS_LISTING_URL)\n"
     "  --web-url URL, --support-email ADDR, --analytics-key-ios KEY, --analytics-key-other KEY,\n"
-    "  --store-id-ios ID, --store-id-android ID\n"
+    "  --store-id-ios ID, --store-id-android ID, --store-page-url URL\n"
     "                         build settings, also QUOBS_<NAME> in the environment\n"
     "  -h, --help             print this help and exit\n"
     "  --version              print the version and exit\n";
@@ -38,7 +38,8 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const std::vector<std::string> gameOptions = {"web-url",           "support-email",       "analytics-key-ios",
-                                                "analytics-key-other", "store-id-ios",       "store-id-android"};
+                                                "analytics-key-other", "store-id-ios",       "store-id-android",
+                                                "store-page-url"};
   std::string error;
   auto options = engine::parseOptions(args, gameOptions, &error);
   if (!options) {

@@ -23,6 +23,9 @@
 #include "game/scripts/pasarela_intermedia_record.h"
 #include "game/scripts/record_conseguido.h"
 #include "game/scripts/record_individual.h"
+#include "game/scripts/feedback.h"
+#include "game/scripts/settings.h"
+#include "game/scripts/votar.h"
 
 namespace quobs {
 
@@ -51,6 +54,9 @@ std::vector<SceneEntry> screens() {
       screen<LogroConseguidoScreen>(scene::kLogroConseguido),
       screen<Logros>(scene::kLogros),
       screen<LogroIndividual>(scene::kLogroIndividual),
+      screen<SettingsScreen>(scene::kSettings),
+      screen<Feedback>(scene::kFeedback),
+      screen<Votar>(scene::kVotar),
   };
 }
 

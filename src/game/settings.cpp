@@ -21,6 +21,7 @@ constexpr Field kFields[] = {
     {"analytics-key-other", &Settings::analyticsKeyOther},
     {"store-id-ios", &Settings::storeIdIos},
     {"store-id-android", &Settings::storeIdAndroid},
+    {"store-page-url", &Settings::storePageUrl},
 };
 
 // "service-url" -> "QUOBS_SERVICE_URL"

@@ -26,12 +26,14 @@ struct Settings {
   /// Store identifiers for the rate pop-up.
   std::string storeIdIos = "1000000001";
   std::string storeIdAndroid = "games.quobs.app";
+  /// The app's store page, opened in the browser where no rate pop-up exists (the desktop).
+  std::string storePageUrl = "https://play.google.com/store/apps/details?id=games.quobs.app";
 
   /// The analytics key chosen by the device's model string.
   const std::string& analyticsKeyFor(std::string_view model) const;
 
   /// Applies overrides by name ("service-url", "listing-url", "web-url", "support-email",
-  /// "analytics-key-ios", "analytics-key-other", "store-id-ios", "store-id-android"); unknown
+  /// "analytics-key-ios", "analytics-key-other", "store-id-ios", "store-id-android", "store-page-url"); unknown
   /// names are ignored and reported false.
   bool set(std::string_view name, std::string value);
   /// Applies every QUOBS_<NAME> environment variable (e.g. QUOBS_SERVICE_URL) that is set.

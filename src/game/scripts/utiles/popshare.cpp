@@ -10,6 +10,7 @@
 #include "engine/display/text.h"
 #include "engine/files/paths.h"
 #include "engine/native/native_ui.h"
+#include "game/display_fonts.h"
 #include "game/press_button.h"
 #include "game/screen.h"
 #include "game/settings.h"
@@ -24,8 +25,6 @@ constexpr double kRowHeight = 40;
 constexpr double kListInset = 16;
 constexpr engine::Color kShareBlue{0.906f, 0.953f, 0.992f, 1};
 constexpr engine::Color kRowBlue{0.2f, 0.55f, 0.95f, 1};
-// The share images' word beside the icon is drawn in this font, whatever the language.
-constexpr const char* kQuobsWordFont = "CardenioModern-Bold";
 
 }  // namespace
 
@@ -189,7 +188,7 @@ void bottomBand(engine::Group& g) {
   auto icon = engine::make<engine::Image>(g, "images/menu/icon_share.png", 17, 17);
   icon->x = -65;
   icon->y = 150;
-  auto word = blackText(g, "QUOBS", 0, 150, kQuobsWordFont, 16);
+  auto word = blackText(g, "QUOBS", 0, 150, kDisplayFontBold, 16);
   word->x = -65 + 17.0 / 2 + 5 + word->width() / 2;
   auto badge = engine::make<engine::Image>(g, "images/menu/store_share.png", 86, 14);
   badge->x = word->x + word->width() / 2 + 4 + 86.0 / 2;

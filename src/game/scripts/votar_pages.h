@@ -1,0 +1,49 @@
+#pragma once
+// What the rate-and-share screen shows for each feedback answer and what its buttons ask of the
+// platform: plain data and one function that turns a button into requests of the native layer.
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+class NativeUi;
+}
+
+namespace quobs {
+
+struct Settings;
+
+/// What a button of a page does.
+enum class VotarAction { rate, shareTwitter, shareFacebook, mailSupport, faq };
+
+/// A button: its label's key in section `feedback` and its action.
+struct VotarButton {
+  const char* key;
+  VotarAction action;
+};
+
+/// A page: four lines (keys of section `feedback`), the first one's size, and its buttons top to bottom.
+struct VotarPage {
+  std::array<const char*, 4> lines;
+  double firstLineSize;
+  std::vector<VotarButton> buttons;
+};
+
+/// The page of a feedback answer (1 green, 2 orange, 3 red); any other value gets the red page,
+/// which only offers a mail to support.
+const VotarPage& votarPage(int color);
+
+/// The picture the shares carry, under the resources.
+inline constexpr const char* kFeedbackPicture = "images/menu/feedbackicon.jpg";
+
+/// Carries out action through native for a device of model: the rate pop-up (or, where there is
+/// none, the store page in the browser), the social composer on "iP" devices or else the mail
+/// composer with the picture attached, the support mail, the FAQ page. Every address comes from
+/// settings; the picture is looked up under resourceDir.
+void runVotarAction(VotarAction action, engine::NativeUi& native, const Settings& settings,
+                    std::string_view model, const std::filesystem::path& resourceDir);
+
+}  // namespace quobs
