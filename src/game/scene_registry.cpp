@@ -24,6 +24,7 @@
 #include "game/scripts/record_conseguido.h"
 #include "game/scripts/record_individual.h"
 #include "game/scripts/feedback.h"
+#include "game/scripts/info.h"
 #include "game/scripts/settings.h"
 #include "game/scripts/votar.h"
 
@@ -55,6 +56,7 @@ std::vector<SceneEntry> screens() {
       screen<Logros>(scene::kLogros),
       screen<LogroIndividual>(scene::kLogroIndividual),
       screen<SettingsScreen>(scene::kSettings),
+      screen<Info>(scene::kInfo),
       screen<Feedback>(scene::kFeedback),
       screen<Votar>(scene::kVotar),
   };

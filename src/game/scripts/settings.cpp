@@ -1,5 +1,6 @@
 #include "game/scripts/settings.h"
 
+#include <algorithm>
 #include <array>
 
 #include "engine/analytics/analytics.h"
@@ -31,10 +32,13 @@ constexpr double kHalfH = 118;
 // How far each half moves away from the middle once the panel has landed: the nickname row's gap.
 constexpr double kHalfGap = 30;
 constexpr double kSwitchX = 55;
-constexpr double kNickW = 237;
+// Wider than the halves, so a nickname of twelve letters fits beside the label.
+constexpr double kNickW = 290;
 constexpr double kNickH = 40;
 constexpr double kFieldH = 45;
-constexpr double kTabW = 130;
+constexpr double kTabW = 150;
+// A tab at rest reaches this far past its edge; its label keeps to the part on the screen.
+constexpr double kTabPast = 20;
 constexpr double kTabH = 40;
 constexpr double kTabBelow = 40;
 constexpr double kTabsDrop = 200;
@@ -45,6 +49,8 @@ constexpr engine::Color kRed{0.86f, 0.2f, 0.2f, 1};
 constexpr engine::Color kGrey{0.75f, 0.75f, 0.75f, 1};
 constexpr engine::Color kTeal{0.16f, 0.66f, 0.66f, 1};
 constexpr engine::Color kPurple{0.58f, 0.36f, 0.78f, 1};
+// The pale panels stand out from the white background as light blue.
+constexpr engine::Color kLight{0.85f, 0.91f, 0.97f, 1};
 
 // In language-id order. The Russian name begins with a Latin P and is drawn in the system font.
 constexpr std::array<const char*, kLenguageCount> kLanguageNames{"English", "Español", "中文", "Pусский",
@@ -95,7 +101,9 @@ void SettingsScreen::buildMainPanel() {
 
   upper_ = engine::Group::create(panel_.get());
   upper_->y = -kHalfH / 2;
-  image(*upper_, GwsRow::circuloUp, 0, 0, kHalfW, kHalfH)->alpha = 0.9;
+  auto upperHalf = image(*upper_, GwsRow::circuloUp, 0, 0, kHalfW, kHalfH);
+  upperHalf->alpha = 0.9;
+  upperHalf->setFillColor(kLight);
   auto line = engine::make<engine::Line>(*upper_, 0, -kHalfH / 2 + 30, 0, kHalfH / 2 - 10);
   line->setStrokeColor({0.6f, 0.6f, 0.6f, 1});
   music_ = makeSwitch(*upper_, -kSwitchX, text("settings", "music"), global.sound.value_or(1) == 1, "settings music");
@@ -109,7 +117,9 @@ void SettingsScreen::buildMainPanel() {
   lower_ = engine::Group::create(panel_.get());
   lower_->y = kHalfH / 2;
   lower_->id = "settings language";
-  image(*lower_, GwsRow::circuloDown, 0, 0, kHalfW, kHalfH)->alpha = 0.9;
+  auto lowerHalf = image(*lower_, GwsRow::circuloDown, 0, 0, kHalfW, kHalfH);
+  lowerHalf->alpha = 0.9;
+  lowerHalf->setFillColor(kLight);
   auto title = engine::make<engine::Text>(*lower_, text("settings", "lenguage"), 0, -22, font(), 30);
   title->setFillColor(0, 0, 0);
   auto name = engine::make<engine::Text>(*lower_, text("settings", "idioma"), 0, 18, font(), 45);
@@ -129,8 +139,12 @@ void SettingsScreen::buildNickRow() {
   // The field fills the rest of the pill, so the label and the nickname never overlap.
   const double left = label->x + label->width() / 2 + 4;
   const double right = kNickW / 2 - 14;
-  nick_ = engine::make<engine::TextField>(*nickRow_, (left + right) / 2, 0, right - left, kFieldH, font(), 28);
+  // Twelve letters of average width (about 0.6 of the size) fit the room the label leaves.
+  const double size = std::min(28.0, (right - left) / (kNickMaxBytes * 0.6));
+  nick_ = engine::make<engine::TextField>(*nickRow_, (left + right) / 2, 0, right - left, kFieldH, font(), size);
   nick_->id = "settings nick";
+  nick_->setHasBackground(false);
+  nick_->setCentred(true);
   nick_->setFillColor(0, 0, 0);
   nick_->setMaxBytes(kNickMaxBytes);
   nick_->setText(database().getGlobal().nick);
@@ -142,6 +156,7 @@ void SettingsScreen::buildNickRow() {
 void SettingsScreen::buildTabs() {
   const double y = height() - kTabBelow;
   LabelPill info = labelPill(view(), -kTabW / 2, y, kTabW, kTabH, kTeal, 1, text("settings", "info"), 20);
+  fitTabLabel(*info.label, +1);
   infoTab_ = info.group;
   infoTab_->id = "settings info";
   pressButton(*infoTab_, [this] {
@@ -150,6 +165,7 @@ void SettingsScreen::buildTabs() {
   });
   LabelPill feedback =
       labelPill(view(), width() + kTabW / 2, y, kTabW, kTabH, kPurple, 1, text("settings", "feedback"), 20);
+  fitTabLabel(*feedback.label, -1);
   feedbackTab_ = feedback.group;
   feedbackTab_->id = "settings feedback";
   pressButton(*feedbackTab_, [this] {
@@ -158,13 +174,19 @@ void SettingsScreen::buildTabs() {
   });
 }
 
+void SettingsScreen::fitTabLabel(engine::Text& label, double inward) {
+  const double room = kTabW - kTabPast - 16;
+  for (double size = label.size(); label.width() > room && size > 10; --size) label.setSize(size - 1);
+  label.x = inward * kTabPast / 2;
+}
+
 void SettingsScreen::buildLanguagePanel() {
   languages_ = engine::Group::create(&view());
   languages_->x = width() + kLanguagesW;
   languages_->y = height() / 2;
   const double panelH = kLenguageCount * kNameStep + 30;
   auto ground = engine::make<engine::RoundedRect>(*languages_, 0, 0, kLanguagesW, panelH, 16);
-  ground->setFillColor(1, 1, 1);
+  ground->setFillColor(kLight);
   ground->alpha = 0.8;
   ground->id = "language panel";
   for (int id = 1; id <= kLenguageCount; ++id) {
@@ -203,11 +225,10 @@ void SettingsScreen::enter() {
   });
   animate(engine::parallel({
       dropTo(exit_, kExitY, 1000),
-      slideTo(infoTab_, kTabW / 2 - 10, 1000, outBounce),
-      slideTo(feedbackTab_, w - kTabW / 2 + 10, 1000, outBounce),
+      engine::tween(infoTab_, {.time = 1000, .delay = 400, .easing = outBounce, .x = kTabW / 2 - kTabPast}),
+      engine::tween(feedbackTab_, {.time = 1000, .delay = 400, .easing = outBounce, .x = w - kTabW / 2 + kTabPast}),
       engine::sequence({dropTo(panel_, panelY, 1000, 400), openGap}),
   }));
-  // The tabs and the panel wait 400 ms; the exit pill does not.
 }
 
 void SettingsScreen::pressExit() {

@@ -39,6 +39,7 @@ class SettingsScreen : public MenuScreen {
   void buildNickRow();
   void buildLanguagePanel();
   void buildTabs();
+  static void fitTabLabel(engine::Text& label, double inward);
 
   void pressExit();
   void toggleMusic();

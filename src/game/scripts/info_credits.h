@@ -1,0 +1,19 @@
+#pragma once
+// The fixed content of the info screen's cards, the same in every language: who made the music,
+// who is thanked, and who made the game.
+
+namespace quobs::info_credits {
+
+/// The music's author (card 2).
+inline constexpr const char* kMusicAuthor = "Marta Quintana";
+/// The three lines of thanks (card 3), at sizes 17, 17 and 15.
+inline constexpr const char* kThanks[3] = {"Lucía, Andrés y Paula", "los probadores de la beta",
+                                           "y a todos los que jugaron antes que nadie"};
+/// The last line of thanks (card 3).
+inline constexpr const char* kThanksPets = "y a nuestros Perros y Gatos";
+/// The developer's logo (card 4), drawn at 100 x 87.
+inline constexpr const char* kStudioLogo = "images/menu/studio_logo.png";
+/// The developer's name (card 4).
+inline constexpr const char* kStudioName = "Quobs Studio";
+
+}  // namespace quobs::info_credits
