@@ -8,7 +8,7 @@ namespace quobs::info_credits {
 inline constexpr const char* kMusicAuthor = "Marta Quintana";
 /// The three lines of thanks (card 3), at sizes 17, 17 and 15.
 inline constexpr const char* kThanks[3] = {"Lucía, Andrés y Paula", "los probadores de la beta",
-                                           "y a todos los que jugaron antes que nadie"};
+                                           "y a quienes jugaron primero"};
 /// The last line of thanks (card 3).
 inline constexpr const char* kThanksPets = "y a nuestros Perros y Gatos";
 /// The developer's logo (card 4), drawn at 100 x 87.

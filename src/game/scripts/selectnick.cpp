@@ -46,6 +46,8 @@ void Selectnick::create() {
   auto title = engine::make<engine::Text>(*panel_, text("tutorial", "nick"), 0, kTitleY, fontBold(), 28);
   title->setFillColor(0, 0, 0);
   title->id = "nick title";
+  // A title wider than the panel in some language is written smaller until it fits.
+  for (double size = 28; title->width() > kPanelBoxW - 8 && size > 12; --size) title->setSize(size - 1);
 
   field_ = engine::make<engine::TextField>(*panel_, 0, kFieldY, kPanelBoxW, kFieldH, font(), 28);
   field_->id = "nick field";

@@ -57,6 +57,11 @@ constexpr std::array<const char*, kLenguageCount> kLanguageNames{"English", "Esp
                                                                  "Deutsch", "Português", "Français"};
 constexpr int kRussian = 4;
 
+// A text wider than room is written smaller, a unit at a time, until it fits.
+void fitText(engine::Text& text, double room) {
+  for (double size = text.size(); text.width() > room && size > 10; --size) text.setSize(size - 1);
+}
+
 }  // namespace
 
 void SettingsScreen::load() { app().scenes().removeAll(); }
@@ -83,6 +88,8 @@ SettingsScreen::Switch SettingsScreen::makeSwitch(engine::Group& parent, double 
   s.value = engine::make<engine::Text>(*s.group, "", 0, -14, font(), 30);
   auto name = engine::make<engine::Text>(*s.group, label, 0, 22, font(), 20);
   name->setFillColor(0, 0, 0);
+  // Each switch keeps to its side of the line between them.
+  fitText(*name, 2 * kSwitchX - 14);
   showSwitch(s);
   return s;
 }
@@ -125,6 +132,9 @@ void SettingsScreen::buildMainPanel() {
   auto name = engine::make<engine::Text>(*lower_, text("settings", "idioma"), 0, 18, font(), 45);
   name->setFillColor(kRed);
   name->id = "settings idioma";
+  // The half is round: a long name stays clear of its curve.
+  fitText(*name, kHalfW * 0.8);
+  fitText(*title, kHalfW * 0.8);
   pressButton(*lower_, [this] { openLanguages(); });
 }
 
@@ -175,8 +185,7 @@ void SettingsScreen::buildTabs() {
 }
 
 void SettingsScreen::fitTabLabel(engine::Text& label, double inward) {
-  const double room = kTabW - kTabPast - 16;
-  for (double size = label.size(); label.width() > room && size > 10; --size) label.setSize(size - 1);
+  fitText(label, kTabW - kTabPast - 16);
   label.x = inward * kTabPast / 2;
 }
 

@@ -194,8 +194,10 @@ void Store::buildScoreCircle() {
   const std::string picture = boxPicturePath(lenguage(), boxPictureRecord(boxTier(unlocked)));
   boxPicture_ = engine::make<engine::Image>(*lower_, picture, kBoxPictureSize, kBoxPictureSize);
   boxPicture_->id = "hub box picture";
-  boxPicture_->y = -8;
-  boxCount_ = engine::make<engine::Text>(*lower_, std::to_string(cajas_) + "/10", 0, 27, font(), 17);
+  // The half is as tall as the picture: the picture reaches up into the gap between the halves so
+  // the count under it stays on the half (the picture's clear bottom margin takes the overlap).
+  boxPicture_->y = -14;
+  boxCount_ = engine::make<engine::Text>(*lower_, std::to_string(cajas_) + "/10", 0, 21, font(), 17);
   boxCount_->setFillColor(0, 0, 0);
   boxCount_->id = "hub box count";
   PressButton::Options options;
