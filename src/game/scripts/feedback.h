@@ -15,6 +15,7 @@ namespace quobs {
 /// The feedback question. Each visit starts with nothing chosen.
 class Feedback : public MenuScreen {
  public:
+  /// The screen over services, which outlive it.
   explicit Feedback(const ScreenServices& services) : MenuScreen(services) {}
 
   /// Builds the exit pill and the three choices, out of view above the screen.

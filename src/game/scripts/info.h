@@ -16,6 +16,7 @@ namespace quobs {
 /// The info screen. Each visit starts on card 1.
 class Info : public MenuScreen {
  public:
+  /// The screen over services, which outlive it.
   explicit Info(const ScreenServices& services) : MenuScreen(services) {}
 
   /// Stores the first visit; builds the cards, the dots, the badges and the walls.

@@ -16,13 +16,16 @@ namespace quobs {
 
 /// A pill with its label, as labelPill builds it.
 struct LabelPill {
+  /// The pill and its label; the press button goes on this.
   std::shared_ptr<engine::Group> group;
+  /// The label, for fitting it.
   std::shared_ptr<engine::Text> label;
 };
 
 /// A screen of the settings family.
 class MenuScreen : public Screen {
  public:
+  /// The screen over services, which outlive it.
   explicit MenuScreen(const ScreenServices& services) : Screen(services) {}
 
  protected:

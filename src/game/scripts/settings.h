@@ -17,6 +17,7 @@ namespace quobs {
 /// The settings screen. Each visit starts with the main panel shown.
 class SettingsScreen : public MenuScreen {
  public:
+  /// The screen over services, which outlive it.
   explicit SettingsScreen(const ScreenServices& services) : MenuScreen(services) {}
 
   /// Removes every other scene.

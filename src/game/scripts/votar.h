@@ -13,6 +13,7 @@ namespace quobs {
 /// The rate-and-share screen.
 class Votar : public MenuScreen {
  public:
+  /// The screen over services, which outlive it.
   explicit Votar(const ScreenServices& services) : MenuScreen(services) {}
 
   /// Takes the feedback answer from the scene context.

@@ -21,14 +21,19 @@ enum class VotarAction { rate, shareTwitter, shareFacebook, mailSupport, faq };
 
 /// A button: its label's key in section `feedback` and its action.
 struct VotarButton {
+  /// "btn1" ... "btn6".
   const char* key;
+  /// What a release inside it asks of the platform.
   VotarAction action;
 };
 
 /// A page: four lines (keys of section `feedback`), the first one's size, and its buttons top to bottom.
 struct VotarPage {
+  /// "texto1" ... "texto12", top to bottom.
   std::array<const char*, 4> lines;
+  /// The first line's size; the others are 13.
   double firstLineSize;
+  /// Top to bottom.
   std::vector<VotarButton> buttons;
 };
 
