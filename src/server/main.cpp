@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     auto redis = std::make_unique<rankd::RedisStore>(host, port, options->redisPrefix,
                                                       options->redisCacheMs / 1000.0, options->redisTimeoutMs / 1000.0);
     if (!redis->connect(error)) {
-      std::fprintf(stderr, "quobs-rankd: redis: %s\n", error.c_str());
+      rankd::logMessage("quobs-rankd: redis: " + error);
       return 1;
     }
     backend = "redis " + options->redis;
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   } else {
     auto sqlite = std::make_unique<rankd::SqliteStore>(options->db, options->cacheMb << 20);
     if (!sqlite->ok()) {
-      std::fprintf(stderr, "quobs-rankd: %s\n", sqlite->error().c_str());
+      rankd::logMessage("quobs-rankd: " + sqlite->error());
       return 1;
     }
     char loaded[64];
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   rankd::Service service(*store, perAddress, perDevice, metrics, options->limits);
   rankd::HttpServer server(service, options->server);
   if (!server.start(error)) {
-    std::fprintf(stderr, "quobs-rankd: %s\n", error.c_str());
+    rankd::logMessage("quobs-rankd: " + error);
     return 1;
   }
   rankd::logMessage("quobs-rankd: at most " + std::to_string(server.connectionCap()) + " connections");
