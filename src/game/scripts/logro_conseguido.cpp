@@ -42,6 +42,7 @@ void LogroConseguidoScreen::create() {
   // Off their places: the name right of the screen, the texts left of it, the picture above.
   name_ = blackText(view(), logro_->name, kNameY, fontBold(), 35);
   name_->id = "logro name";
+  fitText(*name_, {35, 28, 22}, w - 20);
   name_->x = w + w / 2;
   picture_ = engine::make<engine::Image>(view(), "images/logros/" + logro_->imagen + ".png", 250, 250);
   picture_->x = w / 2;

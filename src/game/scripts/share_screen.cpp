@@ -35,6 +35,7 @@ std::shared_ptr<engine::Group> ShareScreen::sidePill(Side side, const std::strin
   const double inner = side == Side::left ? kSidePillW / 4 : -kSidePillW / 4;
   auto text = engine::make<engine::Text>(*group, label, inner, 0, fontBold(), 20);
   text->setFillColor(orange ? engine::Color{1, 1, 1, 1} : engine::Color{0, 0, 0, 1});
+  text->id = id + " text";
   fitText(*text, {20, 16, 13}, kSidePillW / 2 - 12);
   pressButton(*group, std::move(action));
   return group;
@@ -49,6 +50,7 @@ std::shared_ptr<engine::Group> ShareScreen::sharePill(double x, double y, std::f
   pill->setFillColor(kOrange);
   auto text = engine::make<engine::Text>(*group, this->text("store", "share"), 0, 0, fontBold(), 18);
   text->setFillColor(1, 1, 1);
+  text->id = "share text";
   pill->setSize(text->width() + 60, kSharePillH);
   pressButton(*group, std::move(action));
   return group;
@@ -94,13 +96,6 @@ engine::Motion ShareScreen::moveTo(const std::shared_ptr<engine::DisplayObject>&
 
 void ShareScreen::play(const engine::Motion& motion, engine::RunParams params) {
   app().tweens().run(*this, motion, std::move(params));
-}
-
-void ShareScreen::fitText(engine::Text& text, std::initializer_list<double> sizes, double limit) {
-  for (double size : sizes) {
-    text.setSize(size);
-    if (text.width() < limit) return;
-  }
 }
 
 void ShareScreen::prepareSharePanel(const std::string& message, const std::string& imageFile) {

@@ -1,10 +1,9 @@
 #pragma once
 // The base of the achievement and record screens: the pills they share (the two side buttons,
-// the orange share button, the yellow back button), the record's circle group, text fitted to a
-// width, and the share action with the hidden pop-up it may show.
+// the orange share button, the yellow back button), the record's circle group and the share action
+// with the hidden pop-up it may show.
 
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +13,7 @@
 #include "engine/display/group.h"
 #include "engine/display/text.h"
 #include "game/screen.h"
+#include "game/scripts/utiles/fit_text.h"
 #include "game/scripts/utiles/popshare.h"
 
 namespace quobs {
@@ -31,10 +31,10 @@ class ShareScreen : public Screen {
   enum class Side { left, right };
 
   /// A 250 by 44 pill at the bottom, centred on one side edge with label on its inner half;
-  /// orange for Share. A press button running action; the group carries id.
+  /// orange for Share. A press button running action; the group carries id, its label id + " text".
   std::shared_ptr<engine::Group> sidePill(Side side, const std::string& label, bool orange, const std::string& id,
                                           std::function<void()> action);
-  /// The orange share pill (its label's width + 60 by 32), id "share", centred on (x, y).
+  /// The orange share pill (its label's width + 60 by 32), id "share" (label "share text"), centred on (x, y).
   std::shared_ptr<engine::Group> sharePill(double x, double y, std::function<void()> action);
   /// The yellow back pill (100 by 44, the exit icon), id "back", centred on (x, y).
   std::shared_ptr<engine::Group> backPill(double x, double y, std::function<void()> action);
@@ -47,9 +47,6 @@ class ShareScreen : public Screen {
                                std::optional<double> x, std::optional<double> y, engine::Easing easing);
   /// Runs motion with this screen as owner: it waits while the screen is left and dies with it.
   void play(const engine::Motion& motion, engine::RunParams params = {});
-
-  /// Takes the first size whose width stays below limit, else the last size.
-  static void fitText(engine::Text& text, std::initializer_list<double> sizes, double limit);
 
   /// Builds the hidden share pop-up for message and the image file name ("logro.jpg", "record.jpg").
   void prepareSharePanel(const std::string& message, const std::string& imageFile);

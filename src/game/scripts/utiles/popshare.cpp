@@ -14,6 +14,7 @@
 #include "game/press_button.h"
 #include "game/screen.h"
 #include "game/settings.h"
+#include "game/scripts/utiles/fit_text.h"
 #include "game/scripts/utiles/lenguage.h"
 
 namespace quobs {
@@ -171,14 +172,15 @@ std::shared_ptr<engine::Text> blackText(engine::Group& g, const std::string& s, 
   return t;
 }
 
-// The light blue square, and the top band with its title. A text too long for the square is cut
-// at its edge, so the image is always the square's size.
+// The light blue square, and the top band with its title, stepped down to fit the square. A text
+// still too long is cut at its edge, so the image is always the square's size.
 std::shared_ptr<engine::Group> shareBase(engine::Group& parent, const ShareImageTexts& texts) {
   std::shared_ptr<engine::Group> g = engine::ClipGroup::create(&parent, 0, 0, kShareImageSize, kShareImageSize);
   auto square = engine::make<engine::Rect>(*g, 0, 0, kShareImageSize, kShareImageSize);
   square->setFillColor(kShareBlue);
   band(*g, -145, 40);
-  blackText(*g, texts.title, 0, -145, texts.fontBold, 30);
+  auto title = blackText(*g, texts.title, 0, -145, texts.fontBold, 30);
+  fitText(*title, {30, 24, 20}, kShareImageSize - 20);
   return g;
 }
 
