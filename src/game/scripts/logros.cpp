@@ -27,10 +27,19 @@ constexpr double kBackX = 40;
 constexpr double kBackY = 40;
 constexpr engine::Color kOrange{1.0f, 0.6f, 0.2f, 1};
 
+// A card is 240 wide around its centre; the picture (or the "?") fills its left 60.
+constexpr double kCardRight = 120;
+constexpr double kSlotRight = -60;
+constexpr double kTextGap = 4;
+// Name and phrase sit in the room right of the slot.
+constexpr double kRoomX = (kSlotRight + kCardRight) / 2;
+constexpr double kRoomW = kCardRight - kSlotRight - 2 * kTextGap;
+
 std::shared_ptr<engine::Text> cardText(engine::Group& card, const std::string& s, double x, double y,
-                                       const std::string& font, double size) {
+                                       const std::string& font, double size, const std::string& id) {
   auto t = engine::make<engine::Text>(card, s, x, y, font, size);
   t->setFillColor(0, 0, 0);
+  t->id = id;
   return t;
 }
 
@@ -49,26 +58,32 @@ std::shared_ptr<engine::Group> Logros::makeCard(const Archivement& logro, bool u
   const int page = logroPage(logro.id);
   const bool counting = page == kLogrosPages;
   auto card = engine::Group::create(strip_.get());
-  card->id = "logro card " + std::to_string(logro.id);
+  const std::string id = "logro card " + std::to_string(logro.id);
+  card->id = id;
   card->x = width() / 2 + (page - 1) * kPageStep;
   card->y = height() / 2 + (logroRow(logro.id) - 3) * kRowStep;
   auto back = image(*card, GwsRow::boxLogro, 0, 0);
   back->alpha = 0.7;
   if (counting) back->setFillColor(kOrange);
-  cardText(*card, logro.name, 10, -13, fontBold(), 18);
+  auto name = cardText(*card, logro.name, kRoomX, -13, fontBold(), 18, id + " name");
+  fitText(*name, {18, 15, 13}, kRoomW);
   if (unlocked) {
     auto picture = engine::make<engine::Image>(*card, "images/logros/" + logro.imagen + ".png", 60, 60);
     picture->x = -90;
-    auto phrase = cardText(*card, logro.frase, 20, 12, font(), 13);
-    if (phrase->width() >= 170) phrase->setSize(8);
+    picture->id = id + " picture";
+    auto phrase = cardText(*card, logro.frase, kRoomX, 12, font(), 13, id + " text");
+    fitText(*phrase, {13, 8}, kRoomW);
   } else {
-    cardText(*card, "?", -95, 0, fontBold(), 35);
-    auto description = cardText(*card, logro.description, counting ? 10 : -15, 12, font(), 13);
-    if (description->width() >= 110) description->setSize(8);
+    auto mark = cardText(*card, "?", -95, 0, fontBold(), 35, id + " mark");
     // The achievements that count others pay with the gift box: no figure for them.
-    auto reward = cardText(*card, counting ? "" : std::to_string(logro.premio) + " Quobs", 0, 12, font(), 13);
-    // Right-aligned inside the card.
-    reward->x = 112 - reward->width() / 2;
+    auto reward = cardText(*card, counting ? "" : std::to_string(logro.premio) + " Quobs", 0, 12, font(), 13,
+                           id + " reward");
+    // Right-aligned inside the card; the description takes the room between the "?" and it.
+    reward->x = kCardRight - 8 - reward->width() / 2;
+    const double right = counting ? kCardRight - kTextGap : reward->x - reward->width() / 2 - kTextGap;
+    const double left = mark->x + mark->width() / 2 + kTextGap;
+    auto description = cardText(*card, logro.description, (left + right) / 2, 12, font(), 13, id + " text");
+    fitText(*description, {13, 8}, right - left);
   }
   card->setTouchListener([this, id = logro.id, raw = card.get()](const engine::TouchEvent& event) {
     onCardTouch(id, *raw, event);
