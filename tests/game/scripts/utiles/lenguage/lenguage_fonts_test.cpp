@@ -165,8 +165,8 @@ TEST_P(LanguageFonts, BothFontsExistAndDrawEveryCharacter) {
 using Texts = std::function<std::vector<std::string>(const nlohmann::json&)>;
 
 // Where a text goes: font, size, a scale the screen applies, and the widest it may be there.
-// Sizes are the smallest the screen falls back to; widths are those of the narrowest
-// content area (320 wide).
+// Sizes are the smallest the screen falls back to (where it steps a text down, the last step);
+// widths are those of the narrowest content area (320 wide).
 struct Fit {
   const char* what;
   bool bold;
@@ -270,7 +270,8 @@ const std::vector<Fit>& fits() {
       {"hub ranking caption", false, 13, 1, 70, keys("store", {"ranking"})},
       {"hub score captions", false, 18, 1, 75, keys("store", {"last", "record"})},
       {"hub gift counter", false, 15, 1, 300, giftCounter},
-      {"share buttons", false, 20, 1, 120, keys("store", {"share"})},
+      {"share side pill label", true, 13, 1, 113, keys("store", {"share"})},
+      {"share pill label", true, 18, 1, 260, keys("store", {"share"})},
       {"record band title", true, 30, 1, 320, keys("store", {"record"})},
       {"gift box title", true, 30, 0.7, 215, keys("premio_caja", {"enhorabuena"})},
       {"gift box prizes", true, 40, 1, 300, prizeTexts},
@@ -279,14 +280,14 @@ const std::vector<Fit>& fits() {
       {"gift box continue", true, 20, 1, 175, keys("premio_caja", {"seguimos"})},
       {"new record heading", true, 32, 1, 300, keys("record", {"nuevo"})},
       {"progress lines", false, 14, 1, 300, progressLines},
-      {"achievement card names", true, 18, 1, 180, field("name")},
-      {"achievement detail names", true, 35, 1, 310, field("name")},
-      {"achievement share names", true, 30, 1, 320, field("name")},
-      {"achievement card descriptions", false, 8, 1, 120, field("description")},
+      {"achievement card names", true, 13, 1, 172, field("name")},
+      {"achievement detail and unlocked names", true, 22, 1, 300, field("name")},
+      {"achievement share names", true, 20, 1, 310, field("name")},
+
       {"achievement long descriptions", false, 14, 1, 300, field("description_long")},
       {"achievement unlocked texts", false, 16, 1, 300, field("description_finish")},
       {"achievement phrases", false, 16, 1, 300, field("frase")},
-      {"achievement card phrases", false, 8, 1, 170, field("frase")},
+      {"achievement card phrases", false, 8, 1, 172, field("frase")},
   };
   return table;
 }
@@ -301,6 +302,25 @@ TEST_P(LanguageFonts, TextsFitTheirPlaces) {
       const int w = static_cast<int>(width(fit.bold ? bold : reg, fit.size, text) * fit.scale + 0.5);
       EXPECT_LE(w, fit.maxWidth) << fit.what << ": \"" << text << "\" is " << w << " wide at size " << fit.size;
     }
+  }
+}
+
+// A locked card's description shares its line with the "?" at the left and the reward at the
+// right (none on the last page): at its smallest size it must fit the room between them.
+TEST_P(LanguageFonts, CardDescriptionsClearTheReward) {
+  const std::string reg = resolve(table_["tipografia"].value("reg", ""))->file;
+  const std::string bold = resolve(table_["tipografia"].value("bold", ""))->file;
+  ASSERT_FALSE(reg.empty());
+  ASSERT_FALSE(bold.empty());
+  constexpr int kCardRight = 120, kMarkX = -95, kGap = 4, kRewardInset = 8;
+  const int left = kMarkX + width(bold, 35, "?") / 2 + kGap;
+  for (const auto& r : table_["archivements"]) {
+    const int id = r.value("id", 0);
+    const int reward = id > 40 ? 0 : width(reg, 13, std::to_string(r.value("premio", 0)) + " Quobs");
+    const int right = id > 40 ? kCardRight - kGap : kCardRight - kRewardInset - reward - kGap;
+    const int room = right - left;
+    const std::string description = r.value("description", "");
+    EXPECT_LE(width(reg, 8, description), room) << "card " << id << ": \"" << description << "\"";
   }
 }
 
