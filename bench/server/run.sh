@@ -121,6 +121,10 @@ stop_rankd
 start_sqlite "$work/rank.db" "$entries per mode"
 per_entry "$entries"
 run_http "sqlite" "$port"
+# Submissions fill SQLite's page cache (bounded by --cache-mb) and add no devices: the figure again.
+rss_last="$(rss_kib "$rankd_pid")"
+echo "after the listing and submission runs: RSS $rss_last KiB"
+per_entry "$entries"
 stop_rankd
 
 echo "== Redis store"

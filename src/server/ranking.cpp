@@ -22,10 +22,4 @@ void Ranking::reserve(std::size_t devices) {
   for (RankIndex& index : modes_) index.reserve(devices);
 }
 
-std::size_t Ranking::memoryBytes() const {
-  std::size_t bytes = devices_.memoryBytes();
-  for (const RankIndex& index : modes_) bytes += index.memoryBytes();
-  return bytes;
-}
-
 }  // namespace rankd

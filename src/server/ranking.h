@@ -49,8 +49,6 @@ class Ranking {
   std::size_t count(int mode) const { return modes_[mode].size(); }
   /// Reserves room for `devices` devices.
   void reserve(std::size_t devices);
-  /// Bytes held by devices, names and both indexes.
-  std::size_t memoryBytes() const;
 
  private:
   DeviceTable devices_;
