@@ -16,7 +16,7 @@ namespace rankd {
 /// Every known device: its id and its nickname, under a dense handle (0, 1, 2, ... in the order of
 /// adding). Ids live packed (see device_id.h) in an arena of fixed chunks, each after its handle; the
 /// id index is an open-addressing table of arena offsets. A nickname of up to 12 bytes lives in a fixed
-/// slot of the handle, a longer one (only from a file edited by hand) in a side table. About 40 bytes
+/// slot of the handle, a longer one (only from a file edited by hand) in a side table. About 43 bytes
 /// a device for UUID-shaped ids. The index hashes with a random key of its own, so ids chosen to pile
 /// onto one slot cannot be worked out from outside. Not thread-safe: the owner guards it.
 class DeviceTable {

@@ -139,7 +139,7 @@ void readRange(sqlite3* db, const IdRange& range, const Ranking& ranking, RangeR
         RankIndex::fits(key)) {
       out.entries[mode].push_back({*lastDevice, key});
       out.highestArrival = std::max(out.highestArrival, key.arrival);
-    } else if (lastDevice) {
+    } else {
       ++out.skippedRows;
     }
     entryRc = sqlite3_step(entries.get());
