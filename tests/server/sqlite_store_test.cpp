@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "server/sqlite_load.h"
 #include "test_support.h"
 
 namespace rankd {
@@ -97,10 +98,20 @@ TEST(SqliteStore, RowsEditedByHandLoadOrStayOut) {
                          "INSERT INTO entries VALUES('mode2', 2, 9, 51);"
                          "INSERT INTO entries VALUES('huge', 0, 2097152, 52);"
                          "INSERT INTO entries VALUES('negative', 0, -1, 53);"
-                         "INSERT INTO entries VALUES('late', 0, 3, 8796093022207);",
+                         "INSERT INTO entries VALUES('late', 0, 3, 8796093022207);"
+                         "INSERT INTO devices(device, name) VALUES(printf('%.*c', 65536, 'x'), 'vast');"
+                         "INSERT INTO entries VALUES(printf('%.*c', 65536, 'x'), 0, 4, 54);",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
+  {
+    // Four entries out of range, and the device row and entry of an id too long to keep.
+    Ranking ranking;
+    LoadResult loaded = loadRanking(nullptr, path, ranking, 3);
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    EXPECT_EQ(loaded.skippedRows, 6u);
+    EXPECT_EQ(loaded.highestArrival, 50u);
+  }
   SqliteStore store(path);
   ASSERT_TRUE(store.ok()) << store.error();
   EXPECT_EQ(listing(store, 0, "long"), "a nickname of thirty bytes...=7 kim=5 | a nickname of thirty bytes...=7 @0");
@@ -110,7 +121,7 @@ TEST(SqliteStore, RowsEditedByHandLoadOrStayOut) {
   sqlite3_stmt* count = nullptr;
   ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM entries", -1, &count, nullptr), SQLITE_OK);
   ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(count, 0), 6) << "nothing was deleted from the file";
+  EXPECT_EQ(sqlite3_column_int(count, 0), 7) << "nothing was deleted from the file";
   sqlite3_finalize(count);
   sqlite3_close(db);
 }
