@@ -1,0 +1,25 @@
+#pragma once
+// The gift box against the game database: U counted from the cached `logros` rows, and the
+// prize paid with the first-visit flag as one transaction, so closing the program on the egg
+// screen keeps both or, after a failed write, neither.
+
+#include <cstdint>
+#include <vector>
+
+#include "game/rules/premio_caja.h"
+#include "game/scripts/data/database.h"
+
+namespace quobs {
+
+/// U: the cached rows of ids 1 to 40 (held in id order) whose `block` is 1; 41 to 45 are not counted.
+int unlockedOrdinary(const std::vector<LogroRow>& logros);
+
+/// The values a prize may change, from the cached global row (absent values read as 0).
+PrizeStock prizeStockFrom(const GlobalRow& global);
+
+/// Pays `premio` of kind into db and stores `entra_caja` 1 when it was 0, as one transaction; a
+/// "modo" prize also sets the cached `premio_caja`, which `setPremioCaja` leaves alone. Whether
+/// it committed; when not, nothing stored or cached changed.
+bool storePrize(Database& db, PrizeKind kind, std::int64_t premio);
+
+}  // namespace quobs
