@@ -116,12 +116,14 @@ bool SwipeStrip::onTouch(const TouchEvent& e) {
 void SwipeStrip::slideTo(int page, bool animate) {
   if (slide_ != 0) tweens_.cancel(slide_);
   slide_ = 0;
+  const bool turns = page != current_;
   current_ = page;
   layoutDots();
   const double to = restX(page);
   if (!animate || row_->x == to || options_.slideMs <= 0) {
     row_->x = to;
     box_->childrenTouchable = true;
+    if (turns && chosen_) chosen_(page);
     settle(page);
     return;
   }
@@ -137,6 +139,8 @@ void SwipeStrip::slideTo(int page, bool animate) {
   };
   slideEndMs_ = clock_.nowMs() + options_.slideMs;
   slide_ = tweens_.to(row_, p);
+  // Last: the listener may remove the strip.
+  if (turns && chosen_) chosen_(page);
 }
 
 void SwipeStrip::settle(int page) {

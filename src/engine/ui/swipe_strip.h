@@ -76,6 +76,9 @@ class SwipeStrip : public Group {
   bool goTo(int page, bool animate = true);
   /// Called with the new page once a page change has settled; not for a drag that springs back.
   void onPageChanged(std::function<void(int page)> listener) { changed_ = std::move(listener); }
+  /// Called with the page a release or goTo turns to, at once, before its slide; not for a drag
+  /// that springs back.
+  void onPageChosen(std::function<void(int page)> listener) { chosen_ = std::move(listener); }
   /// True while a slide runs.
   bool sliding() const;
   /// The visible box (its children are the sliding row of pages).
@@ -101,6 +104,7 @@ class SwipeStrip : public Group {
   std::vector<std::shared_ptr<Group>> pages_;
   std::vector<std::shared_ptr<Circle>> dots_;
   std::function<void(int)> changed_;
+  std::function<void(int)> chosen_;
   int current_ = 0;
   int settled_ = 0;
   TweenId slide_ = 0;

@@ -148,6 +148,20 @@ TEST_F(SwipeStripTest, PageChangedOnceWhenTheSlideSettlesAndNotForASpringBack) {
   EXPECT_TRUE(log.empty()) << "a spring-back changes no page";
 }
 
+TEST_F(SwipeStripTest, PageChosenAtOnceOnReleaseAndNotForASpringBack) {
+  std::vector<int> chosen;
+  strip->onPageChosen([&](int page) { chosen.push_back(page); });
+  drag(200, 100, 300);
+  EXPECT_TRUE(strip->sliding());
+  EXPECT_EQ(chosen, std::vector<int>{1}) << "before the slide ends";
+  step(400);
+  drag(160, 130, 600);
+  step(400);
+  EXPECT_EQ(chosen, std::vector<int>{1}) << "a spring-back chooses nothing";
+  strip->goTo(0, false);
+  EXPECT_EQ(chosen, (std::vector<int>{1, 0}));
+}
+
 TEST_F(SwipeStripTest, TouchesDuringASlideAreIgnoredEverywhereOnTheStrip) {
   strip->goTo(1);
   step(100);
