@@ -15,6 +15,8 @@
 #include "game/scripts/logro_individual.h"
 #include "game/scripts/logros.h"
 #include "game/scripts/mainmenu.h"
+#include "game/scripts/premio_caja.h"
+#include "game/scripts/ranking.h"
 #include "game/scripts/selectnick.h"
 #include "game/scripts/tutomodo.h"
 #include "game/scripts/tutorial.h"
@@ -59,6 +61,8 @@ std::vector<SceneEntry> screens() {
       screen<Info>(scene::kInfo),
       screen<Feedback>(scene::kFeedback),
       screen<Votar>(scene::kVotar),
+      screen<PremioCaja>(scene::kPremioCaja),
+      screen<Ranking>(scene::kRanking),
   };
 }
 

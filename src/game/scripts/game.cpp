@@ -35,8 +35,6 @@ constexpr double kBannerMs = 1200;
 
 }  // namespace
 
-int EngineRandom::range(int lo, int hi) { return random_.range(lo, hi); }
-
 Game::Game(const ScreenServices& services) : Screen(services), random_(services.app.random()) {}
 
 Game::~Game() = default;

@@ -10,7 +10,7 @@
 #include "engine/display/group.h"
 #include "game/screen.h"
 #include "game/rules/partida.h"
-#include "game/rules/random_source.h"
+#include "game/scripts/engine_random.h"
 
 namespace engine {
 class App;
@@ -25,17 +25,6 @@ class GameFlash;
 class GameHud;
 class GamePause;
 class GamePowerUps;
-
-/// The rules' random source over the app's one seeded generator.
-class EngineRandom final : public RandomSource {
- public:
-  explicit EngineRandom(engine::Random& random) : random_(random) {}
-  /// See RandomSource::range.
-  int range(int lo, int hi) override;
-
- private:
-  engine::Random& random_;
-};
 
 /// The game screen's layers, back to front. Layer 1, the flash, is the flash's own rectangle at
 /// the very back. Layers 2, 9 and 10 are the slots of the power-ups in play: the bar slides with

@@ -14,6 +14,7 @@
 #include "game/scripts/fxsounds.h"
 #include "game/scripts/gf_prueba.h"
 #include "game/scripts/magias.h"
+#include "game/scripts/premio_caja_store.h"
 #include "game/scripts/purchase_store.h"
 #include "game/scripts/utiles/lenguage.h"
 
@@ -52,13 +53,6 @@ std::string boxPicturePath(const Lenguage& lenguage, int record) {
     if (a.id == record) return badgePath(a.imagen);
   }
   return badgePath("");
-}
-
-// U: the unlocked achievements among 1 to 40 (41 to 45 count the others and are not counted).
-int unlockedOrdinary(const std::vector<LogroRow>& logros) {
-  const std::size_t n = std::min<std::size_t>(logros.size(), kLogrosOrdinarios);
-  return static_cast<int>(std::count_if(logros.begin(), logros.begin() + static_cast<std::ptrdiff_t>(n),
-                                        [](const LogroRow& row) { return row.block.value_or(0) == 1; }));
 }
 
 engine::TweenParams move(double ms, engine::Easing easing) {
