@@ -101,7 +101,7 @@ class MainMenuTest(unittest.TestCase):
             game.tap(*centre(game, "menu ranking"))
             self.assertEqual(events(game), ["RANKING desde el MAINMENU"])
             game.step(300)
-            self.assertIn("no scene named ranking", game.log())
+            self.assertEqual(game.scene(), "ranking")
 
     def test_closing_the_menu_brings_the_mode_buttons_back_where_they_entered(self):
         with open_menu(tutorial=1) as game:

@@ -23,6 +23,8 @@ constexpr double kPageH = kPanelH + kBarGap + kBarH;
 // The panel's centre on its page, whose origin is the middle of panel and bar together.
 constexpr double kPanelY = -kPageH / 2 + kPanelH / 2;
 constexpr double kBarY = kPageH / 2 - kBarH / 2;
+// The mode icon sits inside the panel, above the first row.
+constexpr double kIconBelowTop = 30;
 constexpr double kFirstRow = -87;
 constexpr double kRowStep = 23;
 constexpr double kNameDx = 65;
@@ -100,7 +102,7 @@ void Ranking::buildPanel(engine::Group& page, Panel& panel) {
   back->setFillColor(0.95f, 0.95f, 0.95f);
   back->alpha = 0.7;
   back->id = "ranking panel " + word;
-  image(page, panel.modo == 1 ? GwsRow::btnMove2 : GwsRow::btnTime2, 0, kPanelY - kPanelH / 2 + 5);
+  image(page, panel.modo == 1 ? GwsRow::btnMove2 : GwsRow::btnTime2, 0, kPanelY - kPanelH / 2 + kIconBelowTop);
 
   auto sheet = engine::ImageSheet::uniform("images/menu/sprite_loading.png", 64, 64, 8, 512, 64);
   auto spinner = engine::make<engine::Sprite>(page, sheet, engine::Sequence{1, 8, {}, 1000, 0});
