@@ -1,0 +1,135 @@
+"""The gift box `premio_caja` through `quobs --headless`, opened from the hub by taps: the prize paid
+before the eggs are touched (a kill on the egg screen keeps it), the same prize whichever egg is
+touched, the card's text in each mode, the sounds and music, the rain, and the way back to the hub."""
+
+import tempfile
+import unittest
+
+from quobs_driver import Game
+
+SPLASH_MS = 1500
+HUB_MS = 1800  # the hub's entry, after which every control answers
+W, H = 320, 568
+RAIN_FRAMES = {8, 10, 11, 12}  # hat_blue, hat_green, hat_orange, hat_red of the piece sheet
+
+
+def one(game, object_id):
+    found = game.find(object_id)
+    if len(found) != 1:
+        raise AssertionError(f"{len(found)} visible objects {object_id!r}")
+    return found[0]
+
+
+def tap(game, object_id):
+    x0, y0, x1, y1 = one(game, object_id)["bounds"]
+    game.tap((max(x0, 0) + min(x1, W)) / 2, (y0 + y1) / 2)
+
+
+def text_of(game, object_id):
+    return one(game, object_id)["text"]
+
+
+def start(seed, documents=None):
+    game = Game(seed=seed, documents=documents)
+    game.step(SPLASH_MS)
+    game.ok("set tutorial 1")
+    return game
+
+
+def open_box(game, modo=1):
+    """From a full box in the hub of modo to the egg screen, by a tap on the box."""
+    game.ok("set partidas_jugadas_cajas 10")
+    game.ok("set total_quobs 0")
+    game.ok(f"set modo {modo}")
+    game.ok("goto store")
+    game.step(HUB_MS)
+    tap(game, "hub box")
+    game.step(300)
+    assert game.scene() == "premio_caja", game.scene()
+    game.step(1500)
+
+
+def hub(game, modo=1):
+    game.ok(f"set modo {modo}")
+    game.ok("goto store")
+    game.step(HUB_MS)
+
+
+def sounds(game):
+    return [(p["channel"], p["sound"]) for p in game.ok("sounds")["sounds"]]
+
+
+class PaymentTest(unittest.TestCase):
+    def test_closing_the_program_on_the_eggs_keeps_the_prize_and_the_counter_reset(self):
+        # With seed 5 the box opened this way holds 150 quobs.
+        with start(5) as game:
+            open_box(game)
+            tap(game, "egg 1")
+            game.step(1500)
+            self.assertEqual(text_of(game, "prize text"), "150 QUOBS")
+        with tempfile.TemporaryDirectory(prefix="quobs-e2e-box-") as documents:
+            with start(5, documents) as game:
+                open_box(game)
+                self.assertEqual(game.find("prize card"), [])
+            # Killed on the egg screen; the next start finds both stored.
+            with start(5, documents) as game:
+                hub(game)
+                self.assertEqual(text_of(game, "quobs"), "150 QUOBS")
+                self.assertEqual(text_of(game, "hub box count"), "0/10")
+
+    def test_every_egg_gives_the_same_prize_and_the_card_returns_to_the_hub(self):
+        # With seed 3 the box holds 100 quobs.
+        for egg in ("egg 1", "egg 2", "egg 3"):
+            with self.subTest(egg=egg), start(3) as game:
+                open_box(game)
+                entry = sounds(game)
+                self.assertIn((5, "huevosCaja"), entry, "the box music")
+                self.assertEqual(entry.count((1, "apareceHuevo")), 3, "one pop for each egg")
+                tap(game, egg)
+                after = sounds(game)[len(entry):]
+                # No button sound for an egg; the music cycle resumes where it paused, no new play.
+                self.assertEqual(sorted(after), [(1, "convertirhat"), (2, "obtieneMagia")])
+                game.step(1500)
+                self.assertEqual([o["id"] for o in game.tree() if str(o.get("id")).startswith("egg ")], [])
+                self.assertEqual(text_of(game, "prize text"), "100 QUOBS")
+                tap(game, "prize card")
+                self.assertEqual(sounds(game)[-1][1], "buttonFX")
+                game.step(100)
+                self.assertEqual(game.scene(), "store")
+                game.step(HUB_MS)
+                self.assertEqual(text_of(game, "quobs"), "100 QUOBS")
+
+    def test_a_mixed_prize_is_named_after_the_modes_power_up_and_raises_the_one_stock(self):
+        # With seed 1 the box holds one mixed/desactive; the hub's middle shop row shows the stock.
+        for modo, shown in ((0, "+1 Defuse"), (1, "+1 Mix")):
+            with self.subTest(modo=modo), start(1) as game:
+                game.ok("set mixed 4")
+                open_box(game, modo)
+                tap(game, "egg 2")
+                game.step(1500)
+                self.assertEqual(text_of(game, "prize text"), shown)
+                tap(game, "prize card")
+                game.step(100)
+                game.step(HUB_MS)
+                self.assertEqual(text_of(game, "shop mixed count"), "5")
+
+
+class RainTest(unittest.TestCase):
+    def test_the_rain_is_never_grey_and_stays_bounded_over_a_minute(self):
+        with start(2) as game:
+            open_box(game)
+            tap(game, "egg 3")
+            counts = []
+            for _ in range(60):
+                game.step(1000)
+                pieces = game.find("rain piece")
+                counts.append(len(pieces))
+                self.assertLessEqual({p["frame"] for p in pieces}, RAIN_FRAMES)
+            # One piece every 50 ms falls out of view in about 2 s: some 40 at a time, never piling up.
+            self.assertGreater(min(counts[5:]), 20)
+            self.assertLess(max(counts), 80)
+            self.assertLess(abs(counts[-1] - counts[10]), 15)
+
+
+if __name__ == "__main__":
+    unittest.main()
