@@ -4,11 +4,11 @@
 
 namespace quobs::info_credits {
 
-/// The music's author (card 2).
-inline constexpr const char* kMusicAuthor = "Marta Quintana";
+/// The music's author (card 2): the studio, which composed it for its own synthesizer.
+inline constexpr const char* kMusicAuthor = "Quobs Studio";
 /// The three lines of thanks (card 3), at sizes 17, 17 and 15.
-inline constexpr const char* kThanks[3] = {"Lucía, Andrés y Paula", "los probadores de la beta",
-                                           "y a quienes jugaron primero"};
+inline constexpr const char* kThanks[3] = {"A quienes jugaron primero,", "a quienes la probaron,",
+                                           "a nuestras familias"};
 /// The last line of thanks (card 3).
 inline constexpr const char* kThanksPets = "y a nuestros Perros y Gatos";
 /// The developer's logo (card 4), drawn at 100 x 87.
