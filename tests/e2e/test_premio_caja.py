@@ -131,5 +131,37 @@ class RainTest(unittest.TestCase):
             self.assertLess(abs(counts[-1] - counts[10]), 15)
 
 
+class CardLayoutTest(unittest.TestCase):
+    LANGUAGES = ("en", "es", "zh-Hans", "ru", "de", "pt", "fr")
+    # The card's square: 220 by 220 around the middle of the screen.
+    SQUARE = (W / 2 - 110, H / 2 - 110, W / 2 + 110, H / 2 + 110)
+
+    def inside(self, bounds):
+        x0, y0, x1, y1 = self.SQUARE
+        return bounds[0] >= x0 and bounds[2] <= x1 and bounds[1] >= y0 and bounds[3] <= y1
+
+    def test_the_title_is_fitted_and_every_text_stays_on_the_card_in_every_language(self):
+        # Seed 1 draws a power-up with its name appended, seed 2 a bonus with its second line.
+        for language in self.LANGUAGES:
+            for seed in (1, 2):
+                with self.subTest(language=language, seed=seed):
+                    game = Game(seed=seed, args=["--device-language", language])
+                    with game:
+                        game.step(SPLASH_MS)
+                        game.ok("set tutorial 1")
+                        game.ok("set modo 0")
+                        game.ok("goto premio_caja")
+                        game.step(1500)
+                        tap(game, "egg 1")
+                        game.step(1500)
+                        title = one(game, "prize title")
+                        shown = title["bounds"][2] - title["bounds"][0]
+                        # 0.7 exactly when the title is 220 or more wide at full size.
+                        self.assertEqual(title["xScale"] == 0.7, shown / title["xScale"] >= 220, title["text"])
+                        ids = ["prize title", "prize text"] + (["prize next"] if seed == 2 else [])
+                        for object_id in ids:
+                            self.assertTrue(self.inside(one(game, object_id)["bounds"]), object_id)
+
+
 if __name__ == "__main__":
     unittest.main()

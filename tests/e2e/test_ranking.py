@@ -119,6 +119,19 @@ class ListingTest(unittest.TestCase):
             self.assertEqual(texts_in(tree, "ranking time 1"), ["1.", "Player", "100"])
             self.assertEqual(texts_in(tree, "ranking own time"), ["-", "Yo", "-"])
 
+    def test_a_nickname_of_twelve_wide_letters_keeps_clear_of_its_score(self):
+        with Rankd() as rankd, open_game(rankd.url) as game:
+            submit(rankd, "other-1", "WWWWWWWWWWWW", 1000000, 1)
+            game.ok("goto ranking")
+            self.assertTrue(wait_for(game, lambda: drawn(game, "moves")))
+            tree = game.tree()
+            x0, y0, x1, y1 = one(tree, "ranking moves 1")["bounds"]
+            row = sorted((o for o in tree if o.get("kind") == "text" and x0 <= o["x"] <= x1 and y0 <= o["y"] <= y1),
+                         key=lambda o: o["x"])
+            self.assertEqual([o["text"] for o in row], ["1.", "WWWWWWWWWWWW", "1000000"])
+            self.assertLess(row[1]["bounds"][2], row[2]["bounds"][0], "the name ends before the score")
+            self.assertLessEqual(row[2]["bounds"][2], one(tree, "ranking panel moves")["bounds"][2])
+
     def test_a_confirmed_record_sends_both_listings_and_no_submission(self):
         with Rankd() as rankd, open_game(rankd.url) as game:
             game.ok("goto ranking")

@@ -31,6 +31,7 @@ constexpr double kEggPeriodMs = 3000;
 constexpr double kVeilMs = 500;
 constexpr double kCardSide = 220;
 constexpr double kCardGrowMs = 1000;
+constexpr double kCardInset = 8;
 constexpr double kRainPeriodMs = 50;
 // A piece starts this far above the top edge and goes once this far below the bottom edge.
 constexpr double kRainMargin = 50;
@@ -60,10 +61,11 @@ void PremioCaja::create() {
   drawAndPay();
 
   image(view(), GwsRow::bg, width() / 2, height() / 2);
-  rain_ = engine::Group::create(&view());
   veil_ = engine::make<engine::Rect>(view(), width() / 2, height() / 2, width(), height());
   veil_->setFillColor(1, 1, 1);
   veil_->alpha = 0;
+  // The rain falls over the veil and behind the eggs and the card.
+  rain_ = engine::Group::create(&view());
 
   auto sheet = engine::ImageSheet::uniform("images/game/spriteEgg.png", 35, 45, 7, 245, 45);
   for (int i = 0; i < 3; ++i) {
@@ -156,6 +158,9 @@ void PremioCaja::buildCard() {
     prize->y -= 20;
     cardText(*card_, text("premio_caja", "proxima"), 15, font(), 20)->id = "prize next";
   }
+  // A long power-up name ("+1 Desactivar") would stick out of the card: shrink it to fit.
+  const double room = kCardSide - 2 * kCardInset;
+  if (prize->width() * prize->xScale > room) prize->xScale = prize->yScale = room / prize->width();
   auto pill = engine::make<engine::RoundedRect>(*card_, 0, 80, 180, 30, 15);
   pill->setFillColor(1, 1, 1);
   cardText(*card_, text("premio_caja", "seguimos"), 80, fontBold(), 20);

@@ -29,6 +29,8 @@ constexpr double kFirstRow = -87;
 constexpr double kRowStep = 23;
 constexpr double kNameDx = 65;
 constexpr double kInset = 15;
+// The least space between a row's texts.
+constexpr double kGap = 8;
 constexpr double kTextSize = 16;
 constexpr double kSlideMs = 300;
 constexpr double kRiseMs = 500;
@@ -48,15 +50,20 @@ std::shared_ptr<engine::Group> line(engine::Group& parent, double w, double y, c
   auto group = engine::Group::create(&parent);
   group->y = y;
   const double left = -w / 2 + kInset;
-  auto put = [&](const std::string& s, double anchorX, bool alignRight) {
+  auto put = [&](const std::string& s, double anchorX, bool alignRight, double room) {
     auto t = engine::make<engine::Text>(*group, s, 0, 0, font, kTextSize);
     t->setFillColor(colour);
-    // Texts are centred on their position: shift by half the measured width to align an edge.
-    t->x = alignRight ? anchorX - t->width() / 2 : anchorX + t->width() / 2;
+    // A nickname of twelve wide letters would run into the score: it is narrowed to its room.
+    if (t->width() > room) t->xScale = room / t->width();
+    const double half = t->width() * t->xScale / 2;
+    // Texts are centred on their position: shift by half the drawn width to align an edge.
+    t->x = alignRight ? anchorX - half : anchorX + half;
+    return half * 2;
   };
-  put(place, left, false);
-  put(name, left + kNameDx, false);
-  put(score, w / 2 - kInset, true);
+  const double right = w / 2 - kInset;
+  put(place, left, false, kNameDx - kGap);
+  const double scoreWidth = put(score, right, true, w);
+  put(name, left + kNameDx, false, right - scoreWidth - kGap - (left + kNameDx));
   return group;
 }
 
