@@ -48,7 +48,7 @@ class NoProcessOutlivesTheGame(unittest.TestCase):
 
     def test_no_session_bus_daemon_is_left_running(self):
         env = {k: v for k, v in os.environ.items() if not k.startswith("DBUS_") and k != "XDG_RUNTIME_DIR"}
-        env.update(DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
+        env.update(DISPLAY=self.display, SDL_AUDIODRIVER="dummy", XDG_CONFIG_HOME=self.docs.name)
         log_path = os.path.join(self.docs.name, "game.log")
         with open(log_path, "wb") as log:
             game = subprocess.Popen([os.environ["QUOBS_BINARY"], "--documents", self.docs.name],

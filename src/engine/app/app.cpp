@@ -30,6 +30,8 @@
 #include "engine/input/keyboard_focus.h"
 #include "engine/input/keys.h"
 #include "engine/input/touch.h"
+#include "engine/input/window_events.h"
+#include "engine/ui/focus_navigator.h"
 
 namespace engine {
 
@@ -62,6 +64,12 @@ struct App::Parts {
   std::unique_ptr<SceneManager> scenes;
   std::unique_ptr<Renderer> renderer;
   std::unique_ptr<Automation> automation;
+  std::shared_ptr<Layer> overlay;
+  std::shared_ptr<Layer> ringLayer;
+  std::unique_ptr<FocusNavigator> focus;
+  WindowListeners window;
+  // Channels this app paused when the window was minimised, to go on when it is restored.
+  std::vector<int> minimisedChannels;
   Letterbox letterbox;
   // The stage as a shared object: handles to it work like handles to any group.
   std::shared_ptr<Stage> stageShared;
@@ -100,8 +108,16 @@ App::App(AppOptions options) : options_(std::move(options)), random_(options_.se
   p.scenes = std::make_unique<SceneManager>(*p.stageShared, p.touches.get(), content_.width);
   p.automation = std::make_unique<Automation>(*this);
   p.letterbox = letterboxFor(content_, options_.pixelWidth, options_.pixelHeight);
-  // Added first, so asked last: any screen's own use of the arrow keys comes before the tilt.
+  // The game's overlays, then the focus ring over everything.
+  p.overlay = std::make_shared<Layer>();
+  p.stageShared->insertPinned(p.overlay);
+  p.ringLayer = std::make_shared<Layer>();
+  p.stageShared->insertPinned(p.ringLayer);
+  p.focus = std::make_unique<FocusNavigator>(*p.stageShared, *p.ringLayer, *p.touches, p.accelerometer);
+  // Added first, so asked last: any screen's own use of the arrow keys comes before the tilt, and
+  // the focus ring's before the tilt but after every screen's.
   p.keys.add(*p.stageShared, [&tilt = p.arrowKeyTilt](const KeyEvent& e) { return tilt.onKey(e); });
+  p.keys.add(*p.stageShared, [&focus = *p.focus](const KeyEvent& e) { return focus.onKey(e); });
 }
 
 App::~App() {
@@ -109,6 +125,7 @@ App::~App() {
   // Scenes go first (their handlers may still use tweens and timers), the renderer before its backend.
   p.automation.reset();
   p.scenes.reset();
+  p.focus.reset();
   p.stageShared->removeAll();
   p.renderer.reset();
   p.touches.reset();
@@ -128,6 +145,28 @@ KeyListeners& App::keys() { return parts_->keys; }
 Accelerometer& App::accelerometer() { return parts_->accelerometer; }
 ArrowKeyTilt& App::arrowKeyTilt() { return parts_->arrowKeyTilt; }
 KeyboardFocus& App::keyboard() { return parts_->keyboard; }
+FocusNavigator& App::focus() { return *parts_->focus; }
+Group& App::overlay() { return *parts_->overlay; }
+WindowListeners& App::window() { return parts_->window; }
+
+void App::windowChanged(WindowChange change) {
+  auto& p = *parts_;
+  if (change == WindowChange::minimised) {
+    for (int ch = 1; ch <= Audio::kChannels; ++ch) {
+      if (p.audio->isActive(ch) && !p.audio->isPaused(ch)) {
+        p.audio->pause(ch);
+        p.minimisedChannels.push_back(ch);
+      }
+    }
+  }
+  p.window.dispatch(change);
+  if (change == WindowChange::restored) {
+    // Only what the minimise paused, and only if nothing stopped or resumed it meanwhile.
+    for (int ch : p.minimisedChannels)
+      if (p.audio->isPaused(ch)) p.audio->resume(ch);
+    p.minimisedChannels.clear();
+  }
+}
 Assets& App::assets() { return *parts_->assets; }
 Automation& App::automation() { return *parts_->automation; }
 Files& App::files() { return *parts_->files; }
@@ -161,7 +200,17 @@ void App::requestQuit() {
 void App::start(std::function<void(App&)> startup) {
   auto& p = *parts_;
   if (!p.backend) {
-    p.backend = options_.headless ? makeHeadlessBackend() : makeWindowBackend("Quobs");
+    if (options_.headless) {
+      p.backend = makeHeadlessBackend();
+    } else {
+      WindowSetup setup;
+      setup.title = "Quobs";
+      setup.iconPath = (p.files->resourceDir() / "images/menu/app_icon@2x.png").string();
+      setup.placePath = (findConfigDir() / "window.json").string();
+      setup.fixedWidth = options_.windowWidth;
+      setup.fixedHeight = options_.windowHeight;
+      p.backend = makeWindowBackend(std::move(setup));
+    }
     if (!p.backend->open(options_.pixelWidth, options_.pixelHeight)) {
       // A machine without a display still runs, drawing into memory.
       if (!options_.headless) logLine("no window; drawing off screen");
@@ -203,14 +252,20 @@ void App::frame() {
   p.scenes->update(GameClock::kFrameMs);
   // Scene changes asked for during the frame happen here, between update and draw.
   p.scenes->apply();
+  p.focus->update();
   if (trace_.enabled() && !p.scenes->currentName().empty()) trace_.mark("scene-" + p.scenes->currentName());
   if (p.native->exitRequested() && !quitting_) requestQuit();
 }
 
 void App::step(double ms) {
   const std::int64_t due = clock_.advance(ms);
-  // SIGTERM cuts a long step short; the loop that called it then ends the program.
-  for (std::int64_t i = 0; i < due && !quitting_ && !terminate_signal::requested(); ++i) frame();
+  // SIGTERM cuts a long step short; the loop that called it then ends the program. A window driven
+  // by commands takes its input (real keys and clicks) frame by frame, as its own loop would.
+  const bool window = parts_->backend && parts_->backend->window();
+  for (std::int64_t i = 0; i < due && !quitting_ && !terminate_signal::requested(); ++i) {
+    if (window && !pollInput()) requestQuit();
+    if (!quitting_) frame();
+  }
 }
 
 void App::draw() {
@@ -272,12 +327,14 @@ int App::run(std::function<void(App&)> startup) {
   auto& p = *parts_;
   // What start-up put on the stage (the splash) shows now rather than a frame later.
   if (!options_.headless) drawAndPresent();
-  if (options_.headless) {
+  if (options_.headless || options_.automation) {
     CommandInput input;
     while (!quitting_) {
       const auto line = input.next();
       if (!line) break;
       const nlohmann::json answer = p.automation->handle(*line);
+      // The window shows where the commands left the game.
+      if (p.backend->window() && !quitting_) drawAndPresent();
       std::cout << answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
     }
     requestQuit();

@@ -35,6 +35,10 @@ class TimerManager;
 class TouchDispatcher;
 class TweenManager;
 class Backend;
+class FocusNavigator;
+class Group;
+class WindowListeners;
+enum class WindowChange;
 
 /// The running program: owns the backend (window or headless), the game clock, the stage, the scene
 /// manager, tweens, timers, input and the seeded generator. A game registers its scenes, passes a
@@ -65,6 +69,14 @@ class App {
   /// The desktop's arrow keys as tilt; a screen that wants the arrows for itself may switch it off.
   ArrowKeyTilt& arrowKeyTilt();
   KeyboardFocus& keyboard();
+  /// The focus ring the keyboard moves over press buttons (Tab, Shift-Tab, arrows, Enter, Space).
+  FocusNavigator& focus();
+  /// A layer above every scene for what the game draws over them (its alerts); pinned in front.
+  Group& overlay();
+  /// The window's focus and minimise changes (`window EVENT` headless).
+  WindowListeners& window();
+  /// Tells the window's listeners of change; sounds are paused while minimised and go on after.
+  void windowChanged(WindowChange change);
   Assets& assets();
   Random& random() { return random_; }
   const GameClock& clock() const { return clock_; }

@@ -45,9 +45,9 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args,
       inlineValue = name.substr(eq + 1);
       name = name.substr(0, eq);
     }
-    if (name == "headless") {
-      if (inlineValue) return fail("--headless takes no value");
-      o.headless = true;
+    if (name == "headless" || name == "automation") {
+      if (inlineValue) return fail("--" + name + " takes no value");
+      (name == "headless" ? o.headless : o.automation) = true;
       continue;
     }
     std::string value;
@@ -66,6 +66,8 @@ std::optional<AppOptions> parseOptions(const std::vector<std::string>& args,
     else if (name == "model") o.model = value;
     else if (name == "pixel-size") {
       if (!parseSize(value, o.pixelWidth, o.pixelHeight)) return fail("bad --pixel-size " + value + " (want WxH)");
+    } else if (name == "window-size") {
+      if (!parseSize(value, o.windowWidth, o.windowHeight)) return fail("bad --window-size " + value + " (want WxH)");
     } else if (name == "service-url") o.serviceUrl = value;
     else if (name == "listing-url") o.listingUrl = value;
     else if (name == "resources") o.resourceDir = value;

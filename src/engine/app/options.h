@@ -11,6 +11,7 @@ namespace engine {
 /// Command-line options of the program.
 struct AppOptions {
   bool headless = false;              ///< --headless: no window, no sound device, virtual clock
+  bool automation = false;            ///< --automation: the window, driven by stdin commands on the virtual clock
   bool help = false;                  ///< --help / -h: print the usage and exit
   bool version = false;               ///< --version: print the version and exit
   std::string documentsDir;           ///< --documents DIR ("" = $XDG_DATA_HOME/quobs)
@@ -20,6 +21,8 @@ struct AppOptions {
   std::string model;                  ///< --model STR ("" = from the system)
   int pixelWidth = 640;               ///< --pixel-size WxH
   int pixelHeight = 1136;
+  int windowWidth = 0;                ///< --window-size WxH: a window of just this size, not remembered
+  int windowHeight = 0;               ///<   (0 = as large as the screen allows, or as last left)
   std::string serviceUrl;             ///< --service-url URL
   std::string listingUrl;             ///< --listing-url URL
   std::string resourceDir;            ///< --resources DIR ("" = resources/ beside the program)

@@ -19,6 +19,7 @@
 #include "engine/input/keyboard_focus.h"
 #include "engine/input/keys.h"
 #include "engine/input/touch.h"
+#include "engine/input/window_events.h"
 
 namespace engine {
 
@@ -46,11 +47,24 @@ json num(double v) {
   return r;
 }
 
+// The keys the program answers to: the back key, focus and board keys, letters and digits.
+bool knownKey(const std::string& name) {
+  static const char* const named[] = {"back", "tab", "return", "space", "up", "down", "left", "right"};
+  for (const char* n : named)
+    if (name == n) return true;
+  return name.size() == 1 && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= '0' && name[0] <= '9'));
+}
+
 json nullable(const std::string& s) { return s.empty() ? json(nullptr) : json(s); }
 
 void walk(const DisplayObject& o, double parentAlpha, json& out) {
   if (!o.isVisible) return;
   const double alpha = parentAlpha * o.alpha;
+  // A layer is structure: what it holds is listed as if it sat on the stage.
+  if (std::string_view(o.kindName()) == "layer") {
+    for (const auto& c : o.children()) walk(*c, alpha, out);
+    return;
+  }
   json e;
   e["kind"] = o.kindName();
   e["id"] = nullable(o.id);
@@ -124,9 +138,21 @@ Automation::Automation(App& app) : app_(app) {
     return json{{"tilt", {{"x", num(r.xGravity)}, {"y", num(r.yGravity)}, {"z", num(r.zGravity)}}}};
   };
   commands_["key"] = [this](const std::vector<std::string>& a) -> json {
-    if (a.size() != 1 || a[0] != "back") return error("key expects back");
-    app_.keys().dispatch(KeyEvent{"back", true});
-    app_.keys().dispatch(KeyEvent{"back", false});
+    if (a.size() != 1) return error("key expects NAME (back, tab, shift+tab, return, space, up, p, 1, ...)");
+    std::string name = a[0];
+    const bool shift = name.rfind("shift+", 0) == 0;
+    if (shift) name = name.substr(6);
+    // The window's names: Escape and Backspace both arrive as the back key.
+    if (name == "escape" || name == "backspace") name = "back";
+    if (!knownKey(name)) return error("unknown key " + a[0]);
+    app_.keys().dispatch(KeyEvent{name, true, shift});
+    app_.keys().dispatch(KeyEvent{name, false, shift});
+    return ok();
+  };
+  commands_["window"] = [this](const std::vector<std::string>& a) -> json {
+    const auto change = a.size() == 1 ? windowChangeNamed(a[0]) : std::nullopt;
+    if (!change) return error("window expects focus-lost, focus-gained, minimised or restored");
+    app_.windowChanged(*change);
     return ok();
   };
   commands_["quit"] = [this](const std::vector<std::string>& a) -> json {

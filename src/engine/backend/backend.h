@@ -30,7 +30,20 @@ class Backend {
 
 /// A software renderer on an in-memory surface: same drawing code, no window, no device.
 std::unique_ptr<Backend> makeHeadlessBackend();
-/// A resizable window titled title with an accelerated renderer (software when none).
-std::unique_ptr<Backend> makeWindowBackend(const std::string& title);
+/// What the window is opened with.
+struct WindowSetup {
+  std::string title;
+  /// PNG shown as the window's icon; "" for none.
+  std::string iconPath;
+  /// JSON file that remembers the window's size and place between runs; "" to remember nothing.
+  std::string placePath;
+  /// A window of just this size (centred, not remembered); 0 x 0 to fit the screen or restore.
+  int fixedWidth = 0, fixedHeight = 0;
+};
+
+/// A resizable window with an accelerated renderer (software when none). open(w, h) takes w x h as
+/// the content's shape: the window is as large as that shape allows on the display, or where the
+/// player left it. F11 toggles full screen.
+std::unique_ptr<Backend> makeWindowBackend(WindowSetup setup);
 
 }  // namespace engine

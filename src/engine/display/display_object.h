@@ -59,6 +59,8 @@ class DisplayObject : public Owner, public std::enable_shared_from_this<DisplayO
   double alpha = 1;     ///< own opacity 0..1; drawn with the product of the parents' alphas
   bool isVisible = true;
   std::string id;       ///< accessibility id (`id` in `tree`); empty means none
+  /// True for a control the keyboard's focus ring may land on (set by the press button helper).
+  bool focusable = false;
 
   /// Name of its kind in `tree` ("group", "image", "sprite", "text", "rect", "roundedRect",
   /// "circle", "line", "textField", or a new kind's own).

@@ -22,15 +22,27 @@ void Group::insert(std::size_t index, std::shared_ptr<DisplayObject> child) {
     if (p == child.get()) return;
   // Moving between groups keeps the object alive: detach without ending its life.
   if (child->parent_) child->parent_->detach(child.get());
-  index = std::min(index, children_.size());
+  index = std::min(index, children_.size() - pinned_);
   child->parent_ = this;
   children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), child);
+  child->setStage(stage());
+}
+
+void Group::insertPinned(std::shared_ptr<DisplayObject> child) {
+  if (!child || child->isRemoved()) return;
+  for (const DisplayObject* p = this; p; p = p->parent())
+    if (p == child.get()) return;
+  if (child->parent_) child->parent_->detach(child.get());
+  child->parent_ = this;
+  children_.push_back(child);
+  ++pinned_;
   child->setStage(stage());
 }
 
 void Group::detach(DisplayObject* child) {
   auto it = std::find_if(children_.begin(), children_.end(), [child](const auto& c) { return c.get() == child; });
   if (it == children_.end()) return;
+  if (static_cast<std::size_t>(it - children_.begin()) >= children_.size() - pinned_) --pinned_;
   // The caller holds a reference, so erasing ours cannot destroy child mid-call.
   (*it)->parent_ = nullptr;
   children_.erase(it);
@@ -39,6 +51,7 @@ void Group::detach(DisplayObject* child) {
 void Group::removeAll() {
   auto kids = std::move(children_);
   children_.clear();
+  pinned_ = 0;
   for (auto& c : kids) {
     c->parent_ = nullptr;
     c->endSubtree();

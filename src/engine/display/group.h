@@ -24,8 +24,11 @@ class Group : public DisplayObject {
 
   /// Inserts child at the front (or moves it here from another group, keeping it alive).
   void insert(std::shared_ptr<DisplayObject> child);
-  /// Inserts child at 0-based index (clamped): 0 is the back.
+  /// Inserts child at 0-based index (clamped): 0 is the back. Never in front of a pinned child.
   void insert(std::size_t index, std::shared_ptr<DisplayObject> child);
+  /// Inserts child at the very front and keeps it there: later inserts go behind it (the app's
+  /// overlay layers above every scene). Pinned children keep their order among themselves.
+  void insertPinned(std::shared_ptr<DisplayObject> child);
   /// Children, back to front.
   const std::vector<std::shared_ptr<DisplayObject>>& children() const override { return children_; }
   /// Number of children.
@@ -51,6 +54,15 @@ class Group : public DisplayObject {
   friend class DisplayObject;
   void detach(DisplayObject* child);
   std::vector<std::shared_ptr<DisplayObject>> children_;
+  // The last pinned_ children are pinned in front.
+  std::size_t pinned_ = 0;
+};
+
+/// A group that only orders what it holds (the scenes, the overlays): `tree` lists its children
+/// but not the layer itself.
+class Layer : public Group {
+ public:
+  const char* kindName() const override { return "layer"; }
 };
 
 /// Creates a T with args and inserts it at the front of parent; the usual way to make objects.

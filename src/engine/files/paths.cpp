@@ -35,6 +35,15 @@ fs::path findDocumentsDir(const std::optional<fs::path>& override) {
   return base / ".local" / "share" / "quobs";
 }
 
+fs::path findConfigDir() {
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/') {
+    return fs::path(config) / "quobs";
+  }
+  const char* home = std::getenv("HOME");
+  const fs::path base = (home && home[0] != '\0') ? fs::path(home) : fs::path(".");
+  return base / ".config" / "quobs";
+}
+
 std::optional<fs::path> safeJoin(const fs::path& base, std::string_view relative) {
   if (relative.empty() || relative.front() == '/') return std::nullopt;
   fs::path joined = base;

@@ -23,6 +23,10 @@ std::filesystem::path findResourceDir(const std::filesystem::path& exe,
 /// when XDG_DATA_HOME is an absolute path; else $HOME/.local/share/quobs. Not created here.
 std::filesystem::path findDocumentsDir(const std::optional<std::filesystem::path>& override = {});
 
+/// Where the program keeps its desktop settings (the window's place): $XDG_CONFIG_HOME/quobs when
+/// XDG_CONFIG_HOME is an absolute path; else $HOME/.config/quobs. Not created here.
+std::filesystem::path findConfigDir();
+
 /// base / relative, for a relative name made of plain parts: nullopt for an empty or absolute
 /// name, a ".." part, a NUL or a backslash. "." parts and doubled slashes are dropped.
 std::optional<std::filesystem::path> safeJoin(const std::filesystem::path& base,

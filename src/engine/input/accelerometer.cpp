@@ -50,4 +50,11 @@ void Accelerometer::update(double nowMs) {
   added_.clear();
 }
 
+bool Accelerometer::listening() const {
+  for (const auto* list : {&entries_, &added_})
+    for (const auto& e : *list)
+      if (!e.dead && ownerAlive(e.owner) && !ownerPaused(e.owner)) return true;
+  return false;
+}
+
 }  // namespace engine

@@ -33,6 +33,8 @@ class Accelerometer {
   bool setTilt(double x, double y);
   /// The current reading (its timeMs is that of the last delivery).
   const AccelerometerEvent& reading() const { return reading_; }
+  /// True while some live listener is not held (a screen in view reads the tilt).
+  bool listening() const;
   /// Delivers the current reading, stamped nowMs, to every live listener; the app calls it each frame.
   void update(double nowMs);
 

@@ -16,7 +16,23 @@ void KeyListeners::remove(std::uint64_t id) {
       if (e.id == id) e.dead = true;
 }
 
+void KeyListeners::setModal(const Owner& owner, std::function<bool(const KeyEvent&)> fn) {
+  modalOwner_ = owner.lifetime();
+  modal_ = std::move(fn);
+}
+
+void KeyListeners::clearModal() {
+  modalOwner_.reset();
+  modal_ = nullptr;
+}
+
 bool KeyListeners::dispatch(const KeyEvent& event) {
+  if (modal_ && ownerAlive(modalOwner_)) {
+    // A copy: the modal listener may end itself (an alert answered by this key).
+    auto modal = modal_;
+    return modal(event);
+  }
+  modal_ = nullptr;
   inPass_ = true;
   bool handled = false;
   // Newest first: a screen's own handler is asked before the program-wide one.

@@ -14,6 +14,7 @@ namespace engine {
 struct KeyEvent {
   std::string name;
   bool down;
+  bool shift = false;  ///< a Shift key was held (Shift-Tab)
 };
 
 /// Key listeners, newest first; a listener returns true when it handled the key (later ones are not
@@ -27,6 +28,10 @@ class KeyListeners {
   void remove(std::uint64_t id);
   /// Offers the key to the listeners; true when one handled it.
   bool dispatch(const KeyEvent& event);
+  /// While owner lives, fn alone is asked about every key (a modal alert); replaces any earlier one.
+  void setModal(const Owner& owner, std::function<bool(const KeyEvent&)> fn);
+  /// Ends the modal listener, if any.
+  void clearModal();
 
  private:
   struct Entry {
@@ -36,6 +41,8 @@ class KeyListeners {
     bool dead = false;
   };
   std::vector<Entry> entries_, added_;
+  std::weak_ptr<Lifetime> modalOwner_;
+  std::function<bool(const KeyEvent&)> modal_;
   std::uint64_t next_ = 1;
   bool inPass_ = false;
 };

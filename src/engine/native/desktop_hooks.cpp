@@ -2,8 +2,10 @@
 // shell. Children are reaped without blocking, so none is left a zombie.
 
 #include <SDL.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -68,6 +70,29 @@ void reap(std::vector<Helper>& children, const std::function<void(std::string_vi
   });
 }
 
+// At the end of the program: helpers get a moment to finish (a browser opener hands over and ends),
+// then are ended, so none is left running or unreaped behind the game.
+void finish(std::vector<Helper>& children, const std::function<void(std::string_view)>& log) {
+  constexpr int kGraceSteps = 50, kStepMicros = 20000;  // one second in all, then again after SIGTERM
+  for (int i = 0; i < kGraceSteps && !children.empty(); ++i) {
+    reap(children, log);
+    if (!children.empty()) ::usleep(kStepMicros);
+  }
+  for (const auto& h : children) {
+    log("native: ending " + h.command + " still running at exit");
+    ::kill(h.pid, SIGTERM);
+  }
+  for (int i = 0; i < kGraceSteps && !children.empty(); ++i) {
+    reap(children, log);
+    if (!children.empty()) ::usleep(kStepMicros);
+  }
+  for (const auto& h : children) {
+    ::kill(h.pid, SIGKILL);
+    ::waitpid(h.pid, nullptr, 0);
+  }
+  children.clear();
+}
+
 bool launch(std::vector<Helper>& children, const std::vector<std::string>& argv,
             const std::function<void(std::string_view)>& log) {
   reap(children, log);
@@ -93,6 +118,7 @@ NativeHooks desktopNativeHooks(void* window, std::function<void(std::string_view
   auto children = std::make_shared<std::vector<Helper>>();
   hooks.launch = [children, log](const std::vector<std::string>& argv) { return launch(*children, argv, log); };
   hooks.poll = [children, log] { reap(*children, log); };
+  hooks.shutdown = [children, log] { finish(*children, log); };
   return hooks;
 }
 

@@ -35,7 +35,9 @@ bool hasControl(std::string_view text) {
 NativeUi::NativeUi(NativeHooks hooks, std::function<void(std::string_view)> log)
     : hooks_(std::move(hooks)), log_(std::move(log)) {}
 
-NativeUi::~NativeUi() = default;
+NativeUi::~NativeUi() {
+  if (hooks_.shutdown) hooks_.shutdown();
+}
 
 void NativeUi::say(std::string_view line) const {
   if (log_) log_(line);
@@ -52,6 +54,7 @@ bool NativeUi::showAlert(const Owner& owner, Alert alert, std::function<void(int
     return false;
   }
   pending_ = std::move(alert);
+  ++alertSerial_;
   onAnswer_ = nullptr;
   if (onAnswer) onAnswer_ = whileAlive(owner, std::move(onAnswer));
   return true;
@@ -147,7 +150,7 @@ void NativeUi::requestExit() {
 
 void NativeUi::pump() {
   if (hooks_.poll) hooks_.poll();
-  if (pending_ && hooks_.showAlert) {
+  if (pending_ && hooks_.showAlert && !drawnInWindow_) {
     const int answer = hooks_.showAlert(*pending_);
     // An answer the alert cannot take (a box shown with a stand-in button) counts as dismissed,
     // so the alert is never shown again and again.

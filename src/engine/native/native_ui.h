@@ -4,6 +4,7 @@
 // program. Without desktop hooks (headless) nothing is shown: alerts wait for answerAlert() (the
 // `alert-button N` command) and every other request is only recorded in actions().
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -48,6 +49,8 @@ struct NativeHooks {
   std::function<bool(const std::vector<std::string>& argv)> launch;
   /// Runs from every pump() (the desktop hooks reap their finished helper programs there).
   std::function<void()> poll;
+  /// Runs once as the native layer goes (the desktop hooks wait for, then end, helpers still running).
+  std::function<void()> shutdown;
 };
 
 /// Desktop hooks: SDL message boxes over `window` (an SDL_Window*, may be null) and programs
@@ -69,6 +72,11 @@ class NativeUi {
   bool showAlert(const Owner& owner, Alert alert, std::function<void(int button)> onAnswer);
   /// The alert waiting for an answer, if any.
   const std::optional<Alert>& pendingAlert() const { return pending_; }
+  /// Counts the alerts shown so far: tells the next alert from an answered one with the same texts.
+  std::uint64_t alertSerial() const { return alertSerial_; }
+  /// From now on alerts are drawn by the program itself (answered through answerAlert) rather than
+  /// shown by the desktop's message box.
+  void drawAlertsInWindow() { drawnInWindow_ = true; }
   /// Answers the pending alert with button 1..N (runs its callback now). False when there is no
   /// alert or the number is out of range.
   bool answerAlert(int button);
@@ -96,7 +104,8 @@ class NativeUi {
   bool exitRequested() const { return exitRequested_; }
 
   /// Shows a pending alert through the desktop hook (this blocks until it is answered, as a
-  /// modal alert does) and runs its answer. Call once per frame.
+  /// modal alert does) and runs its answer, unless alerts are drawn in the window; reaps finished
+  /// helper programs. Call once per frame.
   void pump();
 
   /// Every request so far, oldest first.
@@ -109,6 +118,8 @@ class NativeUi {
   NativeHooks hooks_;
   std::function<void(std::string_view)> log_;
   std::optional<Alert> pending_;
+  std::uint64_t alertSerial_ = 0;
+  bool drawnInWindow_ = false;
   std::function<void(int)> onAnswer_;
   bool exitRequested_ = false;
   std::vector<NativeAction> actions_;

@@ -35,6 +35,9 @@ class WindowTest : public ::testing::Test {
     AppOptions o;
     o.documentsDir = (dir / "docs").string();
     o.resourceDir = (dir / "res").string();
+    // The window at the frame's own size, so window points map to content units as below.
+    o.windowWidth = o.pixelWidth;
+    o.windowHeight = o.pixelHeight;
     app = std::make_unique<App>(o);
     app->start(nullptr);
   }

@@ -5,13 +5,17 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <SDL_image.h>
+
 #include "engine/app/app.h"
 #include "engine/backend/backend.h"
+#include "engine/backend/window_placement.h"
 #include "engine/core/log.h"
 #include "engine/display/text_field.h"
 #include "engine/input/keyboard_focus.h"
 #include "engine/input/keys.h"
 #include "engine/input/touch.h"
+#include "engine/input/window_events.h"
 
 namespace engine {
 
@@ -38,10 +42,23 @@ void preventSessionBusAutolaunch() {
   setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus", 0);
 }
 
+// A window smaller than this is taken for a mistake, not a choice to restore.
+constexpr int kMinRememberedSize = 120;
+
+std::vector<WindowRect> usableAreas() {
+  std::vector<WindowRect> out;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(i, &r) == 0) out.push_back({r.x, r.y, r.w, r.h});
+  }
+  return out;
+}
+
 class WindowBackend : public Backend {
  public:
-  explicit WindowBackend(std::string title) : title_(std::move(title)) {}
+  explicit WindowBackend(WindowSetup setup) : setup_(std::move(setup)) {}
   ~WindowBackend() override {
+    rememberPlace();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -53,12 +70,16 @@ class WindowBackend : public Backend {
       logLine(std::string("video failed: ") + SDL_GetError());
       return false;
     }
-    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_RESIZABLE);
+    // Hidden until placed: its borders are known only once it exists.
+    window_ = SDL_CreateWindow(setup_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
       logLine(std::string("window failed: ") + SDL_GetError());
       return false;
     }
+    setIcon();
+    place(w, h);
+    SDL_ShowWindow(window_);
     // Without a GPU, the "accelerated" renderer is GL on a CPU rasteriser (llvmpipe): some 80 MB
     // and 80 ms to load before the first frame, for frames SDL's software renderer (the one the
     // headless backend and its shots use) draws as well. The window surface then skips GL too.
@@ -106,13 +127,7 @@ class WindowBackend : public Backend {
             touch(app, TouchPhase::Ended, ev.button.x, ev.button.y);
           }
           break;
-        case SDL_WINDOWEVENT:
-          // A touch that leaves with the window gone from under it is cancelled, as on a phone.
-          if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST && mouseDown_) {
-            mouseDown_ = false;
-            app.touches().dispatch(TouchPhase::Cancelled, lastX_, lastY_, 0);
-          }
-          break;
+        case SDL_WINDOWEVENT: windowEvent(app, ev.window); break;
         case SDL_TEXTINPUT:
           if (!app.keyboard().type(ev.text.text)) logLine("typed text dropped: no field, or not UTF-8");
           break;
@@ -185,18 +200,118 @@ class WindowBackend : public Backend {
         return;
       }
     }
+    // Their releases belong to the field too (a Backspace let go is not the back key).
+    if (app.keyboard().focused() &&
+        (k.keysym.sym == SDLK_BACKSPACE || k.keysym.sym == SDLK_RETURN || k.keysym.sym == SDLK_KP_ENTER))
+      return;
     if (k.repeat) return;
+    if (k.keysym.sym == SDLK_F11) {
+      if (down) toggleFullscreen();
+      return;
+    }
     std::string name;
-    if (k.keysym.sym == SDLK_ESCAPE || k.keysym.scancode == SDL_SCANCODE_AC_BACK) {
+    // Backspace is the back key too, unless a field is being edited (handled above).
+    if (k.keysym.sym == SDLK_ESCAPE || k.keysym.sym == SDLK_BACKSPACE || k.keysym.scancode == SDL_SCANCODE_AC_BACK) {
       name = "back";
     } else {
       name = SDL_GetKeyName(k.keysym.sym);
       std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     }
-    app.keys().dispatch(KeyEvent{name, down});
+    app.keys().dispatch(KeyEvent{name, down, (k.keysym.mod & KMOD_SHIFT) != 0});
   }
 
-  std::string title_;
+  void windowEvent(App& app, const SDL_WindowEvent& w) {
+    switch (w.event) {
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        // A touch that leaves with the window gone from under it is cancelled, as on a phone.
+        if (mouseDown_) {
+          mouseDown_ = false;
+          app.touches().dispatch(TouchPhase::Cancelled, lastX_, lastY_, 0);
+        }
+        app.windowChanged(WindowChange::focusLost);
+        break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED: app.windowChanged(WindowChange::focusGained); break;
+      case SDL_WINDOWEVENT_MINIMIZED:
+        minimised_ = true;
+        app.windowChanged(WindowChange::minimised);
+        break;
+      case SDL_WINDOWEVENT_RESTORED:
+        if (minimised_) {
+          minimised_ = false;
+          app.windowChanged(WindowChange::restored);
+        }
+        break;
+      case SDL_WINDOWEVENT_MOVED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED: noteWindowedPlace(); break;
+      default: break;
+    }
+  }
+
+  void setIcon() {
+    if (setup_.iconPath.empty()) return;
+    SDL_Surface* icon = IMG_Load(setup_.iconPath.c_str());
+    if (!icon) {
+      logLine("window icon " + setup_.iconPath + " not loaded: " + IMG_GetError());
+      return;
+    }
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  }
+
+  // Where the player left the window, if that still fits a display; else as large as the content's
+  // shape allows on the display it opens on.
+  void place(int contentW, int contentH) {
+    if (setup_.fixedWidth > 0 && setup_.fixedHeight > 0) {
+      setup_.placePath.clear();
+      SDL_SetWindowSize(window_, setup_.fixedWidth, setup_.fixedHeight);
+      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+      return;
+    }
+    WindowBorders b;
+    SDL_GetWindowBordersSize(window_, &b.top, &b.left, &b.bottom, &b.right);
+    const auto areas = usableAreas();
+    if (!setup_.placePath.empty()) {
+      if (auto kept = loadWindowRect(setup_.placePath); kept && fitsOneOf(*kept, b, areas, kMinRememberedSize)) {
+        apply(*kept);
+        return;
+      }
+    }
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    SDL_Rect u{0, 0, contentW, contentH};
+    if (SDL_GetDisplayUsableBounds(display, &u) != 0) logLine(std::string("usable area unknown: ") + SDL_GetError());
+    apply(fitWindow(contentW, contentH, {u.x, u.y, u.w, u.h}, b));
+  }
+
+  void apply(const WindowRect& r) {
+    SDL_SetWindowSize(window_, r.w, r.h);
+    SDL_SetWindowPosition(window_, r.x, r.y);
+    windowed_ = r;
+  }
+
+  void toggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+      logLine(std::string("full screen failed: ") + SDL_GetError());
+  }
+
+  // The place to remember is the plain window's: not full screen, minimised or maximised.
+  void noteWindowedPlace() {
+    const Uint32 f = SDL_GetWindowFlags(window_);
+    if (f & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))
+      return;
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+  }
+
+  void rememberPlace() {
+    if (!window_ || setup_.placePath.empty() || windowed_.w <= 0) return;
+    noteWindowedPlace();
+    saveWindowRect(setup_.placePath, windowed_);
+  }
+
+  WindowSetup setup_;
+  WindowRect windowed_;
+  bool minimised_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   bool mouseDown_ = false;
@@ -205,6 +320,6 @@ class WindowBackend : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> makeWindowBackend(const std::string& title) { return std::make_unique<WindowBackend>(title); }
+std::unique_ptr<Backend> makeWindowBackend(WindowSetup setup) { return std::make_unique<WindowBackend>(std::move(setup)); }
 
 }  // namespace engine
