@@ -8,6 +8,8 @@ PressButton::PressButton(std::function<void()> action, Options options)
 std::shared_ptr<PressButton> PressButton::attach(engine::DisplayObject& object,
                                                  std::function<void()> action, Options options) {
   auto button = std::make_shared<PressButton>(std::move(action), std::move(options));
+  // Every press button can be reached by the keyboard's focus ring, on every screen.
+  object.focusable = true;
   object.setTouchListener([button](const engine::TouchEvent& e) { return button->handle(e); });
   return button;
 }

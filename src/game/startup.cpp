@@ -18,6 +18,7 @@
 #include "engine/files/paths.h"
 #include "engine/input/keys.h"
 #include "engine/native/native_ui.h"
+#include "game/alert_overlay.h"
 #include "game/gws_preload.h"
 #include "game/scene_names.h"
 #include "game/scene_registry.h"
@@ -65,7 +66,10 @@ void Startup::run(engine::App& app) {
   // 2. The splash.
   showSplash();
 
-  // 3. Handlers that stay for the whole run.
+  // 3. Handlers that stay for the whole run; alerts drawn in the game's own look.
+  alerts_ = std::make_unique<AlertOverlay>(app, *lenguage_, [this] { sounds_->playButtonFX(); });
+  app.native().drawAlertsInWindow();
+  app.addService([this](double) { alerts_->update(); });
   installBackKey();
   installExit();
 

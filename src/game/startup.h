@@ -20,6 +20,8 @@ class Group;
 
 namespace quobs {
 
+class AlertOverlay;
+
 /// Everything that lives for the whole run. One per program; the app must outlive it.
 class Startup {
  public:
@@ -50,6 +52,7 @@ class Startup {
   std::unique_ptr<Lenguage> lenguage_;
   std::unique_ptr<Lenguage> english_;
   std::unique_ptr<FxSounds> sounds_;
+  std::unique_ptr<AlertOverlay> alerts_;
   std::unique_ptr<RankingClient> ranking_;
   SceneContext context_;
   std::unique_ptr<ScreenServices> services_;

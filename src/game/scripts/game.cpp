@@ -1,6 +1,7 @@
 #include "game/scripts/game.h"
 
 #include "engine/app/app.h"
+#include "engine/input/window_events.h"
 #include "engine/physics/physics_world.h"
 #include "game/scene_context.h"
 #include "game/scene_names.h"
@@ -10,6 +11,7 @@
 #include "game/scripts/game_end.h"
 #include "game/scripts/game_flash.h"
 #include "game/scripts/game_hud.h"
+#include "game/scripts/game_keys.h"
 #include "game/scripts/game_pause.h"
 #include "game/scripts/game_power_ups.h"
 
@@ -130,6 +132,21 @@ void Game::create() {
   powerUps_ = std::make_unique<GamePowerUps>(
       powerServices, GamePowerUpsLayers{*layers_.powerBar, *layers_.quobs, *layers_.buy, view()}, *partida_, *board_,
       [this] { openStore(); });
+
+  GameKeyTargets keyTargets;
+  keyTargets.inPlay = [this] { return !ending_ && !storeOpen_ && !hud_->pauseButton().isBlock; };
+  keyTargets.pauseButton = [this] { return &hud_->pauseImage(); };
+  keyTargets.powerButton = [this](int slot) { return powerUps_->buttonObject(slot); };
+  keys_ = std::make_unique<GameKeys>(app(), *this, *layers_.board, std::move(keyTargets));
+  app().window().add(*this, [this](engine::WindowChange change) { onWindowChange(change); });
+}
+
+void Game::onWindowChange(engine::WindowChange change) {
+  if (change != engine::WindowChange::focusLost && change != engine::WindowChange::minimised) return;
+  // Only a game in play: while the pause button is blocked (entry, pause, store, end) it stays.
+  if (ending_ || hud_->pauseButton().isBlock) return;
+  sounds().playButtonFX();
+  onPause();
 }
 
 void Game::enter() {

@@ -15,6 +15,7 @@
 namespace engine {
 class App;
 class Random;
+enum class WindowChange;
 }
 
 namespace quobs {
@@ -23,6 +24,7 @@ class GameBoard;
 class GameEnd;
 class GameFlash;
 class GameHud;
+class GameKeys;
 class GamePause;
 class GamePowerUps;
 
@@ -71,6 +73,8 @@ class Game : public Screen {
   void showBudgetStep(const BudgetStep& step);
   void endGame();
   void onPause();
+  // The window lost its focus or was minimised: pause as the pause button would.
+  void onWindowChange(engine::WindowChange change);
   void openStore();
   void onResume();
   void pauseTimers();
@@ -87,6 +91,7 @@ class Game : public Screen {
   std::unique_ptr<GamePause> pause_;
   std::unique_ptr<GameEnd> end_;
   std::unique_ptr<GamePowerUps> powerUps_;
+  std::unique_ptr<GameKeys> keys_;
 
   engine::TimerId clockStart_ = 0;
   engine::TimerId clock_ = 0;

@@ -48,6 +48,8 @@ class GameHud {
 
   /// The pause button's press state (its isBlock flag).
   PressButton& pauseButton() { return *pause_; }
+  /// The pause button's image (what a touch on the button hits).
+  engine::DisplayObject& pauseImage() { return *pauseImage_; }
   /// The bar's group.
   engine::Group& group() { return *group_; }
 

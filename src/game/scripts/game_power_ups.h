@@ -86,6 +86,11 @@ class GamePowerUps {
   /// Leaving the store: a button whose cached stock is above 0 is restored; every tab closes.
   void closeStore();
 
+  /// Button 1 (atomize), 2 (the middle one) or 3 (clone) of the bar; null for another number.
+  engine::DisplayObject* buttonObject(int number) const {
+    return number >= 1 && number <= 3 ? buttons_[static_cast<std::size_t>(number - 1)].group.get() : nullptr;
+  }
+
  private:
   struct Button {
     std::shared_ptr<engine::Group> group;
