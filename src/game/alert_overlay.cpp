@@ -107,6 +107,7 @@ void AlertOverlay::build(const engine::Alert& alert) {
   panel_->x = w / 2;
   panel_->y = h / 2;
 
+  pressed_.clear();
   modal_ = std::make_unique<engine::Owner>();
   app_.keys().setModal(*modal_, [this](const engine::KeyEvent& e) { return onKey(e); });
   app_.focus().setScope(panel_);
@@ -131,25 +132,28 @@ void AlertOverlay::answer(int button) {
 }
 
 bool AlertOverlay::onKey(const engine::KeyEvent& e) {
-  // The back key acts on its release, as the back key of the screens does, so the release of the
-  // Escape that closed the alert never reaches them.
-  if (e.name == "back") {
-    if (!e.down) {
-      if (buttonSound_) buttonSound_();
-      answer(buttons_ == 0 ? 0 : 1);
+  const std::string& k = e.name;
+  if (e.down) {
+    // Tab and the arrows move the ring over the alert's buttons at once.
+    if (k == "tab" || k == "up" || k == "down" || k == "left" || k == "right") {
+      app_.focus().onKey(e);
+      return true;
     }
+    pressed_.insert(k);
     return true;
   }
-  if (!e.down) return true;
-  if (e.name == "return" || e.name == "keypad enter" || e.name == "space") {
+  // A key answers on its release, and only when it went down over the alert: the Enter that
+  // opened it, let go a moment later, answers nothing, and no release leaks to the screen.
+  if (pressed_.erase(k) == 0) return true;
+  if (k == "back") {
+    if (buttonSound_) buttonSound_();
+    answer(buttons_ == 0 ? 0 : 1);
+  } else if (k == "return" || k == "keypad enter" || k == "space") {
     if (app_.focus().press()) return true;
-    if (e.name == "space") return true;
+    if (k == "space") return true;
     if (buttonSound_) buttonSound_();
     answer(buttons_);
-    return true;
   }
-  // Tab and the arrows move the ring over the alert's buttons; every other key stops here.
-  app_.focus().onKey(e);
   return true;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // The alerts of the native layer drawn by the game itself: a modal panel centred on the content,
 // in the current language's fonts, its buttons press buttons. Nothing under it takes touches or
-// keys; Enter takes the last button (or the focused one), Escape and Backspace the first.
+// keys; Enter takes the last button (or the focused one), Escape and Backspace the first, each
+// on its release.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "engine/core/lifetime.h"
 #include "engine/input/keys.h"
@@ -46,6 +49,8 @@ class AlertOverlay {
   std::shared_ptr<engine::Group> panel_;
   std::uint64_t shown_ = 0;
   int buttons_ = 0;
+  // Keys that went down while the alert showed; their releases answer it.
+  std::set<std::string> pressed_;
   std::unique_ptr<engine::Owner> modal_;
 };
 

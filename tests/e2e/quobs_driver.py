@@ -1,5 +1,6 @@
-"""Drives `quobs --headless` through its automation interface: one command per line in,
-one JSON line out. Each Game gets a fresh documents directory unless one is given."""
+"""Drives `quobs --headless` (or, with window=True, `quobs --automation`: the real window on the
+same virtual clock) through its automation interface: one command per line in, one JSON line
+out. Each Game gets a fresh documents directory unless one is given."""
 
 import json
 import os
@@ -12,7 +13,7 @@ class GameError(RuntimeError):
 
 
 class Game:
-    def __init__(self, binary=None, documents=None, seed=1, args=(), env=None):
+    def __init__(self, binary=None, documents=None, seed=1, args=(), env=None, window=False):
         self.binary = binary or os.environ["QUOBS_BINARY"]
         self._tmp = None
         if documents is None:
@@ -21,7 +22,8 @@ class Game:
         self.documents = documents
         self.stderr_path = os.path.join(tempfile.gettempdir(), f"quobs-e2e-{os.getpid()}-{id(self)}.log")
         self._stderr = open(self.stderr_path, "w+b")
-        cmd = [self.binary, "--headless", "--documents", documents, "--seed", str(seed), *args]
+        mode = "--automation" if window else "--headless"
+        cmd = [self.binary, mode, "--documents", documents, "--seed", str(seed), *args]
         self.proc = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=self._stderr, env=env)
 

@@ -99,7 +99,14 @@ bool FocusNavigator::move(FocusMove move) {
 bool FocusNavigator::press() {
   DisplayObject* f = focused();
   if (!f) return false;
-  const Bounds b = f->contentBounds();
+  // The centre of the part in view (a pill may run off the edge).
+  Bounds b = f->contentBounds();
+  if (const Stage* stage = root_.stage()) {
+    b.xMin = std::max(b.xMin, 0.0);
+    b.yMin = std::max(b.yMin, 0.0);
+    b.xMax = std::min<double>(b.xMax, stage->content().width);
+    b.yMax = std::min<double>(b.yMax, stage->content().height);
+  }
   const double x = (b.xMin + b.xMax) / 2, y = (b.yMin + b.yMax) / 2;
   // Through the dispatcher, as a finger would: whatever lies on top of the centre gets the touch.
   touches_.dispatch(TouchPhase::Began, x, y, kTouchId);
@@ -144,8 +151,8 @@ void FocusNavigator::update() {
     const double edge = kRingWidth / 2;
     b.xMin = std::max(b.xMin, edge);
     b.yMin = std::max(b.yMin, edge);
-    b.xMax = std::min(b.xMax, stage->content().width - edge);
-    b.yMax = std::min(b.yMax, stage->content().height - edge);
+    b.xMax = std::min<double>(b.xMax, stage->content().width - edge);
+    b.yMax = std::min<double>(b.yMax, stage->content().height - edge);
   }
   ring_->x = (b.xMin + b.xMax) / 2;
   ring_->y = (b.yMin + b.yMax) / 2;

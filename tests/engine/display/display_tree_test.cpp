@@ -43,6 +43,32 @@ TEST(DisplayTree, StackingOrderFollowsInsertToFrontAndToBack) {
   EXPECT_EQ(stage.numChildren(), 5u);
 }
 
+TEST(DisplayTree, PinnedChildrenStayInFrontOfEverythingInsertedLater) {
+  Group g;
+  named(g, "a");
+  auto overlay = std::make_shared<Rect>(0, 0, 1, 1);
+  overlay->id = "overlay";
+  g.insertPinned(overlay);
+  auto ring = std::make_shared<Rect>(0, 0, 1, 1);
+  ring->id = "ring";
+  g.insertPinned(ring);
+  named(g, "b");
+  g.insert(99, named(g, "c"));
+  EXPECT_EQ(ids(g), (std::vector<std::string>{"a", "b", "c", "overlay", "ring"}));
+  // A pinned child that leaves frees its place: what comes next goes in front again.
+  overlay->removeSelf();
+  named(g, "d");
+  EXPECT_EQ(ids(g), (std::vector<std::string>{"a", "b", "c", "d", "ring"}));
+  auto other = Group::create(nullptr);
+  other->insert(ring);
+  named(g, "e");
+  EXPECT_EQ(ids(g), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+  g.removeAll();
+  named(g, "f");
+  named(g, "g");
+  EXPECT_EQ(ids(g), (std::vector<std::string>{"f", "g"}));
+}
+
 TEST(DisplayTree, MovingToAnotherGroupKeepsTheObjectAlive) {
   Stage stage({320, 480}, nullptr);
   auto from = Group::create(&stage);

@@ -51,6 +51,34 @@ TEST(FrameListeners, ARemovedSelfIsNotCalledAgainAndDiesWithItsOwner) {
   EXPECT_EQ(frames.size(), 0u);
 }
 
+TEST(KeyListeners, AModalListenerAloneHearsKeysUntilItsOwnerGoes) {
+  KeyListeners keys;
+  TestOwner screen;
+  std::vector<std::string> calls;
+  keys.add(screen, [&](const KeyEvent& e) {
+    calls.push_back("screen " + e.name);
+    return true;
+  });
+  {
+    TestOwner alert;
+    keys.setModal(alert, [&](const KeyEvent& e) {
+      calls.push_back("alert " + e.name);
+      return e.name == "return";
+    });
+    // Even a key the modal listener leaves (false) goes nowhere else.
+    EXPECT_FALSE(keys.dispatch({"p", true}));
+    EXPECT_TRUE(keys.dispatch({"return", true}));
+    TestOwner later;
+    keys.add(later, [&](const KeyEvent&) {
+      calls.push_back("later");
+      return true;
+    });
+    keys.dispatch({"tab", true});
+  }
+  keys.dispatch({"tab", true});
+  EXPECT_EQ(calls, (std::vector<std::string>{"alert p", "alert return", "alert tab", "screen tab"}));
+}
+
 TEST(KeyListeners, NewestFirstAndHandledStops) {
   KeyListeners keys;
   TestOwner app, scene;
