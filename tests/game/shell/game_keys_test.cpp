@@ -19,7 +19,6 @@
 #include "game/scene_names.h"
 #include "game/scripts/fxsounds.h"
 #include "game/scripts/game.h"
-#include "game/scripts/game_power_ups.h"
 #include "screen_rig.h"
 
 namespace quobs {
@@ -54,6 +53,11 @@ class GameKeysTest : public ::testing::Test {
   int buttonSounds() {
     int n = 0;
     for (const auto& p : rig.app->audio().plays()) n += p.sound.find("button") != std::string::npos;
+    return n;
+  }
+  int played(const std::string& sound) {
+    int n = 0;
+    for (const auto& p : rig.app->audio().plays()) n += p.sound == sound;
     return n;
   }
   // The pieces by cell, read from their ids ("piece I J colour").
@@ -125,15 +129,16 @@ TEST_F(GameKeysTest, EnterGoesToTheRingedButtonBeforeTheBoard) {
 
 TEST_F(GameKeysTest, PPausesAndTheDigitsArmThePowerUps) {
   key("1");
-  EXPECT_EQ(game->powerUps().armed(), Armed::atomize);
+  EXPECT_EQ(played("activarMagia"), 1) << "atomize armed";
+  ASSERT_NE(find("hint"), nullptr);
   key("1");
-  EXPECT_EQ(game->powerUps().armed(), Armed::none) << "a second press disarms, as a second tap does";
+  EXPECT_EQ(played("desactivarMagia"), 1) << "a second press disarms, as a second tap does";
   key("p");
   rig.app->step(1000);
   EXPECT_TRUE(paused());
   // Paused, the board's keys do nothing.
   key("3");
-  EXPECT_EQ(game->powerUps().armed(), Armed::none);
+  EXPECT_EQ(played("activarMagia"), 1);
 }
 
 struct WindowCase {
