@@ -1,5 +1,7 @@
 #include "game/scripts/game_power_ups.h"
 
+#include <algorithm>
+
 #include "engine/analytics/analytics.h"
 #include "engine/app/app.h"
 #include "engine/core/log.h"
@@ -10,6 +12,7 @@
 #include "game/scripts/gf_prueba.h"
 #include "game/scripts/purchase_store.h"
 #include "game/scripts/utiles/buttonbuy.h"
+#include "game/scripts/utiles/fit_text.h"
 
 namespace quobs {
 
@@ -121,6 +124,10 @@ void GamePowerUps::buildButton(PowerSlot slot) {
   const std::string name(bar_.name(slot));
   b.name = engine::make<engine::Text>(*b.group, services_.text("magias", name.c_str()), 18, 14, services_.font, 12);
   b.name->setFillColor(0, 0, 0);
+  // A long name ("Entschärfen") steps down until it clears both the icon and the pill's round end.
+  const double iconRight = b.icon->x + 19;
+  const double room = 2 * std::min(b.name->x - iconRight - 1, third / 2 - b.name->x - 4);
+  fitText(*b.name, {12, 11, 10, 9, 8}, room);
   b.add = engine::make<engine::Text>(*b.group, "+ " + services_.text("game", "add"), 0, 0, services_.font, 24);
   b.add->setFillColor(0, 0, 0);
   fitSize(*b.add, {{third - 30, 18}});

@@ -274,7 +274,8 @@ const std::vector<Fit>& fits() {
       {"share pill label", true, 18, 1, 260, keys("store", {"share"})},
       {"record band title", true, 30, 1, 320, keys("store", {"record"})},
       {"gift box title", true, 30, 0.7, 215, keys("premio_caja", {"enhorabuena"})},
-      {"gift box prizes", true, 40, 1, 300, prizeTexts},
+      // The card shrinks a prize that does not fit its 204 of room; no further than 0.6, to stay legible.
+      {"gift box prizes", true, 40, 0.6, 204, prizeTexts},
       {"gift box bonus", true, 40, 0.65, 300, bonusTexts},
       {"gift box next game", false, 20, 1, 215, keys("premio_caja", {"proxima"})},
       {"gift box continue", true, 20, 1, 175, keys("premio_caja", {"seguimos"})},
