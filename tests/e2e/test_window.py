@@ -110,6 +110,12 @@ class WindowTest(unittest.TestCase):
         game = self.start()
         game.ok("goto mainmenu")
         game.step(1500)
+        # Backspace is the back key too; Escape in the alert takes its first button, "No".
+        self.key(game, "BackSpace")
+        self.assertIsNotNone(game.ok("alert")["alert"])
+        self.key(game, "Escape")
+        self.assertIsNone(game.ok("alert")["alert"])
+        self.assertFalse(game.find("alert"))
         self.key(game, "Escape")
         self.assertEqual(game.ok("alert")["alert"]["buttons"], ["No", "Yes"])
         ids = self.ids(game)
@@ -150,6 +156,10 @@ class WindowTest(unittest.TestCase):
         self.x("xdotool", "windowfocus", "--sync", self.window_id())
         # Tab walks the menu's buttons in reading order: the time mode, then the moves mode.
         self.key(game, "Tab", "Tab")
+        self.assertEqual(self.focused(game), "mode move")
+        self.key(game, "shift+Tab")
+        self.assertEqual(self.focused(game), "mode time")
+        self.key(game, "Tab")
         self.assertEqual(self.focused(game), "mode move")
         self.key(game, "Return")
         game.step(1000)

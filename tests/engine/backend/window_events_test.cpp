@@ -14,6 +14,7 @@
 #include "engine/input/keyboard_focus.h"
 #include "engine/input/keys.h"
 #include "engine/input/touch.h"
+#include "engine/input/window_events.h"
 
 
 namespace engine {
@@ -111,6 +112,46 @@ TEST_F(WindowTest, EscapeIsTheBackKeyAndTextGoesToTheFocusedField) {
   EXPECT_EQ(edits, (std::vector<std::string>{"0", "1\xC3\xB1o", "1\xC3\xB1", "3\xC3\xB1"}));
   // Keys typed into a field are not also offered to the key listeners.
   EXPECT_EQ(keys.size(), 2u);
+}
+
+TEST_F(WindowTest, BackspaceIsTheBackKeyUnlessAFieldTakesItAndF11IsTheWindowsOwn) {
+  std::vector<std::string> keys;
+  app->keys().add(app->stage(), [&](const KeyEvent& e) {
+    keys.push_back(e.name + (e.down ? " down" : " up"));
+    return true;
+  });
+  key(SDL_KEYDOWN, SDLK_BACKSPACE);
+  key(SDL_KEYUP, SDLK_BACKSPACE);
+  key(SDL_KEYDOWN, SDLK_F11);
+  key(SDL_KEYUP, SDLK_F11);
+  EXPECT_TRUE(app->pollInput());
+  EXPECT_EQ(keys, (std::vector<std::string>{"back down", "back up"}));
+
+  // Editing a field, neither the press nor the release of Backspace or Enter is the back key.
+  auto field = make<TextField>(app->stage(), 160, 300, 200, 30);
+  app->keyboard().set(field);
+  for (SDL_Keycode k : {SDLK_BACKSPACE, SDLK_RETURN}) {
+    key(SDL_KEYDOWN, k);
+    key(SDL_KEYUP, k);
+  }
+  EXPECT_TRUE(app->pollInput());
+  EXPECT_EQ(keys.size(), 2u);
+}
+
+TEST_F(WindowTest, TheWindowsFocusAndMinimiseReachItsListeners) {
+  std::vector<WindowChange> changes;
+  app->window().add(app->stage(), [&](WindowChange c) { changes.push_back(c); });
+  for (Uint8 event : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_MINIMIZED,
+                      SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_MAXIMIZED, SDL_WINDOWEVENT_RESTORED}) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    SDL_PushEvent(&e);
+  }
+  EXPECT_TRUE(app->pollInput());
+  // A restore from maximised is no return from minimised.
+  EXPECT_EQ(changes, (std::vector<WindowChange>{WindowChange::focusLost, WindowChange::focusGained,
+                                                WindowChange::minimised, WindowChange::restored}));
 }
 
 TEST_F(WindowTest, TheInputMethodComposesAndTheKeyboardFollowsTheFocus) {

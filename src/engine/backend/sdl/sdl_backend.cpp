@@ -16,6 +16,7 @@
 #include "engine/input/keys.h"
 #include "engine/input/touch.h"
 #include "engine/input/window_events.h"
+#include "engine/ui/focus_navigator.h"
 
 namespace engine {
 
@@ -167,6 +168,8 @@ class WindowBackend : public Backend {
     const double fx = ww > 0 ? static_cast<double>(ow) / ww : 1, fy = wh > 0 ? static_cast<double>(oh) / wh : 1;
     lastX_ = app.toContentX(px * fx);
     lastY_ = app.toContentY(py * fy);
+    // A player who takes the mouse no longer needs the keyboard's ring.
+    if (phase == TouchPhase::Began) app.focus().clear();
     app.touches().dispatch(phase, lastX_, lastY_, 0);
   }
 
