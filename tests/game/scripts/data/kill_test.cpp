@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "game/scripts/data/database.h"
+#include "forked_database.h"
 #include "temp_dir.h"
 
 namespace quobs {
@@ -30,16 +31,11 @@ class KillTest : public testing::Test {
 
   // Runs `work` on a database in a child process that ends without any clean-up.
   void inChild(const std::function<void(Database&)>& work) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      Database db(test::resourceDir(), docs.path(), quiet());
-      db.getGlobal();
+    const int code = test::exitCodeInChild(docs.path(), [&](Database& db) {
       work(db);
-      _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      return 0;
+    });
+    ASSERT_EQ(code, 0);
   }
 
   GlobalRow reopen() {

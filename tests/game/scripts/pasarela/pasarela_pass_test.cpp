@@ -3,14 +3,12 @@
 #include "game/scripts/pasarela_pass.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <ostream>
 #include <string>
 
+#include "game/scripts/data/forked_database.h"
 #include "game/scripts/data/temp_dir.h"
 
 namespace quobs {
@@ -146,25 +144,14 @@ void PrintTo(const KillPoint& k, std::ostream* os) { *os << k.name; }
 
 class PasarelaKill : public PasarelaPassTest, public testing::WithParamInterface<KillPoint> {};
 
-void die(sqlite3_context*, int, sqlite3_value**) { _exit(0); }
-
 TEST_P(PasarelaKill, LeavesNoneOfThePass) {
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    Database db(test::resourceDir(), docs.path(), quiet());
-    db.getGlobal();
-    sqlite3_create_function(db.getDB(), "die", 0, SQLITE_UTF8, nullptr, die, nullptr, nullptr);
-    const std::string sql = std::string("CREATE TEMP TRIGGER kill ") + GetParam().trigger + " BEGIN SELECT die(); END";
-    if (sqlite3_exec(db.getDB(), sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) _exit(2);
+  const int code = test::exitCodeInChild(docs.path(), [](Database& db) {
+    if (!test::dieOn(db, GetParam().trigger)) return 2;
     storePasarelaPass(db, fixtureGame(), fixtureTerms());
     // Reaching here means the trigger never fired.
-    _exit(3);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0) << "the kill point was not reached";
+    return 3;
+  });
+  ASSERT_EQ(code, 0) << "the kill point was not reached";
   EXPECT_EQ(reopen(), before);
 }
 
@@ -179,16 +166,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<KillPoint>& info) { return std::string(info.param.name); });
 
 TEST_F(PasarelaPassTest, KilledRightAfterTheCommitKeepsTheWholePass) {
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    Database db(test::resourceDir(), docs.path(), quiet());
-    db.getGlobal();
+  const int code = test::exitCodeInChild(docs.path(), [](Database& db) {
     storePasarelaPass(db, fixtureGame(), fixtureTerms());
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    return 0;
+  });
+  ASSERT_EQ(code, 0);
   EXPECT_EQ(reopen(), afterFixtureGame());
 }
 

@@ -3,15 +3,13 @@
 #include "game/scripts/purchase_store.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 #include <ostream>
 #include <string>
 
+#include "forked_database.h"
 #include "temp_dir.h"
 
 namespace quobs {
@@ -151,26 +149,14 @@ const Action kActions[] = {
 
 class Interrupted : public PurchaseStoreTest, public testing::WithParamInterface<Action> {};
 
-void die(sqlite3_context*, int, sqlite3_value**) { _exit(0); }
-
 TEST_P(Interrupted, AKillAfterTheFirstWriteStoresNothing) {
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    Database db(test::resourceDir(), docs.path(), quiet());
-    db.getGlobal();
-    sqlite3_create_function(db.getDB(), "die", 0, SQLITE_UTF8, nullptr, die, nullptr, nullptr);
-    const std::string sql = std::string("CREATE TEMP TRIGGER kill AFTER UPDATE OF ") + GetParam().firstWrite +
-                            " ON global BEGIN SELECT die(); END";
-    if (sqlite3_exec(db.getDB(), sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) _exit(2);
+  const int code = test::exitCodeInChild(docs.path(), [](Database& db) {
+    if (!test::dieOn(db, std::string("AFTER UPDATE OF ") + GetParam().firstWrite + " ON global")) return 2;
     GetParam().run(db);
     // Reaching here means the trigger never fired.
-    _exit(3);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0) << "the kill point was not reached";
+    return 3;
+  });
+  ASSERT_EQ(code, 0) << "the kill point was not reached";
   EXPECT_EQ(reopen(), before);
 }
 
@@ -188,17 +174,8 @@ TEST_P(Interrupted, ARefusedLastWriteStoresNothingAndRestoresTheCache) {
 }
 
 TEST_P(Interrupted, KilledRightAfterItKeepsAllOfIt) {
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    Database db(test::resourceDir(), docs.path(), quiet());
-    db.getGlobal();
-    _exit(GetParam().run(db) ? 0 : 4);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
+  const int code = test::exitCodeInChild(docs.path(), [](Database& db) { return GetParam().run(db) ? 0 : 4; });
+  ASSERT_EQ(code, 0);
   EXPECT_NE(reopen(), before);
 }
 
