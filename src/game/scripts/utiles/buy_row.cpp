@@ -83,26 +83,22 @@ void BuyRow::setLine2(const std::string& text, double size, double dy) {
 
 void BuyRow::open(engine::TweenManager& tweens, const engine::Owner& owner, double ms, engine::Easing easing,
                   std::function<void()> done) {
-  toggle_->rotation = 180;
-  engine::TweenParams p;
-  p.time = ms;
-  p.easing = easing;
-  p.x = tabOpenX_;
-  p.alpha = 1.0;
-  p.owner = &owner;
-  p.replace = true;
-  p.onComplete = std::move(done);
-  tweens.to(tab_, std::move(p));
+  slideTab(tweens, owner, ms, easing, 180, tabOpenX_, 1.0, std::move(done));
 }
 
 void BuyRow::close(engine::TweenManager& tweens, const engine::Owner& owner, double ms, engine::Easing easing,
                    std::function<void()> done) {
-  toggle_->rotation = 0;
+  slideTab(tweens, owner, ms, easing, 0, kTabClosedX, 0.0, std::move(done));
+}
+
+void BuyRow::slideTab(engine::TweenManager& tweens, const engine::Owner& owner, double ms, engine::Easing easing,
+                      double rotation, double x, double alpha, std::function<void()> done) {
+  toggle_->rotation = rotation;
   engine::TweenParams p;
   p.time = ms;
   p.easing = easing;
-  p.x = kTabClosedX;
-  p.alpha = 0.0;
+  p.x = x;
+  p.alpha = alpha;
   p.owner = &owner;
   p.replace = true;
   p.onComplete = std::move(done);

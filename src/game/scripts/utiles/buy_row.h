@@ -76,6 +76,9 @@ class BuyRow {
 
  private:
   void placeRight(engine::Text& text, double y);
+  // Turns the toggle to rotation at once and tweens the tab to x and alpha.
+  void slideTab(engine::TweenManager& tweens, const engine::Owner& owner, double ms, engine::Easing easing,
+                double rotation, double x, double alpha, std::function<void()> done);
 
   double tabOpenX_;
   std::shared_ptr<engine::Group> group_;
