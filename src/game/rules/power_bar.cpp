@@ -12,35 +12,30 @@ SpendPlan restaSpecial(PowerSlot slot, int modo, const PowerStock& stock, TablaP
   if (firstEver) {
     plan.events.push_back("Partidas Jugadas antes de usar una magia: " + std::to_string(stock.partidas_jugadas));
   }
-  // A stock already at 0 (the button out of step with the row) never goes negative.
-  const auto less = [](std::int64_t n) { return std::max<std::int64_t>(0, n - 1); };
+  // One of the stock `have` is spent into column, whose lifetime count was `spent`. A stock
+  // already at 0 (the button out of step with the row) never goes negative.
+  const auto spend = [&plan](std::int64_t have, GastadosColumn column, std::int64_t spent, const char* event) {
+    plan.stock = std::max<std::int64_t>(0, have - 1);
+    plan.column = column;
+    plan.gastados = spent + 1;
+    plan.events.push_back(event);
+  };
   switch (slot) {
     case PowerSlot::atomize:
-      plan.stock = less(stock.atomize);
-      plan.column = GastadosColumn::atomize;
-      plan.gastados = stock.atomize_gastados + 1;
+      spend(stock.atomize, GastadosColumn::atomize, stock.atomize_gastados, "GASTA ATOMIZE");
       tally.used_atomize = true;
-      plan.events.push_back("GASTA ATOMIZE");
       break;
     case PowerSlot::middle:
-      plan.stock = less(stock.mixed);
       if (modo == kModoVudOvir) {
-        plan.column = GastadosColumn::mixed;
-        plan.gastados = stock.mixed_gastados + 1;
-        plan.events.push_back("GASTA MIXED");
+        spend(stock.mixed, GastadosColumn::mixed, stock.mixed_gastados, "GASTA MIXED");
       } else {
-        plan.column = GastadosColumn::desactive;
-        plan.gastados = stock.desactive_gastados + 1;
-        plan.events.push_back("GASTA DESACTIVE");
+        spend(stock.mixed, GastadosColumn::desactive, stock.desactive_gastados, "GASTA DESACTIVE");
       }
       tally.used_mixed = true;
       break;
     case PowerSlot::clone:
-      plan.stock = less(stock.clone);
-      plan.column = GastadosColumn::clone;
-      plan.gastados = stock.clone_gastados + 1;
+      spend(stock.clone, GastadosColumn::clone, stock.clone_gastados, "GASTA CLONE");
       tally.used_clone = true;
-      plan.events.push_back("GASTA CLONE");
       break;
   }
   return plan;
