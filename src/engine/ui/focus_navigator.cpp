@@ -66,9 +66,29 @@ std::vector<DisplayObject*> FocusNavigator::candidates() const {
 
 DisplayObject* FocusNavigator::focused() const {
   auto f = focused_.lock();
-  if (!f || f->isRemoved()) return nullptr;
-  const auto list = candidates();
-  return std::find(list.begin(), list.end(), f.get()) != list.end() ? f.get() : nullptr;
+  if (!f || f->isRemoved() || !f->focusable) return nullptr;
+  // The same rules as collect(), read up the ancestors rather than down the whole tree (this runs
+  // every frame while something is focused).
+  auto scope = scope_.lock();
+  const DisplayObject* top = scoped_ && scope && !scope->isRemoved() ? scope.get() : &root_;
+  double alpha = 1;
+  bool reachesTop = false;
+  for (const DisplayObject* o = f.get(); o; o = o->parent()) {
+    if (!o->isVisible) return nullptr;
+    alpha *= o->alpha;
+    if (o != f.get())
+      if (const auto* group = dynamic_cast<const Group*>(o); group && !group->childrenTouchable) return nullptr;
+    if (o == top) {
+      reachesTop = true;
+      break;
+    }
+  }
+  if (!reachesTop || alpha <= 0.01) return nullptr;
+  const Stage* stage = root_.stage();
+  const ContentSize area = stage ? stage->content() : ContentSize{};
+  const Bounds b = f->contentBounds();
+  if (b.empty() || b.xMax <= 0 || b.yMax <= 0 || b.xMin >= area.width || b.yMin >= area.height) return nullptr;
+  return f.get();
 }
 
 void FocusNavigator::clear() {

@@ -36,6 +36,7 @@ class GameKeys {
   /// The touch id of the keyboard's touches on the board (the mouse is 0).
   static constexpr int kTouchId = 91;
 
+  /// Listens to app's keys while owner (the game screen) lives; the cursor goes into boardLayer.
   GameKeys(engine::App& app, const engine::Owner& owner, engine::Group& boardLayer, GameKeyTargets targets);
   ~GameKeys();
   GameKeys(const GameKeys&) = delete;

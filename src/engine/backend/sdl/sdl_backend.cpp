@@ -71,7 +71,7 @@ class WindowBackend : public Backend {
       logLine(std::string("video failed: ") + SDL_GetError());
       return false;
     }
-    // Hidden until placed: its borders are known only once it exists.
+    // Hidden until placed, so it never shows at the wrong size.
     window_ = SDL_CreateWindow(setup_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
@@ -79,8 +79,14 @@ class WindowBackend : public Backend {
       return false;
     }
     setIcon();
-    place(w, h);
+    const bool fitted = place(w, h, {});
     SDL_ShowWindow(window_);
+    // A window manager's borders are known once the window is mapped: a fitted window is fitted
+    // again inside them, so its title bar stays on the screen.
+    WindowBorders b;
+    if (fitted && SDL_GetWindowBordersSize(window_, &b.top, &b.left, &b.bottom, &b.right) == 0 &&
+        (b.top | b.left | b.bottom | b.right) != 0)
+      place(w, h, b);
     // Without a GPU, the "accelerated" renderer is GL on a CPU rasteriser (llvmpipe): some 80 MB
     // and 80 ms to load before the first frame, for frames SDL's software renderer (the one the
     // headless backend and its shots use) draws as well. The window surface then skips GL too.
@@ -261,28 +267,27 @@ class WindowBackend : public Backend {
     SDL_FreeSurface(icon);
   }
 
-  // Where the player left the window, if that still fits a display; else as large as the content's
-  // shape allows on the display it opens on.
-  void place(int contentW, int contentH) {
+  // Where the player left the window, if that still fits a display (false); else as large as the
+  // content's shape allows on the display it opens on, inside borders (true).
+  bool place(int contentW, int contentH, const WindowBorders& b) {
     if (setup_.fixedWidth > 0 && setup_.fixedHeight > 0) {
       setup_.placePath.clear();
       SDL_SetWindowSize(window_, setup_.fixedWidth, setup_.fixedHeight);
       SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-      return;
+      return false;
     }
-    WindowBorders b;
-    SDL_GetWindowBordersSize(window_, &b.top, &b.left, &b.bottom, &b.right);
     const auto areas = usableAreas();
     if (!setup_.placePath.empty()) {
       if (auto kept = loadWindowRect(setup_.placePath); kept && fitsOneOf(*kept, b, areas, kMinRememberedSize)) {
         apply(*kept);
-        return;
+        return false;
       }
     }
     const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
     SDL_Rect u{0, 0, contentW, contentH};
     if (SDL_GetDisplayUsableBounds(display, &u) != 0) logLine(std::string("usable area unknown: ") + SDL_GetError());
     apply(fitWindow(contentW, contentH, {u.x, u.y, u.w, u.h}, b));
+    return true;
   }
 
   void apply(const WindowRect& r) {
