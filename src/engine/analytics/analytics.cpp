@@ -52,7 +52,7 @@ void Analytics::logEvent(const std::string& name) {
     if (log_) log_(line);
     else std::cerr << line << '\n';
   }
-  events_.push_back(name);
+  events_.add(name);
   write(utcStamp() + "\tevent\t" + oneLine(name));
 }
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/recent_log.h"
+
 namespace engine {
 
 /// The analytics service; one per app.
@@ -29,8 +31,10 @@ class Analytics {
   /// Records one event: its name exactly (line breaks become blanks in the file only). Events
   /// given before start() are kept too, with a log line.
   void logEvent(const std::string& name);
-  /// Every event name so far, oldest first.
-  const std::vector<std::string>& events() const { return events_; }
+  /// Most events kept in memory for `events` (the file keeps them all).
+  static constexpr std::size_t kKeptEvents = 1000;
+  /// The last kKeptEvents event names, oldest first.
+  const std::vector<std::string>& events() const { return events_.entries(); }
   /// The events file.
   const std::filesystem::path& file() const { return file_; }
 
@@ -41,7 +45,7 @@ class Analytics {
   std::function<void(std::string_view)> log_;
   bool started_ = false;
   bool writeFailed_ = false;
-  std::vector<std::string> events_;
+  RecentLog<std::string> events_{kKeptEvents};
 };
 
 }  // namespace engine

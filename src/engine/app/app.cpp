@@ -268,18 +268,25 @@ void App::step(double ms) {
   }
 }
 
-void App::draw() {
+bool App::draw(Redraw redraw) {
   auto& p = *parts_;
-  if (!p.renderer) return;
+  if (!p.renderer) return false;
   int w = 0, h = 0;
   p.backend->outputSize(w, h);
   p.letterbox = letterboxFor(content_, w, h);
-  p.renderer->drawStage(*p.stageShared, p.letterbox);
+  return p.renderer->drawStage(*p.stageShared, p.letterbox, redraw);
+}
+
+Renderer* App::renderer() { return parts_->renderer.get(); }
+
+void App::invalidateFrame() {
+  if (parts_->renderer) parts_->renderer->invalidate();
 }
 
 void App::drawAndPresent() {
   const Uint64 begin = trace_.enabled() ? SDL_GetPerformanceCounter() : 0;
-  draw();
+  // A frame that looks like the last one is neither drawn nor presented.
+  if (!draw()) return;
   parts_->backend->present();
   if (!trace_.enabled()) return;
   const double ms = static_cast<double>(SDL_GetPerformanceCounter() - begin) * 1000.0 /
@@ -288,19 +295,29 @@ void App::drawAndPresent() {
   trace_.mark("present-" + (scene.empty() ? std::string("none") : scene), ms);
 }
 
-bool App::shot(const std::string& path) {
+bool App::readFrame(std::vector<std::uint32_t>& argb, int& width, int& height) {
   auto& p = *parts_;
   if (!p.renderer) {
-    logLine("shot before start");
+    logLine("frame read before start");
     return false;
   }
+  // The target holds the last frame drawn; whatever changed since is drawn first.
   draw();
+  p.backend->outputSize(width, height);
+  argb.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  if (SDL_RenderReadPixels(p.backend->renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), width * 4) != 0) {
+    logLine(std::string("could not read the frame: ") + SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+bool App::shot(const std::string& path) {
+  std::vector<std::uint32_t> pixels;
   int w = 0, h = 0;
-  p.backend->outputSize(w, h);
-  SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-  bool ok = surf && SDL_RenderReadPixels(p.backend->renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, surf->pixels,
-                                         surf->pitch) == 0;
-  if (ok) ok = IMG_SavePNG(surf, path.c_str()) == 0;
+  if (!readFrame(pixels, w, h)) return false;
+  SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+  const bool ok = surf && IMG_SavePNG(surf, path.c_str()) == 0;
   if (!ok) logLine("could not write PNG " + path + ": " + SDL_GetError());
   if (surf) SDL_FreeSurface(surf);
   return ok;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/content_area.h"
 #include "engine/core/random.h"
+#include "engine/display/renderer.h"
 #include "engine/scene/scene_manager.h"
 
 namespace engine {
@@ -127,8 +129,16 @@ class App {
   /// Runs one logical frame: services, timers, tweens, frame listeners, the scene transition, then
   /// pending scene changes.
   void frame();
-  /// Draws the current frame into the backend's target.
-  void draw();
+  /// Draws the current frame into the backend's target: by default only where it changed since
+  /// the last draw. True when anything was drawn.
+  bool draw(Redraw redraw = Redraw::Changed);
+  /// Reads the current frame's pixels (ARGB, rows top down); false and a log line before start.
+  bool readFrame(std::vector<std::uint32_t>& argb, int& width, int& height);
+  /// The renderer frames are drawn with; null before start().
+  Renderer* renderer();
+  /// Forgets what the window shows, so the next draw paints and presents all of it (its pixels
+  /// were lost or uncovered).
+  void invalidateFrame();
   /// Draws and writes the frame as a PNG; false and a log line on failure.
   bool shot(const std::string& path);
   /// Delivers pending window input (the mouse as touch 0, keys, typed text); false once the window

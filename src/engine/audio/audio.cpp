@@ -56,7 +56,7 @@ int Audio::play(const SoundHandle& sound, PlayOptions options) {
   } else if (options.onComplete) slot.onComplete = whileAlive(*options.owner, std::move(options.onComplete));
   const double fadeMs = std::max(0.0, options.edgeFadeMs);
   backend_->start(channel, sound, options.loops < 0 ? -1 : options.loops, fadeMs, nowMs_);
-  plays_.push_back({nowMs_, channel, sound->name(), fadeMs});
+  plays_.add({nowMs_, channel, sound->name(), fadeMs});
   return channel;
 }
 

@@ -14,6 +14,7 @@
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/sound.h"
 #include "engine/core/lifetime.h"
+#include "engine/core/recent_log.h"
 
 namespace engine {
 
@@ -110,8 +111,10 @@ class Audio {
   /// Game time of the last update (or of the end being notified, inside a notification).
   double nowMs() const { return nowMs_; }
 
-  /// Every accepted play so far, oldest first.
-  const std::vector<SoundPlay>& plays() const { return plays_; }
+  /// Most plays kept for `sounds`; older ones are dropped so a long session holds a fixed amount.
+  static constexpr std::size_t kKeptPlays = 1000;
+  /// The last kKeptPlays accepted plays, oldest first.
+  const std::vector<SoundPlay>& plays() const { return plays_.entries(); }
 
  private:
   struct Channel {
@@ -130,7 +133,7 @@ class Audio {
   int reserved_ = 0;
   double nowMs_ = 0;
   std::uint64_t nextSerial_ = 1;
-  std::vector<SoundPlay> plays_;
+  RecentLog<SoundPlay> plays_{kKeptPlays};
   std::vector<std::pair<std::function<void(const AudioEndEvent&)>, AudioEndEvent>> pending_;
 };
 

@@ -48,6 +48,14 @@ double sheetFactor(SDL_Texture* tex, const ImageSheet& sheet, double fallback) {
   return sheet.sheetWidth() > 0 && tw > 0 ? static_cast<double>(tw) / sheet.sheetWidth() : fallback;
 }
 
+// A clip box's pixels: its corners rounded to the nearest pixel edge.
+PixelRect clipPixelsOf(const Bounds& local, const Affine& m) {
+  const Bounds px = boxOf(m * Affine::of((local.xMin + local.xMax) / 2, (local.yMin + local.yMax) / 2, 0, 1, 1),
+                          local.xMax - local.xMin, local.yMax - local.yMin);
+  return {static_cast<int>(std::lround(px.xMin)), static_cast<int>(std::lround(px.yMin)),
+          static_cast<int>(std::lround(px.xMax)), static_cast<int>(std::lround(px.yMax))};
+}
+
 // Narrows the renderer's clip to a group's clip box (in the group's units, under m) for the group's
 // children, and puts the previous clip back when they are drawn. Nested boxes intersect.
 class ClipScope {
@@ -57,10 +65,8 @@ class ClipScope {
     active_ = true;
     hadClip_ = SDL_RenderIsClipEnabled(sdl_) == SDL_TRUE;
     SDL_RenderGetClipRect(sdl_, &previous_);
-    const Bounds px = boxOf(m * Affine::of((local->xMin + local->xMax) / 2, (local->yMin + local->yMax) / 2, 0, 1, 1),
-                            local->xMax - local->xMin, local->yMax - local->yMin);
-    const int x0 = static_cast<int>(std::lround(px.xMin)), y0 = static_cast<int>(std::lround(px.yMin));
-    SDL_Rect box{x0, y0, static_cast<int>(std::lround(px.xMax)) - x0, static_cast<int>(std::lround(px.yMax)) - y0};
+    const PixelRect px = clipPixelsOf(*local, m);
+    SDL_Rect box{px.x0, px.y0, px.x1 - px.x0, px.y1 - px.y0};
     SDL_Rect cut = box;
     if (hadClip_ && !SDL_IntersectRect(&previous_, &box, &cut)) cut = {0, 0, 0, 0};
     hidesAll_ = cut.w <= 0 || cut.h <= 0;
@@ -86,6 +92,66 @@ class ClipScope {
 
 Renderer::Renderer(SDL_Renderer* sdl, Assets& assets) : sdl_(sdl), assets_(assets) {
   SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+  // A software target is a surface that keeps its pixels from frame to frame; a GPU's back buffer
+  // after a present holds nothing to build on.
+  SDL_RendererInfo info{};
+  keepsPixels_ = SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+namespace {
+
+// The kinds whose drawing calls note their own looks while recording.
+bool builtIn(const DisplayObject& o) {
+  return dynamic_cast<const Group*>(&o) || dynamic_cast<const Image*>(&o) || dynamic_cast<const Sprite*>(&o) ||
+         dynamic_cast<const Text*>(&o) || dynamic_cast<const Rect*>(&o) || dynamic_cast<const Circle*>(&o) ||
+         dynamic_cast<const Line*>(&o) || dynamic_cast<const TextField*>(&o);
+}
+
+// True when a w x h box drawn under m from srcW x srcH texture pixels is an upright copy at
+// another size: SDL's software scaler then samples differently once a clip cuts the copy.
+bool scaledCopy(const Affine& m, double w, double h, double srcW, double srcH) {
+  if (std::abs(m.b) > 1e-9 || std::abs(m.c) > 1e-9) return false;
+  return std::abs(w * std::abs(m.a) - srcW) > 1e-3 || std::abs(h * std::abs(m.d) - srcH) > 1e-3;
+}
+
+// Grows each region until every object that must be drawn whole (see PaintItem::whole) and
+// reaches into it lies inside it, merging regions as they grow.
+std::vector<PixelRect> holdWholeObjects(std::vector<PixelRect> regions, const std::vector<PaintItem>& items,
+                                        const PixelRect& screen, std::size_t maxRegions) {
+  for (bool grew = true; grew && !regions.empty();) {
+    grew = false;
+    for (PixelRect& r : regions)
+      for (const PaintItem& item : items)
+        if (item.whole && !overlap(item.box, r).empty() && hull(item.box, r) != r) {
+          r = hull(item.box, r);
+          grew = true;
+        }
+    if (grew) regions = mergeRegions(std::move(regions), screen, maxRegions);
+  }
+  return regions;
+}
+
+}  // namespace
+
+PixelRect Renderer::clipPixels(const Bounds& local, const Affine& m) { return clipPixelsOf(local, m); }
+
+bool Renderer::skip(const DisplayObject& o, const Affine& m, double alpha, Fingerprint look, double w, double h,
+                    bool whole) {
+  if (!recording_ && !region_) return false;
+  // Antialiased rims, mask margins and glyphs reach a little past the box; a stroke half its width.
+  const double margin = 3 + std::max(o.strokeWidth(), 0.0) * pixelScaleOf(m);
+  const Bounds b = boxOf(m, w, h);
+  const PixelRect reach{static_cast<int>(std::floor(b.xMin - margin)), static_cast<int>(std::floor(b.yMin - margin)),
+                       static_cast<int>(std::ceil(b.xMax + margin)), static_cast<int>(std::ceil(b.yMax + margin))};
+  if (!recording_) return overlap(reach, *region_).empty();
+  const PixelRect shown = overlap(reach, recordClip_);
+  if (shown.empty()) return true;
+  const Color f = o.fillColor(), st = o.strokeColor();
+  look.add(o.kindName()).add(m.a).add(m.b).add(m.c).add(m.d).add(m.tx).add(m.ty).add(alpha);
+  look.add(&f, sizeof f).add(&st, sizeof st).add(o.strokeWidth()).add(w).add(h);
+  look.add(&recordClip_, sizeof recordClip_);
+  thisFrame_.push_back({&o, look.value(), shown, whole});
+  return true;
 }
 
 Renderer::~Renderer() {
@@ -443,17 +509,38 @@ void Renderer::drawObject(const DisplayObject& o, const Affine& view, double par
   if (!o.isVisible) return;
   const double alpha = parentAlpha * std::clamp(o.alpha, 0.0, 1.0);
   if (alpha <= 0) return;
+  const Affine m = view * Affine::of(o.x, o.y, o.rotation, o.xScale, o.yScale);
+  // A kind of the game's own is not asked to draw while recording: it is seen by its place,
+  // size, colours and what `tree` shows of it, and drawn whole whenever that changes.
+  if (recording_ && !builtIn(o)) {
+    Description d;
+    o.describe(d);
+    skip(o, m, alpha, Fingerprint().add(d.text.value_or("")).add(d.image.value_or("")).add(d.frame.value_or(-1)),
+         o.width(), o.height(), true);
+    return;
+  }
   // Each kind draws itself; new kinds need no change here.
-  o.draw(*this, view * Affine::of(o.x, o.y, o.rotation, o.xScale, o.yScale), alpha);
+  o.draw(*this, m, alpha);
 }
 
 void Renderer::drawChildren(const Group& group, const Affine& m, double alpha) {
+  if (recording_) {
+    const auto local = group.localClip();
+    const PixelRect outer = recordClip_;
+    if (local) recordClip_ = overlap(recordClip_, clipPixelsOf(*local, m));
+    if (!recordClip_.empty())
+      for (const auto& child : group.children()) drawObject(*child, m, alpha);
+    recordClip_ = outer;
+    return;
+  }
   const ClipScope clip(sdl_, group.localClip(), m);
   if (clip.hidesAll()) return;
   for (const auto& child : group.children()) drawObject(*child, m, alpha);
 }
 
 void Renderer::draw(const Image& o, const Affine& m, double alpha) {
+  const Fingerprint look =
+      Fingerprint().add(o.path()).add(static_cast<const void*>(o.sheet().get())).add(o.sheet() ? o.frame() : 0).add(o.grayscale());
   Color tint = o.fillColor();
   if (o.grayscale()) {
     // The tint is greyed with the pixels, so a tinted white image shows the grey of its tint.
@@ -467,12 +554,15 @@ void Renderer::draw(const Image& o, const Affine& m, double alpha) {
     SDL_Texture* tex = texture(o.path(), factor, o.grayscale());
     if (!tex) return;
     const double f = sheetFactor(tex, *o.sheet(), factor);
+    if (skip(o, m, alpha, look, o.width(), o.height(), scaledCopy(m, o.width(), o.height(), fr->width * f, fr->height * f)))
+      return;
     drawImage(tex, m, o.width(), o.height(), fr->x * f, fr->y * f, fr->width * f, fr->height * f, tint, alpha);
   } else {
     SDL_Texture* tex = texture(o.path(), assets_.variantForSize(o.path(), o.width(), o.height()), o.grayscale());
     if (!tex) return;
     int tw = 0, th = 0;
     SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    if (skip(o, m, alpha, look, o.width(), o.height(), scaledCopy(m, o.width(), o.height(), tw, th))) return;
     drawImage(tex, m, o.width(), o.height(), 0, 0, tw, th, tint, alpha);
   }
 }
@@ -485,11 +575,18 @@ void Renderer::draw(const Sprite& o, const Affine& m, double alpha) {
   const SheetFrame* fr = o.sheet()->frame(o.sheetFrame());
   if (!tex || !fr) return;
   const double f = sheetFactor(tex, *o.sheet(), factor);
+  if (skip(o, m, alpha, Fingerprint().add(static_cast<const void*>(o.sheet().get())).add(o.sheetFrame()), o.width(),
+           o.height(), scaledCopy(m, fr->width, fr->height, fr->width * f, fr->height * f)))
+    return;
   drawImage(tex, m, fr->width, fr->height, fr->x * f, fr->y * f, fr->width * f, fr->height * f, o.fillColor(),
             alpha);
 }
 
 void Renderer::draw(const Text& o, const Affine& m, double alpha) {
+  if (skip(o, m, alpha,
+           Fingerprint().add(o.text()).add(o.font()).add(o.size()).add(o.wrapWidth()).add(static_cast<int>(o.align())),
+           o.width(), o.height(), scaledCopy(m, 1, 1, assets_.scale(), assets_.scale())))
+    return;
   const double scale = assets_.scale();
   const int px = static_cast<int>(std::lround(o.size() * scale));
   TTF_Font* f = assets_.font(o.font(), px);
@@ -516,11 +613,13 @@ void Renderer::draw(const Text& o, const Affine& m, double alpha) {
 }
 
 void Renderer::draw(const Rect& o, const Affine& m, double alpha) {
+  if (skip(o, m, alpha, Fingerprint(), o.width(), o.height())) return;
   const bool filled = fillAxisRect(m, o.width(), o.height(), o.fillColor(), alpha);
   drawBox(o, m, alpha, {o.width(), o.height(), 0}, rectOutline(o.width(), o.height()), filled);
 }
 
 void Renderer::draw(const RoundedRect& o, const Affine& m, double alpha) {
+  if (skip(o, m, alpha, Fingerprint().add(o.radius()), o.width(), o.height())) return;
   const double ps = pixelScaleOf(m);
   const double r = std::clamp(o.radius(), 0.0, std::min(o.width(), o.height()) / 2);
   drawBox(o, m, alpha, {o.width(), o.height(), r},
@@ -528,6 +627,7 @@ void Renderer::draw(const RoundedRect& o, const Affine& m, double alpha) {
 }
 
 void Renderer::draw(const Circle& o, const Affine& m, double alpha) {
+  if (skip(o, m, alpha, Fingerprint().add(o.radius()), o.width(), o.height(), scaledCopy(m, 1, 1, 0, 0))) return;
   // A circle is a square with corners of its radius.
   const double r = o.radius();
   const bool filled = fillDisc(m, r, o.fillColor(), alpha);
@@ -560,6 +660,8 @@ void Renderer::drawBox(const DisplayObject& o, const Affine& m, double alpha, co
 }
 
 void Renderer::draw(const Line& o, const Affine& m, double alpha) {
+  if (skip(o, m, alpha, Fingerprint().add(o.dx1()).add(o.dy1()), o.width(), o.height()))
+    return;
   const double ps = pixelScaleOf(m);
   std::vector<MeshVertex> mesh;
   const double len = std::hypot(o.dx1() * 2, o.dy1() * 2);
@@ -582,6 +684,18 @@ void Renderer::draw(const Line& o, const Affine& m, double alpha) {
 }
 
 void Renderer::draw(const TextField& o, const Affine& m, double alpha) {
+  if (skip(o, m, alpha,
+           Fingerprint()
+               .add(o.text())
+               .add(o.composition())
+               .add(o.placeholder())
+               .add(o.font())
+               .add(o.size())
+               .add(o.hasFocus())
+               .add(o.hasBackground())
+               .add(o.centred()),
+           o.width(), o.height(), scaledCopy(m, 1, 1, assets_.scale(), assets_.scale())))
+    return;
   const double ps = pixelScaleOf(m);
   std::vector<MeshVertex> mesh;
   const auto box = transformed(rectOutline(o.width(), o.height()), m);
@@ -640,12 +754,56 @@ void Renderer::draw(const TextField& o, const Affine& m, double alpha) {
   }
 }
 
-void Renderer::drawStage(const Stage& stage, const Letterbox& box) {
+namespace {
+// More regions than this are drawn as their joint box: each costs a walk of the tree.
+constexpr std::size_t kMaxRegions = 6;
+}  // namespace
+
+bool Renderer::drawStage(const Stage& stage, const Letterbox& box, Redraw redraw) {
   const SDL_Color bg = toSdl(stage.background, 1);
-  SDL_SetRenderDrawColor(sdl_, bg.r, bg.g, bg.b, 255);
-  SDL_RenderClear(sdl_);
   const Affine view{box.scale, 0, 0, box.scale, box.offsetX, box.offsetY};
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(sdl_, &w, &h);
+  const PixelRect screen{0, 0, w, h};
+  // A cheap pass first: every object notes how it looks and where, and nothing is drawn.
+  thisFrame_.clear();
+  recording_ = true;
+  recordClip_ = screen;
   drawObject(stage, view, 1);
+  recording_ = false;
+  const std::uint64_t setting = Fingerprint().add(&bg, sizeof bg).add(&box, sizeof box).add(w).add(h).value();
+  const bool whole = redraw == Redraw::Full || !haveFrame_ || setting != lastSetting_;
+  std::vector<PixelRect> regions;
+  if (whole) regions = {screen};
+  else regions = holdWholeObjects(mergeRegions(damageBetween(lastFrame_, thisFrame_), screen, kMaxRegions), thisFrame_,
+                                  screen, kMaxRegions);
+  // Without kept pixels, any change means the whole frame.
+  if (!keepsPixels_ && !regions.empty()) regions = {screen};
+  std::swap(lastFrame_, thisFrame_);
+  lastSetting_ = setting;
+  haveFrame_ = true;
+  painted_ = regions;
+  if (regions.empty()) return false;
+  if (regions.size() == 1 && regions[0] == screen) {
+    SDL_SetRenderDrawColor(sdl_, bg.r, bg.g, bg.b, 255);
+    SDL_RenderClear(sdl_);
+    drawObject(stage, view, 1);
+    return true;
+  }
+  // Each region alone: cleared, then whatever reaches into it drawn in order, clipped to it.
+  for (const PixelRect& r : regions) {
+    const SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+    SDL_RenderSetClipRect(sdl_, &rect);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl_, bg.r, bg.g, bg.b, 255);
+    SDL_RenderFillRect(sdl_, &rect);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    region_ = r;
+    drawObject(stage, view, 1);
+  }
+  region_.reset();
+  SDL_RenderSetClipRect(sdl_, nullptr);
+  return true;
 }
 
 namespace {

@@ -2,12 +2,14 @@
 
 #include <compare>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "engine/core/content_area.h"
 #include "engine/display/assets.h"
+#include "engine/display/damage.h"
 #include "engine/display/display_object.h"
 #include "engine/display/shape_mesh.h"
 
@@ -27,6 +29,12 @@ class Stage;
 class Text;
 class TextField;
 
+/// How much of the stage a draw paints.
+enum class Redraw {
+  Changed,  ///< only the regions where the frame differs from the last one drawn (nothing if none)
+  Full,     ///< the whole frame
+};
+
 /// Draws a display tree with an SDL_Renderer (a window's, or a software one on a surface), with
 /// antialiased shapes (a translucent one blends each pixel once, through a cached coverage mask) and
 /// one texture per image file and variant. Each image takes the variant its
@@ -40,8 +48,15 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  /// Clears to the stage's background, draws it through letterbox and leaves the result in the target.
-  void drawStage(const Stage& stage, const Letterbox& letterbox);
+  /// Draws the stage through letterbox into the target: every pixel (Full), or only the merged
+  /// regions where some object looks different from the last frame drawn (Changed; the whole frame
+  /// when the target does not keep its pixels between frames, as a GPU's back buffer). True when
+  /// anything was drawn, so the frame needs presenting.
+  bool drawStage(const Stage& stage, const Letterbox& letterbox, Redraw redraw = Redraw::Changed);
+  /// Forgets the last frame drawn: the next Changed draw paints everything (a window's pixels lost).
+  void invalidate() { haveFrame_ = false; }
+  /// The regions the last drawStage painted (the whole output when it drew all of it).
+  const std::vector<PixelRect>& paintedRegions() const { return painted_; }
   /// Draws object (and its children) with content->pixel transform view: the object draws itself.
   void drawObject(const DisplayObject& object, const Affine& view, double parentAlpha);
   /// A group's children, inside its clip box when it has one.
@@ -66,6 +81,14 @@ class Renderer {
  private:
   // grey: the image's grey-scale copy, made from the file's pixels and cached beside the colour one.
   SDL_Texture* texture(const std::string& path, int factor, bool grey = false);
+  // While recording, notes how the object looks and where it can reach, and answers true (draw
+  // nothing); while painting a region, true when the object lies outside it. look holds the
+  // kind's own state; place, size, colours and opacity are added here.
+  // whole: the object must be drawn whole or not at all in a region (see PaintItem::whole).
+  bool skip(const DisplayObject& o, const Affine& m, double alpha, Fingerprint look, double w, double h,
+            bool whole = false);
+  // The pixels a group's clip box keeps, under m.
+  static PixelRect clipPixels(const Bounds& local, const Affine& m);
   SDL_Texture* textTexture(const std::string& font, int px, const std::string& text, int wrapPx);
   void drawImage(SDL_Texture* tex, const Affine& m, double w, double h, double sx, double sy,
                  double sw, double sh, Color tint, double alpha);
@@ -104,6 +127,15 @@ class Renderer {
   std::map<MaskKey, Mask> masks_;
   std::vector<MaskKey> maskOrder_;
   long maskPixels_ = 0;
+  // Damage tracking: what the last frame drew and what this one draws, call by call.
+  bool recording_ = false;
+  bool haveFrame_ = false;
+  bool keepsPixels_ = false;
+  std::vector<PaintItem> lastFrame_, thisFrame_;
+  PixelRect recordClip_;
+  std::optional<PixelRect> region_;  // the region being painted, for culling
+  std::vector<PixelRect> painted_;
+  std::uint64_t lastSetting_ = 0;  // background, letterbox and output size of the last frame
 };
 
 }  // namespace engine

@@ -9,6 +9,8 @@
 #include <map>
 #include <mutex>
 
+#include "engine/core/recent_log.h"
+
 namespace engine {
 
 namespace {
@@ -66,7 +68,7 @@ struct HttpClient::Impl {
   std::map<RequestId, std::unique_ptr<Transfer>> active;
   std::deque<Ready> ready;
   RequestId nextId = 1;
-  std::vector<SentRequest> sent;
+  RecentLog<SentRequest> sent{HttpClient::kKeptRequests};
   std::function<double()> clock;
   std::function<void(std::string_view)> log;
   bool pumping = false;
@@ -175,7 +177,7 @@ RequestId HttpClient::request(const Owner& owner, HttpRequest request,
   t->headers = curl_slist_append(t->headers, "Expect:");
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
 
-  d.sent.push_back({d.clock ? d.clock() : 0.0, request.method, request.url, request.headers, request.body});
+  d.sent.add({d.clock ? d.clock() : 0.0, request.method, request.url, request.headers, request.body});
   curl_multi_add_handle(d.multi, e);
   d.active.emplace(id, std::move(t));
   return id;
@@ -234,6 +236,6 @@ bool HttpClient::drain(int timeoutMs) {
 
 std::size_t HttpClient::inFlight() const { return impl_->active.size() + impl_->ready.size(); }
 
-const std::vector<SentRequest>& HttpClient::sent() const { return impl_->sent; }
+const std::vector<SentRequest>& HttpClient::sent() const { return impl_->sent.entries(); }
 
 }  // namespace engine

@@ -93,7 +93,9 @@ class HttpClient {
   /// Requests not yet completed (or cancelled).
   std::size_t inFlight() const;
 
-  /// Every request sent so far, oldest first.
+  /// Most requests kept for `requests`; older ones are dropped so a long session holds a fixed amount.
+  static constexpr std::size_t kKeptRequests = 200;
+  /// The last kKeptRequests requests sent, oldest first.
   const std::vector<SentRequest>& sent() const;
 
  private:

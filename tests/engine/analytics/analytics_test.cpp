@@ -90,5 +90,17 @@ TEST_F(AnalyticsTest, AnUnwritableFileGivesOneLogLineAndTheEventsAreStillKept) {
   EXPECT_EQ(analytics.events(), (std::vector<std::string>{"a", "b"}));
 }
 
+TEST_F(AnalyticsTest, MemoryKeepsTheLatestEventsWhileTheFileKeepsThemAll) {
+  Analytics analytics(dir_, sink_);
+  analytics.start("KEY0");
+  const std::size_t total = Analytics::kKeptEvents + 10;
+  for (std::size_t i = 0; i < total; ++i) analytics.logEvent("e" + std::to_string(i));
+  const auto kept = analytics.events();
+  ASSERT_EQ(kept.size(), Analytics::kKeptEvents);
+  EXPECT_EQ(kept.front(), "e10");
+  EXPECT_EQ(kept.back(), "e" + std::to_string(total - 1));
+  EXPECT_EQ(lines(dir_ / Analytics::kFile).size(), total + 1) << "the session line and every event";
+}
+
 }  // namespace
 }  // namespace engine

@@ -63,6 +63,20 @@ TEST_F(AudioChannels, PlayOnABusyChannelIsRefusedAndTheRunningSoundGoesOn) {
   EXPECT_EQ(audio_.plays()[0].sound, "blast");
 }
 
+TEST_F(AudioChannels, PlayLogKeepsOnlyTheMostRecentPlays) {
+  const auto sound = tone(10, "tick");
+  const std::size_t total = Audio::kKeptPlays + 25;
+  for (std::size_t i = 0; i < total; ++i) {
+    ASSERT_NE(audio_.play(sound, 2), 0);
+    runTo(now_ + kFrameMs);  // the tick ends, freeing its channel
+  }
+  const auto plays = audio_.plays();
+  ASSERT_EQ(plays.size(), Audio::kKeptPlays);
+  // The oldest went first: the log starts at play 26 and ends with the last one.
+  EXPECT_NEAR(plays.front().timeMs, 25 * kFrameMs, 1e-6);
+  EXPECT_NEAR(plays.back().timeMs, (total - 1) * kFrameMs, 1e-6);
+}
+
 TEST_F(AudioChannels, BadChannelsAndNullSoundsAreRefused) {
   const auto sound = tone(100, "a");
   for (int channel : {-1, Audio::kChannels + 1}) EXPECT_EQ(audio_.play(sound, channel), 0);

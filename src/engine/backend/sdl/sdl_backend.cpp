@@ -134,6 +134,10 @@ class WindowBackend : public Backend {
             touch(app, TouchPhase::Ended, ev.button.x, ev.button.y);
           }
           break;
+        // Pixels the window lost (a reset GPU) are drawn and shown again whole, since a frame that
+        // did not change is otherwise never presented.
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET: app.invalidateFrame(); break;
         case SDL_WINDOWEVENT: windowEvent(app, ev.window); break;
         case SDL_TEXTINPUT:
           if (!app.keyboard().type(ev.text.text)) logLine("typed text dropped: no field, or not UTF-8");
@@ -230,6 +234,10 @@ class WindowBackend : public Backend {
   }
 
   void windowEvent(App& app, const SDL_WindowEvent& w) {
+    // Uncovered, resized or shown again: the window's pixels are drawn and presented whole.
+    if (w.event == SDL_WINDOWEVENT_EXPOSED || w.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+        w.event == SDL_WINDOWEVENT_SHOWN || w.event == SDL_WINDOWEVENT_RESTORED)
+      app.invalidateFrame();
     switch (w.event) {
       case SDL_WINDOWEVENT_FOCUS_LOST:
         // A touch that leaves with the window gone from under it is cancelled, as on a phone.

@@ -1,0 +1,111 @@
+#include "engine/display/damage.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace engine {
+
+PixelRect overlap(const PixelRect& a, const PixelRect& b) {
+  return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+PixelRect hull(const PixelRect& a, const PixelRect& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+Fingerprint& Fingerprint::add(const void* bytes, std::size_t n) {
+  const auto* p = static_cast<const unsigned char*>(bytes);
+  for (std::size_t i = 0; i < n; ++i) {
+    h_ ^= p[i];
+    h_ *= 1099511628211ull;
+  }
+  return *this;
+}
+
+Fingerprint& Fingerprint::add(std::string_view s) {
+  add(static_cast<int>(s.size()));
+  return add(s.data(), s.size());
+}
+
+std::vector<PixelRect> damageBetween(const std::vector<PaintItem>& before, const std::vector<PaintItem>& after) {
+  std::vector<PixelRect> damage;
+  if (before == after) return damage;
+  std::unordered_map<const void*, std::size_t> where;
+  where.reserve(before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) where.emplace(before[i].object, i);
+  std::vector<bool> matched(before.size(), false);
+  // Unchanged objects must keep their order: one drawn behind an object it used to cover is
+  // drawn again where it lies.
+  std::size_t lastKept = 0;
+  bool anyKept = false;
+  for (const PaintItem& now : after) {
+    const auto it = where.find(now.object);
+    // An object drawn twice in a frame matches once; its other calls count as new.
+    if (it == where.end() || matched[it->second]) {
+      damage.push_back(now.box);
+      continue;
+    }
+    const std::size_t i = it->second;
+    matched[i] = true;
+    const PaintItem& was = before[i];
+    if (was.look != now.look || was.box != now.box) {
+      damage.push_back(was.box);
+      damage.push_back(now.box);
+      continue;
+    }
+    if (anyKept && i < lastKept) damage.push_back(now.box);
+    else lastKept = i;
+    anyKept = true;
+  }
+  for (std::size_t i = 0; i < before.size(); ++i)
+    if (!matched[i]) damage.push_back(before[i].box);
+  std::erase_if(damage, [](const PixelRect& b) { return b.empty(); });
+  return damage;
+}
+
+namespace {
+
+// Two boxes join when their joint box is little larger than the two apart (or they meet):
+// one region drawn once costs less than two walks of the tree over nearly the same pixels.
+bool worthJoining(const PixelRect& a, const PixelRect& b) {
+  const PixelRect grown{a.x0 - 1, a.y0 - 1, a.x1 + 1, a.y1 + 1};
+  if (!overlap(grown, b).empty()) return true;
+  const long joint = hull(a, b).area();
+  return joint <= (a.area() + b.area()) * 3 / 2 + 4096;
+}
+
+}  // namespace
+
+std::vector<PixelRect> mergeRegions(std::vector<PixelRect> boxes, const PixelRect& screen, std::size_t maxRegions) {
+  std::vector<PixelRect> regions;
+  for (const PixelRect& b : boxes) {
+    const PixelRect cut = overlap(b, screen);
+    if (!cut.empty()) regions.push_back(cut);
+  }
+  // Join until no pair is worth joining; each join may make new pairs worth it.
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (std::size_t i = 0; i < regions.size() && !joined; ++i)
+      for (std::size_t j = i + 1; j < regions.size(); ++j)
+        if (worthJoining(regions[i], regions[j])) {
+          regions[i] = hull(regions[i], regions[j]);
+          regions.erase(regions.begin() + static_cast<std::ptrdiff_t>(j));
+          joined = true;
+          break;
+        }
+  }
+  long total = 0;
+  for (const PixelRect& r : regions) total += r.area();
+  if (regions.size() > maxRegions || total * 10 > screen.area() * 6) {
+    PixelRect all;
+    for (const PixelRect& r : regions) all = hull(all, r);
+    // Most of the screen: one plain full redraw.
+    if (all.area() * 10 > screen.area() * 6) all = screen;
+    regions = all.empty() ? std::vector<PixelRect>{} : std::vector<PixelRect>{all};
+  }
+  return regions;
+}
+
+}  // namespace engine

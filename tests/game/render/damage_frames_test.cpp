@@ -1,0 +1,156 @@
+// Drawing only what changed gives the same pixels as drawing everything: a real game (falling
+// pieces, removals with their flying hats, the flash, the pause menu sliding in and out) is drawn
+// frame by frame by the app, which paints only the changed regions, and by a second renderer that
+// paints the whole frame each time.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/app.h"
+#include "engine/display/renderer.h"
+#include "engine/display/stage.h"
+#include "engine/input/touch.h"
+#include "game/rules/board_geometry.h"
+#include "game/scripts/game.h"
+#include "game/scripts/game_board.h"
+#include "game/scripts/game_flash.h"
+#include "game/settings.h"
+#include "game/startup.h"
+#include "support/unique_test_dir.h"
+
+namespace quobs {
+namespace {
+
+// A software renderer of its own that draws the app's stage whole.
+class FullRedraw {
+ public:
+  FullRedraw(engine::App& app, int w, int h) : app_(app) {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    sdl_ = SDL_CreateSoftwareRenderer(surface_);
+    renderer_ = std::make_unique<engine::Renderer>(sdl_, app.assets());
+  }
+  ~FullRedraw() {
+    renderer_.reset();
+    SDL_DestroyRenderer(sdl_);
+    SDL_FreeSurface(surface_);
+  }
+  std::vector<std::uint32_t> frame() {
+    renderer_->drawStage(app_.stage(), engine::letterboxFor(app_.content(), surface_->w, surface_->h),
+                         engine::Redraw::Full);
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(surface_->w * surface_->h));
+    SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), surface_->w * 4);
+    return px;
+  }
+
+ private:
+  engine::App& app_;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* sdl_ = nullptr;
+  std::unique_ptr<engine::Renderer> renderer_;
+};
+
+class DamageDrawing : public ::testing::Test {
+ protected:
+  DamageDrawing() : dir_(test_support::uniqueTestDir("quobs_damage")), startup_(Settings{}) {
+    std::filesystem::remove_all(dir_);
+    engine::AppOptions options;
+    options.headless = true;
+    options.documentsDir = dir_.string();
+    options.resourceDir = QUOBS_RESOURCE_DIR;
+    options.seed = 7;
+    app_ = std::make_unique<engine::App>(options);
+    app_->start([this](engine::App& app) { startup_.run(app); });
+  }
+  ~DamageDrawing() override {
+    app_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+
+  // Runs frames one by one, comparing each frame the app drew by regions with a whole redraw.
+  void compareFrames(int count, const std::string& what) {
+    for (int f = 0; f < count; ++f) {
+      app_->frame();
+      std::vector<std::uint32_t> drawn;
+      int w = 0, h = 0;
+      ASSERT_TRUE(app_->readFrame(drawn, w, h));
+      if (!full_) full_ = std::make_unique<FullRedraw>(*app_, w, h);
+      const std::vector<std::uint32_t> whole = full_->frame();
+      ASSERT_EQ(drawn.size(), whole.size());
+      std::size_t differing = 0, first = 0;
+      for (std::size_t i = 0; i < drawn.size(); ++i)
+        if (drawn[i] != whole[i] && differing++ == 0) first = i;
+      ASSERT_EQ(differing, 0u) << what << ", frame " << f << ": first at x " << first % w << " y " << first / w
+                               << ": " << std::hex << drawn[first] << " instead of " << whole[first];
+      const auto& regions = app_->renderer()->paintedRegions();
+      if (regions.empty()) ++unchanged_;
+      else if (!(regions.size() == 1 && regions[0] == engine::PixelRect{0, 0, w, h})) ++partial_;
+    }
+  }
+
+  engine::DisplayObject* find(const engine::DisplayObject& from, const std::string& id) {
+    for (const auto& c : from.children()) {
+      if (c->id == id) return c.get();
+      if (auto* d = find(*c, id)) return d;
+    }
+    return nullptr;
+  }
+
+  void tap(const std::string& id) {
+    engine::DisplayObject* o = find(app_->stage(), id);
+    ASSERT_NE(o, nullptr) << id;
+    app_->touches().dispatch(engine::TouchPhase::Began, o->contentX(), o->contentY());
+    app_->touches().dispatch(engine::TouchPhase::Ended, o->contentX(), o->contentY());
+  }
+
+  std::filesystem::path dir_;
+  Startup startup_;
+  std::unique_ptr<engine::App> app_;
+  std::unique_ptr<FullRedraw> full_;
+  int unchanged_ = 0, partial_ = 0;  // frames drawn not at all, and in part
+};
+
+TEST_F(DamageDrawing, EveryFrameOfARealGameEqualsAWholeRedraw) {
+  app_->step(1500);
+  app_->scenes().gotoScene("remove_game");
+  app_->scenes().apply();
+  auto* game = dynamic_cast<Game*>(app_->scenes().find("game"));
+  ASSERT_NE(game, nullptr);
+  compareFrames(30, "pieces falling in");
+  for (int removal = 0; removal < 3; ++removal) {
+    // The largest group goes, its hats fly, the rest falls and the refill drops in.
+    Partida& partida = game->partida();
+    Cell best{1, 1};
+    std::size_t most = 0;
+    for (int i = 1; i <= kBoardSize; ++i)
+      for (int j = 1; j <= kBoardSize; ++j) {
+        const std::size_t n = partida.select({i, j}, Armed::none).size();
+        partida.deselect();
+        if (n > most) most = n, best = {i, j};
+      }
+    const engine::DisplayObject& piece = game->board().at(best)->group();
+    app_->touches().dispatch(engine::TouchPhase::Began, piece.contentX(), piece.contentY());
+    compareFrames(3, "a group held");
+    app_->touches().dispatch(engine::TouchPhase::Ended, piece.contentX(), piece.contentY());
+    compareFrames(20, "removal " + std::to_string(removal));
+  }
+  game->flash().flashCombo();
+  compareFrames(20, "the flash");
+  tap("pause");
+  compareFrames(30, "the pause menu coming in");
+  compareFrames(5, "the pause menu at rest");
+  tap("resume");
+  compareFrames(20, "the pause menu going");
+  // The comparison saw the cases it is about.
+  EXPECT_GT(partial_, 0);
+  EXPECT_GT(unchanged_, 0);
+}
+
+}  // namespace
+}  // namespace quobs
