@@ -6,6 +6,7 @@ import os
 import re
 import signal
 import socket
+import sqlite3
 import subprocess
 import tempfile
 import urllib.request
@@ -15,7 +16,8 @@ class Rankd:
     def __init__(self, binary=None):
         self.binary = binary or os.environ["QUOBS_RANKD"]
         self._tmp = tempfile.TemporaryDirectory(prefix="quobs-rankd-e2e-")
-        cmd = [self.binary, "--listen", "127.0.0.1:0", "--db", os.path.join(self._tmp.name, "rank.db"), "--quiet"]
+        self.db = os.path.join(self._tmp.name, "rank.db")
+        cmd = [self.binary, "--listen", "127.0.0.1:0", "--db", self.db, "--quiet"]
         self.proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         line = self.proc.stdout.readline().decode()
         match = re.search(r"listening on ([\d.]+):(\d+)", line)
@@ -29,6 +31,11 @@ class Rankd:
         with urllib.request.urlopen(f"{self.url}/quobs/records/{mode}/json/10/{device_id}", timeout=5) as answer:
             return json.loads(answer.read())
 
+    def device_names(self):
+        """{device id: nickname} of every registered device."""
+        with sqlite3.connect(self.db) as db:
+            return dict(db.execute("SELECT device, name FROM devices"))
+
     def stop(self):
         if self.proc.poll() is None:
             self.proc.send_signal(signal.SIGTERM)
@@ -41,6 +48,11 @@ class Rankd:
 
     def __exit__(self, *exc):
         self.stop()
+
+
+def service_args(url):
+    """The options that point a game at the service at url."""
+    return ["--service-url", url, "--listing-url", url]
 
 
 def closed_port_url():

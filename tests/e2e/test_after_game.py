@@ -10,7 +10,7 @@ import time
 import unittest
 
 from quobs_driver import Game
-from rankd_server import Rankd, closed_port_url
+from rankd_server import Rankd, closed_port_url, service_args
 from test_game import board, find_pair
 
 SPLASH_MS = 1500
@@ -25,10 +25,6 @@ def open_game(args=(), **stored):
     for field, value in stored.items():
         game.ok(f"set {field} {value}")
     return game
-
-
-def service_args(url):
-    return ["--service-url", url, "--listing-url", url]
 
 
 def stored(game, column, table="global", where=""):

@@ -8,7 +8,7 @@ import sqlite3
 import time
 import unittest
 
-from local_rankd import LocalRankd
+from rankd_server import Rankd, service_args
 from quobs_driver import Game
 
 SPLASH_MS = 1500
@@ -66,7 +66,7 @@ def finish_tutorial2(game, first_square="tuto piece 2 5 orange", second_square="
 
 class FirstRunTest(unittest.TestCase):
     def test_the_whole_first_run_by_taps_registers_the_chosen_nickname(self):
-        with LocalRankd() as rankd, Game(args=rankd.game_args()) as game:
+        with Rankd() as rankd, Game(args=service_args(rankd.url)) as game:
             game.step(SPLASH_MS)
             self.assertEqual(game.scene(), "tutorial1")
             self.assertEqual(piece_ids(game), ["tuto piece 3 3 red", "tuto piece 4 3 red"])
