@@ -26,6 +26,19 @@ def start(modo, seed=1, **stored):
     return game
 
 
+def first_dealt(find, modo, seeds, **stored):
+    """(game, what) for the first of seeds whose game of modo, a second after its entry, gives
+    find(game) a result; None when none does. The other games are closed."""
+    for seed in seeds:
+        game = start(modo, seed=seed, **stored)
+        game.step(1000)
+        found = find(game)
+        if found:
+            return game, found
+        game.close()
+    return None
+
+
 def board(game):
     """(i, j) -> (kind, x, y) of every live piece, from the "piece I J KIND" ids."""
     cells = {}
@@ -163,17 +176,12 @@ def bomb_over_a_pair(cells):
 
 class BottomRowTest(unittest.TestCase):
     def test_a_bomb_dropping_into_the_bottom_row_is_defused_for_no_points(self):
-        for seed in range(1, 40):
-            game = start(0, seed=seed, tiempo=60)
-            game.step(1000)
-            cells = board(game)
-            under = bomb_over_a_pair(cells)
-            if under:
-                break
-            game.close()
-        else:
+        dealt = first_dealt(lambda game: bomb_over_a_pair(board(game)), 0, range(1, 40), tiempo=60)
+        if dealt is None:
             self.fail("no seed deals a bomb over a bottom-row pair")
+        game, under = dealt
         with game:
+            cells = board(game)
             removed = len(group_of(cells, under))
             game.tap(cells[under][1], cells[under][2])
             self.assertEqual(text_of(game, "score"), str(removed))

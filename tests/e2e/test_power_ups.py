@@ -4,9 +4,8 @@ desactive, mixed, clone with its eggs, the spends as stored, and the in-game sto
 import collections
 import unittest
 
-from quobs_driver import Game
+from test_game import board, start as start_game
 
-SPLASH_MS = 1500
 W, H = 320, 568
 BAR_Y = H - 25
 BUTTON_X = {"atomize": W / 6, "middle": W / 2, "clone": 5 * W / 6}
@@ -15,26 +14,10 @@ FIRST_USE = "Partidas Jugadas antes de usar una magia: 4"
 
 def start(modo, seed=1, **stored):
     """A game of modo after start-up with stored values set first; the pieces have landed."""
-    game = Game(seed=seed)
-    game.step(SPLASH_MS)
-    stored.setdefault("premio_caja", 0)
     stored.setdefault("partidas_jugadas", 4)
-    for field, value in stored.items():
-        game.ok(f"set {field} {value}")
-    game.ok(f"set modo {modo}")
-    game.ok("goto game")
+    game = start_game(modo, seed, **stored)
     game.step(1500)
     return game
-
-
-def pieces(game):
-    """(i, j) -> (kind, x, y) of every piece on the board; kind "egg" for an egg."""
-    cells = {}
-    for o in game.tree():
-        words = (o.get("id") or "").split()
-        if len(words) == 4 and words[0] == "piece":
-            cells[(int(words[1]), int(words[2]))] = (words[3], o["x"], o["y"])
-    return cells
 
 
 def cell_of(cells, kind):
@@ -74,7 +57,7 @@ class AtomizeTest(unittest.TestCase):
             self.assertIn("activarMagia", effects(game))
             game.step(500)
             self.assertEqual(game.find("hint")[0]["x"], W / 2)
-            cells = pieces(game)
+            cells = board(game)
             bomb = cell_of(cells, "bomba")
             touch_piece(game, cells, bomb)
             self.assertIn("explosionBomba", effects(game))
@@ -88,7 +71,7 @@ class AtomizeTest(unittest.TestCase):
     def test_atomize_removes_one_piece_and_the_first_spend_ever_logs_the_games_played(self):
         with start(0, atomize=3) as game:
             press(game, "atomize")
-            cells = pieces(game)
+            cells = board(game)
             target = next(c for c in sorted(cells) if cells[c][0] != "bomba")
             touch_piece(game, cells, target)
             self.assertEqual(spends(game), [FIRST_USE, "GASTA ATOMIZE"])
@@ -97,7 +80,7 @@ class AtomizeTest(unittest.TestCase):
             # A second spend logs the spend alone.
             game.step(1000)
             press(game, "atomize")
-            cells = pieces(game)
+            cells = board(game)
             touch_piece(game, cells, next(c for c in sorted(cells) if cells[c][0] != "bomba"))
             self.assertEqual(spends(game), [FIRST_USE, "GASTA ATOMIZE", "GASTA ATOMIZE"])
 
@@ -106,21 +89,21 @@ class CloneTest(unittest.TestCase):
     def test_clone_red_then_an_egg_is_an_error_then_blue_turns_every_egg_blue_once(self):
         with start(1, clone=2, movimiento=20) as game:
             press(game, "clone")
-            before = pieces(game)
+            before = board(game)
             kinds = collections.Counter(k for k, _, _ in before.values())
             red = cell_of(before, "red")
             touch_piece(game, before, red)
             game.step(1100)
-            eggs = pieces(game)
+            eggs = board(game)
             self.assertEqual({c for c, v in eggs.items() if v[0] == "egg"},
                              {c for c, v in before.items() if v[0] == "red"})
             game.ok("shot /tmp/quobs-clone-eggs.png")
             touch_piece(game, eggs, red)
             self.assertEqual(effects(game)[-1], "error")
-            self.assertEqual(collections.Counter(k for k, _, _ in pieces(game).values())["egg"], kinds["red"])
+            self.assertEqual(collections.Counter(k for k, _, _ in board(game).values())["egg"], kinds["red"])
             blue = cell_of(eggs, "blue")
             touch_piece(game, eggs, blue)
-            after = collections.Counter(k for k, _, _ in pieces(game).values())
+            after = collections.Counter(k for k, _, _ in board(game).values())
             self.assertEqual(after["egg"], 0)
             self.assertEqual(after["red"], 0)
             self.assertEqual(after["blue"], kinds["blue"] + kinds["red"])
@@ -141,11 +124,11 @@ class CloneTest(unittest.TestCase):
     def test_clone_chosen_then_atomize_armed_turns_the_eggs_back_and_spends_nothing(self):
         with start(1, clone=2, atomize=2, movimiento=20) as game:
             press(game, "clone")
-            before = pieces(game)
+            before = board(game)
             touch_piece(game, before, cell_of(before, "green"))
-            self.assertGreater(collections.Counter(k for k, _, _ in pieces(game).values())["egg"], 0)
+            self.assertGreater(collections.Counter(k for k, _, _ in board(game).values())["egg"], 0)
             press(game, "atomize")
-            self.assertEqual({c: v[0] for c, v in pieces(game).items()}, {c: v[0] for c, v in before.items()})
+            self.assertEqual({c: v[0] for c, v in board(game).items()}, {c: v[0] for c, v in before.items()})
             self.assertEqual(text_of(game, "power clone count"), "2")
             self.assertEqual(spends(game), [])
             game.step(500)
@@ -163,18 +146,18 @@ class MiddleTest(unittest.TestCase):
             press(game, "atomize")
             self.assertNotIn("activarMagia", effects(game))
             game.step(1500)
-            self.assertNotIn("bomba", [k for k, _, _ in pieces(game).values()])
+            self.assertNotIn("bomba", [k for k, _, _ in board(game).values()])
             press(game, "middle")
             self.assertEqual(text_of(game, "power middle count"), "3")
             self.assertEqual(spends(game), [FIRST_USE, "GASTA DESACTIVE", "GASTA DESACTIVE"])
 
     def test_mixed_keeps_all_36_pieces_and_their_kinds_and_spends_no_move(self):
         with start(1, mixed=1, movimiento=20) as game:
-            before = pieces(game)
+            before = board(game)
             press(game, "middle")
             self.assertEqual(effects(game)[-1], "activarMixed")
             game.step(1500)
-            after = pieces(game)
+            after = board(game)
             self.assertEqual(len(after), 36)
             self.assertEqual(collections.Counter(k for k, _, _ in after.values()),
                              collections.Counter(k for k, _, _ in before.values()))

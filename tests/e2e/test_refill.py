@@ -4,7 +4,7 @@ drawn in front of the one above it, whose body would otherwise hide its hat."""
 import unittest
 from collections import Counter
 
-from test_game import board, group_of, start
+from test_game import board, first_dealt, group_of
 
 FRAME_MS = 1000 / 30
 PITCH = 46
@@ -27,17 +27,11 @@ def column_removal(game):
 
 class RefillTest(unittest.TestCase):
     def test_a_column_refilled_with_several_pieces_keeps_them_a_cell_apart_and_lower_in_front(self):
-        for seed in range(1, 60):
-            game = start(1, seed=seed, movimiento=20)
-            game.step(1000)
-            found = column_removal(game)
-            if found:
-                break
-            game.close()
-        else:
+        dealt = first_dealt(column_removal, 1, range(1, 60), movimiento=20)
+        if dealt is None:
             self.fail("no seed deals three pieces of one colour in one column")
+        game, ((_, x, y), column) = dealt
         with game:
-            (_, x, y), column = found
             game.tap(x, y)
             for frame in range(int(900 / FRAME_MS)):
                 objects = game.tree()
