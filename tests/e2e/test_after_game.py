@@ -11,7 +11,7 @@ import unittest
 
 from quobs_driver import Game
 from rankd_server import Rankd, closed_port_url, service_args
-from test_game import board, find_pair
+from test_game import board, find_pair, text_of
 
 SPLASH_MS = 1500
 W, H = 320, 568  # the headless content area
@@ -59,11 +59,6 @@ def wait_for(game, predicate, seconds=10):
             return True
         time.sleep(0.05)
     return predicate()
-
-
-def text_of(game, object_id):
-    found = game.find(object_id)
-    return found[0]["text"] if found else None
 
 
 def tap_id(game, object_id):

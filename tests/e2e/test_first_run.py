@@ -9,35 +9,15 @@ import time
 import unittest
 
 from rankd_server import Rankd, service_args
+from on_screen import centre, effects, one, tap
 from quobs_driver import Game
 
 SPLASH_MS = 1500
 FALL_MS = 800  # a piece's or a panel's 700 ms fall, and a frame or two
 
 
-def one(game, object_id):
-    found = game.find(object_id)
-    if len(found) != 1:
-        raise AssertionError(f"{len(found)} visible objects {object_id!r}: {sorted(set(o.get('id') or '' for o in game.tree()))}")
-    return found[0]
-
-
-def centre(game, object_id):
-    x0, y0, x1, y1 = one(game, object_id)["bounds"]
-    return (x0 + x1) / 2, (y0 + y1) / 2
-
-
-def tap(game, object_id):
-    game.tap(*centre(game, object_id))
-
-
 def piece_ids(game):
     return sorted(o["id"] for o in game.tree() if (o.get("id") or "").startswith("tuto piece "))
-
-
-def effects(game):
-    """Sounds played other than the music (channel 4)."""
-    return [p["sound"] for p in game.ok("sounds")["sounds"] if p["channel"] != 4]
 
 
 def stored(game, column):
@@ -62,6 +42,17 @@ def finish_tutorial2(game, first_square="tuto piece 2 5 orange", second_square="
     game.step(FALL_MS)
     tap(game, "continue")
     game.step(FALL_MS)
+
+
+def assert_continue_waits_for_the_panel(test, game, here, there):
+    """A tap on Continue while its panel still falls is ignored; the next, once it has landed,
+    leads from scene here to scene there."""
+    tap(game, "continue")
+    game.step(FALL_MS)
+    test.assertEqual(game.scene(), here)
+    tap(game, "continue")
+    game.step(FALL_MS)
+    test.assertEqual(game.scene(), there)
 
 
 class FirstRunTest(unittest.TestCase):
@@ -95,13 +86,7 @@ class FirstRunTest(unittest.TestCase):
             game.ok("type Quobsito")
             game.ok("submit")
             self.assertEqual(stored(game, "nick"), "Quobsito")
-            # Continue takes touches once the panel has landed.
-            tap(game, "continue")
-            game.step(FALL_MS)
-            self.assertEqual(game.scene(), "selectnick")
-            tap(game, "continue")
-            game.step(FALL_MS)
-            self.assertEqual(game.scene(), "mainmenu")
+            assert_continue_waits_for_the_panel(self, game, "selectnick", "mainmenu")
             self.assertEqual(stored(game, "tutorial"), 1)
 
             # The registration is answered on another thread; give it a few real seconds.
@@ -255,13 +240,7 @@ class ModeTutorialTest(unittest.TestCase):
             self.assertEqual(stored(game, "tuto_time"), 0)
             self.assertEqual([o["text"] for o in game.tree() if (o.get("id") or "").startswith("tuto line")],
                              ["VUD-OVIR", "Every removal costs a move"])
-            # Still falling: ignored.
-            tap(game, "continue")
-            game.step(FALL_MS)
-            self.assertEqual(game.scene(), "tutomodo")
-            tap(game, "continue")
-            game.step(FALL_MS)
-            self.assertEqual(game.scene(), "game")
+            assert_continue_waits_for_the_panel(self, game, "tutomodo", "game")
             self.assertEqual(one(game, "budget")["text"], str(stored(game, "movimiento")))
 
             game.ok("goto mainmenu")

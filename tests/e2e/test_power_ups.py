@@ -4,7 +4,8 @@ desactive, mixed, clone with its eggs, the spends as stored, and the in-game sto
 import collections
 import unittest
 
-from test_game import board, start as start_game
+from on_screen import effects
+from test_game import board, start as start_game, text_of
 
 W, H = 320, 568
 BAR_Y = H - 25
@@ -30,15 +31,6 @@ def touch_piece(game, cells, cell):
 
 def press(game, slot):
     game.tap(BUTTON_X[slot], BAR_Y)
-
-
-def text_of(game, object_id):
-    found = game.find(object_id)
-    return found[0]["text"] if found else None
-
-
-def effects(game):
-    return [p["sound"] for p in game.ok("sounds")["sounds"] if p["channel"] != 4]
 
 
 def events(game):

@@ -4,6 +4,7 @@ loop from the main menu through a game back to the hub by taps alone."""
 
 import unittest
 
+from on_screen import centre, effects, one, tap
 from quobs_driver import Game
 
 SPLASH_MS = 1500
@@ -25,30 +26,8 @@ def open_hub(modo=0, unlocked=(), **stored):
     return game
 
 
-def one(game, object_id):
-    found = game.find(object_id)
-    if len(found) != 1:
-        raise AssertionError(f"{len(found)} visible objects {object_id!r}")
-    return found[0]
-
-
-def centre(game, object_id):
-    """A point of the object on screen (rows stick out past the left edge)."""
-    x0, y0, x1, y1 = one(game, object_id)["bounds"]
-    return (max(x0, 0) + min(x1, W)) / 2, (y0 + y1) / 2
-
-
-def tap(game, object_id):
-    game.tap(*centre(game, object_id))
-
-
 def text_of(game, object_id):
     return one(game, object_id)["text"]
-
-
-def effects(game):
-    """Sounds played other than the music (channel 4), in order."""
-    return [p["sound"] for p in game.ok("sounds")["sounds"] if p["channel"] != 4]
 
 
 def events(game):
