@@ -1,6 +1,8 @@
 """The game in a real window under its own Xvfb, driven by `quobs --automation` on the virtual
 clock, with real key presses and focus changes sent through the X server (xdotool): the window's
-size and place, the overlay alert, the auto-pause and a game played by the keyboard alone."""
+size, place and icon, the overlay alert, the auto-pause and a game played by the keyboard alone.
+Xvfb runs no window manager, which full screen and minimising need: they are not tried here (the
+unit tests send minimising as the window event itself)."""
 
 import json
 import os
@@ -14,7 +16,7 @@ import unittest
 from quobs_driver import Game
 
 SCREEN_W, SCREEN_H = 1280, 1024
-TOOLS = ("Xvfb", "xdotool", "xwininfo")
+TOOLS = ("Xvfb", "xdotool", "xwininfo", "xprop")
 MISSING = [t for t in TOOLS if not shutil.which(t)]
 
 
@@ -96,6 +98,10 @@ class WindowTest(unittest.TestCase):
         # As large as the screen allows, at the content's portrait shape (640 x 1136).
         self.assertEqual(h, SCREEN_H)
         self.assertAlmostEqual(w / h, 640 / 1136, delta=0.01)
+        # The icon from the art, and the class the menu entry names (StartupWMClass).
+        props = self.x("xprop", "-id", self.window_id(), "_NET_WM_ICON", "WM_CLASS")
+        self.assertIn("Icon (128 x 128)", props)
+        self.assertIn('WM_CLASS(STRING) = "quobs"', props)
         self.x("xdotool", "windowsize", self.window_id(), "450", "800")
         self.x("xdotool", "windowmove", self.window_id(), "100", "60")
         game.step(200)
