@@ -23,6 +23,12 @@ void collectHits(const std::shared_ptr<DisplayObject>& o, double x, double y,
 
 TouchDispatcher::TouchDispatcher(Group& root, KeyboardFocus* keyboard) : root_(root), keyboard_(keyboard) {}
 
+DisplayObject* TouchDispatcher::topAt(double x, double y) const {
+  std::vector<std::shared_ptr<DisplayObject>> hits;
+  for (auto k = root_.children().rbegin(); k != root_.children().rend() && hits.empty(); ++k) collectHits(*k, x, y, hits);
+  return hits.empty() ? nullptr : hits.front().get();
+}
+
 bool TouchDispatcher::dispatch(TouchPhase phase, double x, double y, int touchId) {
   if (blocked_) return false;
   if (phase == TouchPhase::Began) starts_[touchId] = {x, y};

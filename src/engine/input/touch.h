@@ -39,6 +39,8 @@ class TouchDispatcher {
   void releaseFocus(int touchId = 0);
   /// The object holding touchId's focus, null when none (or it was removed).
   DisplayObject* focus(int touchId = 0) const;
+  /// The front-most object a touch at (x, y) would be offered to first; null when none.
+  DisplayObject* topAt(double x, double y) const;
   /// While blocked (e.g. a scene transition), every touch is dropped.
   void setBlocked(bool blocked) { blocked_ = blocked; }
 

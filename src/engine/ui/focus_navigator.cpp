@@ -30,6 +30,20 @@ void collect(const DisplayObject& o, double alpha, const ContentSize& area, std:
   for (const auto& c : o.children()) collect(*c, alpha, area, out);
 }
 
+struct Centre {
+  double x, y;
+};
+
+// The centre of the part of o on the content area (a pill may run off the edge).
+Centre visibleCentre(const DisplayObject& o, const ContentSize& area) {
+  Bounds b = o.contentBounds();
+  b.xMin = std::max(b.xMin, 0.0);
+  b.yMin = std::max(b.yMin, 0.0);
+  b.xMax = std::min<double>(b.xMax, area.width);
+  b.yMax = std::min<double>(b.yMax, area.height);
+  return {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
+}
+
 bool within(const DisplayObject* o, const DisplayObject* scope) {
   for (; o; o = o->parent())
     if (o == scope) return true;
@@ -61,6 +75,12 @@ std::vector<DisplayObject*> FocusNavigator::candidates() const {
   } else {
     collect(root_, 1, area, out);
   }
+  // A button under something else that takes the touch (a panel over the screen) is out of reach.
+  std::erase_if(out, [this, &area](const DisplayObject* o) {
+    const Centre c = visibleCentre(*o, area);
+    const DisplayObject* top = touches_.topAt(c.x, c.y);
+    return top && !within(top, o) && !within(o, top);
+  });
   return out;
 }
 
@@ -119,15 +139,9 @@ bool FocusNavigator::move(FocusMove move) {
 bool FocusNavigator::press() {
   DisplayObject* f = focused();
   if (!f) return false;
-  // The centre of the part in view (a pill may run off the edge).
-  Bounds b = f->contentBounds();
-  if (const Stage* stage = root_.stage()) {
-    b.xMin = std::max(b.xMin, 0.0);
-    b.yMin = std::max(b.yMin, 0.0);
-    b.xMax = std::min<double>(b.xMax, stage->content().width);
-    b.yMax = std::min<double>(b.yMax, stage->content().height);
-  }
-  const double x = (b.xMin + b.xMax) / 2, y = (b.yMin + b.yMax) / 2;
+  const Stage* stage = root_.stage();
+  const Centre c = visibleCentre(*f, stage ? stage->content() : ContentSize{});
+  const double x = c.x, y = c.y;
   // Through the dispatcher, as a finger would: whatever lies on top of the centre gets the touch.
   touches_.dispatch(TouchPhase::Began, x, y, kTouchId);
   touches_.dispatch(TouchPhase::Ended, x, y, kTouchId);

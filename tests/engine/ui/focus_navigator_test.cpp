@@ -113,6 +113,19 @@ TEST_F(FocusNavigatorTest, APressLandsOnWhatLiesOnTopAsATouchWould) {
   EXPECT_TRUE(pressed.empty());
 }
 
+TEST_F(FocusNavigatorTest, ButtonsUnderAPanelThatTakesTouchesAreOutOfReach) {
+  button(app->stage(), "screen top", 160, 100);
+  button(app->stage(), "screen middle", 160, 300);
+  auto panel = make<Rect>(app->stage(), 160, 300, 320, 200);
+  panel->setTouchListener([](const TouchEvent&) { return true; });
+  button(app->stage(), "panel", 160, 350);
+  EXPECT_EQ(key("tab"), "screen top");
+  EXPECT_EQ(key("tab"), "panel");
+  EXPECT_EQ(key("tab"), "screen top");
+  panel->removeSelf();
+  EXPECT_EQ(key("tab"), "screen middle");
+}
+
 TEST_F(FocusNavigatorTest, AScopeKeepsTheFocusInsideIt) {
   button(app->stage(), "screen", 160, 100);
   auto panel = Group::create(&app->stage());
