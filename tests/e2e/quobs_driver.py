@@ -12,6 +12,16 @@ class GameError(RuntimeError):
     pass
 
 
+# The first line of every AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer report.
+SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
+
+
+def sanitizer_report(log):
+    """The log from its first sanitizer report on, or "" when it holds none."""
+    starts = [log.find(mark) for mark in SANITIZER_MARKS if mark in log]
+    return log[min(starts):][:20000] if starts else ""
+
+
 class Game:
     def __init__(self, binary=None, documents=None, seed=1, args=(), env=None, window=False):
         self.binary = binary or os.environ["QUOBS_BINARY"]
@@ -80,9 +90,15 @@ class Game:
         return code
 
     def close(self):
+        """Ends the game with `quit` if it still runs, so that its shutdown is exercised too (a kill
+        only if that fails), and raises GameError when the log holds a sanitizer report."""
         if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
+            try:
+                self.quit()
+            except (OSError, ValueError, subprocess.TimeoutExpired):
+                self.proc.kill()
+                self.proc.wait()
+        report = sanitizer_report(self.log())
         for stream in (self.proc.stdin, self.proc.stdout):
             if stream and not stream.closed:
                 try:
@@ -94,6 +110,8 @@ class Game:
             os.unlink(self.stderr_path)
         if self._tmp is not None:
             self._tmp.cleanup()
+        if report:
+            raise GameError(f"sanitizer report (exit code {self.proc.returncode}):\n{report}")
 
     def __enter__(self):
         return self

@@ -1,0 +1,26 @@
+"""A fuzz-like smoke of taps: from every registered scene, a few seeds of random taps, drags, back
+keys, alert answers and scene jumps (random_play.py), failing on any error line, a dead process or a
+refused command. The sanitized build runs the same test, so a lifetime fault there is a failure."""
+
+import os
+import unittest
+
+from local_rankd import LocalRankd
+from random_play import Failure, run
+
+SEEDS = [1, 2]
+FRAMES = int(os.environ.get("QUOBS_RANDOM_PLAY_FRAMES", "600"))
+
+
+class RandomPlay(unittest.TestCase):
+    def test_random_play_from_every_scene_logs_no_error(self):
+        # A real ranking service, so that registration, submission and listing answers are played too.
+        with LocalRankd() as rankd:
+            try:
+                run(os.environ["QUOBS_BINARY"], SEEDS, FRAMES, args=rankd.game_args())
+            except Failure as failure:
+                self.fail(str(failure))
+
+
+if __name__ == "__main__":
+    unittest.main()
