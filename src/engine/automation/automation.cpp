@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "engine/analytics/analytics.h"
@@ -216,7 +217,9 @@ Automation::Automation(App& app) : app_(app) {
     double n;
     if (a.size() != 1 || !toNumber(a[0], n) || n != std::floor(n)) return error("alert-button expects N");
     if (!app_.native().pendingAlert()) return error("no alert is shown");
-    if (!app_.native().answerAlert(static_cast<int>(n))) return error("the alert has no button " + a[0]);
+    // A number beyond int is no button, and casting it would be undefined.
+    const bool inRange = std::fabs(n) <= std::numeric_limits<int>::max();
+    if (!inRange || !app_.native().answerAlert(static_cast<int>(n))) return error("the alert has no button " + a[0]);
     return ok();
   };
 }

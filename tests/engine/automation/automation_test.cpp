@@ -237,7 +237,11 @@ TEST_F(AutomationTest, KeyBackAndAlerts) {
   EXPECT_TRUE(keys[0].down);
   EXPECT_FALSE(keys[1].down);
   EXPECT_EQ(cmd("alert"), json({{"alert", {{"title", "Exit"}, {"message", "Leave?"}, {"buttons", {"No", "Yes"}}}}}));
-  EXPECT_TRUE(cmd("alert-button 3").contains("error"));
+  // Beyond int's range is no button: refused, and the alert still waits for its answer.
+  for (const char* line : {"alert-button 3", "alert-button 1e10", "alert-button 4294967298", "alert-button -4294967294"}) {
+    EXPECT_TRUE(cmd(line).contains("error")) << line;
+    EXPECT_NE(cmd("alert"), json({{"alert", nullptr}})) << line;
+  }
   EXPECT_EQ(cmd("alert-button 2"), json({{"ok", true}}));
   EXPECT_EQ(keys.back().name, "answer");
   EXPECT_TRUE(keys.back().down);
