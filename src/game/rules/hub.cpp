@@ -1,5 +1,7 @@
 #include "game/rules/hub.h"
 
+#include <algorithm>
+
 namespace quobs {
 
 int boxTier(int unlocked) {
@@ -25,9 +27,12 @@ GiftBoxTouch touchGiftBox(std::int64_t c, std::int64_t entraCaja, std::int64_t p
 std::string missingMessage(std::int64_t c, std::string_view falta, std::string_view faltan,
                            std::string_view partidas) {
   if (c == kCajaLista - 1) return std::string(falta);
+  // A counter out of 0..kCajaLista comes only from a damaged file: it counts as the nearest end,
+  // so the message stays sane and 10 - c cannot overflow.
+  const std::int64_t counted = std::clamp<std::int64_t>(c, 0, kCajaLista);
   std::string text(faltan);
   text += ' ';
-  text += std::to_string(kCajaLista - c);
+  text += std::to_string(kCajaLista - counted);
   text += ' ';
   text += partidas;
   return text;

@@ -30,7 +30,7 @@ struct GiftBoxTouch {
 GiftBoxTouch touchGiftBox(std::int64_t c, std::int64_t entraCaja, std::int64_t partidasJugadas);
 
 /// The games-missing message for counter c: falta alone when one game is missing, otherwise
-/// faltan, a space, 10 − c, a space and partidas.
+/// faltan, a space, 10 − c (c taken into 0..10), a space and partidas.
 std::string missingMessage(std::int64_t c, std::string_view falta, std::string_view faltan,
                            std::string_view partidas);
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace quobs {
 namespace {
 
@@ -31,6 +33,13 @@ TEST(MissingMessage, OneGameMissingOrTheCountOfThem) {
   EXPECT_EQ(missingMessage(9, "¡Solo falta una!", "Faltan", "partidas"), "¡Solo falta una!");
   EXPECT_EQ(missingMessage(0, "x", "Faltan", "partidas"), "Faltan 10 partidas");
   EXPECT_EQ(missingMessage(8, "x", "Faltan", "partidas"), "Faltan 2 partidas");
+}
+
+TEST(MissingMessage, ACounterOutOfRangeFromADamagedFileCountsAsTheNearestEnd) {
+  for (const std::int64_t c : {std::int64_t{-3}, std::numeric_limits<std::int64_t>::min()})
+    EXPECT_EQ(missingMessage(c, "x", "Faltan", "partidas"), "Faltan 10 partidas") << c;
+  for (const std::int64_t c : {std::int64_t{12}, std::numeric_limits<std::int64_t>::max()})
+    EXPECT_EQ(missingMessage(c, "x", "Faltan", "partidas"), "Faltan 0 partidas") << c;
 }
 
 }  // namespace
