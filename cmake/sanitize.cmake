@@ -6,6 +6,11 @@ if(QUOBS_SANITIZE)
   # UB is made fatal at compile time too, so a report can never scroll past as a warning.
   add_compile_options(-fsanitize=${QUOBS_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${QUOBS_SANITIZE})
+  # gcc leaves float-to-integer overflow out of "undefined"; a NaN or huge double cast to int is
+  # still undefined, and game code turns doubles into ints everywhere.
+  if(QUOBS_SANITIZE MATCHES "undefined" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-fsanitize=float-cast-overflow)
+  endif()
 endif()
 
 # Adds the default sanitizer options to every program defined under dir and its subfolders.
