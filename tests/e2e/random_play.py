@@ -90,7 +90,8 @@ class RandomPlayer:
         if roll < 0.04:
             return self.command("key back") and 0
         if roll < 0.07:
-            # A drag: down, a few moves with frames between them, up somewhere else.
+            # A drag: down, a few moves with frames between them, up somewhere else; now and then
+            # the scene changes under the held touch.
             x, y = self.point()
             if self.command(f"down {x:.0f} {y:.0f}") is None:
                 return None
@@ -100,6 +101,10 @@ class RandomPlayer:
                 if self.command(f"move {x:.0f} {y:.0f}") is None or self.command(f"step {FRAME_MS:.3f}") is None:
                     return None
                 frames += 1
+                if self.rng.random() < 0.15:
+                    change = self.rng.choice(["key back", f"goto {self.rng.choice(self.scenes)}"])
+                    if self.command(change) is None:
+                        return None
             return self.command(f"up {x:.0f} {y:.0f}") and frames
         if roll < 0.09:
             alert = self.command("alert")
