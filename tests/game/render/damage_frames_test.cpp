@@ -58,7 +58,7 @@ class FullRedraw {
 
 class DamageDrawing : public ::testing::Test {
  protected:
-  DamageDrawing() : dir_(test_support::uniqueTestDir("quobs_damage")), startup_(Settings{}) {
+  DamageDrawing() : dir_(test_support::uniqueTestDir("quobs_damage")), startup_(std::make_unique<Startup>(Settings{})) {
     std::filesystem::remove_all(dir_);
     engine::AppOptions options;
     options.headless = true;
@@ -66,9 +66,12 @@ class DamageDrawing : public ::testing::Test {
     options.resourceDir = QUOBS_RESOURCE_DIR;
     options.seed = 7;
     app_ = std::make_unique<engine::App>(options);
-    app_->start([this](engine::App& app) { startup_.run(app); });
+    app_->start([this](engine::App& app) { startup_->run(app); });
   }
   ~DamageDrawing() override {
+    // The game's start-up must go before the app it runs on (its alert overlay lets go of the keys).
+    full_.reset();
+    startup_.reset();
     app_.reset();
     std::filesystem::remove_all(dir_);
   }
@@ -110,7 +113,7 @@ class DamageDrawing : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
-  Startup startup_;
+  std::unique_ptr<Startup> startup_;
   std::unique_ptr<engine::App> app_;
   std::unique_ptr<FullRedraw> full_;
   int unchanged_ = 0, partial_ = 0;  // frames drawn not at all, and in part
