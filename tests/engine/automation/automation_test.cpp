@@ -238,7 +238,8 @@ TEST_F(AutomationTest, KeyBackAndAlerts) {
   EXPECT_FALSE(keys[1].down);
   EXPECT_EQ(cmd("alert"), json({{"alert", {{"title", "Exit"}, {"message", "Leave?"}, {"buttons", {"No", "Yes"}}}}}));
   // Beyond int's range is no button: refused, and the alert still waits for its answer.
-  for (const char* line : {"alert-button 3", "alert-button 1e10", "alert-button 4294967298", "alert-button -4294967294"}) {
+  for (const char* line :
+       {"alert-button 3", "alert-button 1e10", "alert-button 4294967298", "alert-button -4294967294"}) {
     EXPECT_TRUE(cmd(line).contains("error")) << line;
     EXPECT_NE(cmd("alert"), json({{"alert", nullptr}})) << line;
   }
