@@ -14,7 +14,7 @@ import os
 import random
 import sys
 
-from local_rankd import LocalRankd
+from rankd_server import Rankd, service_args
 from quobs_driver import Game, GameError
 
 FRAME_MS = 1000 / 30
@@ -175,7 +175,7 @@ def main(argv):
                         help="a quobs-rankd to start for the game to talk to (default: none)")
     options = parser.parse_args(argv)
     with contextlib.ExitStack() as stack:
-        args = stack.enter_context(LocalRankd(options.rankd)).game_args() if options.rankd else []
+        args = service_args(stack.enter_context(Rankd(options.rankd)).url) if options.rankd else []
         try:
             run(options.binary, options.seeds, options.frames, options.scenes, args,
                 progress=lambda what: print(what, flush=True))

@@ -5,7 +5,7 @@ refused command. The sanitized build runs the same test, so a lifetime fault the
 import os
 import unittest
 
-from local_rankd import LocalRankd
+from rankd_server import Rankd, service_args
 from random_play import Failure, run
 
 SEEDS = [1, 2]
@@ -15,9 +15,9 @@ FRAMES = int(os.environ.get("QUOBS_RANDOM_PLAY_FRAMES", "600"))
 class RandomPlay(unittest.TestCase):
     def test_random_play_from_every_scene_logs_no_error(self):
         # A real ranking service, so that registration, submission and listing answers are played too.
-        with LocalRankd() as rankd:
+        with Rankd() as rankd:
             try:
-                run(os.environ["QUOBS_BINARY"], SEEDS, FRAMES, args=rankd.game_args())
+                run(os.environ["QUOBS_BINARY"], SEEDS, FRAMES, args=service_args(rankd.url))
             except Failure as failure:
                 self.fail(str(failure))
 
