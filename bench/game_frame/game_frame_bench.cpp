@@ -1,18 +1,24 @@
-// The game scene's heaviest frame: all 36 pieces falling, the hats of a removed group flying and
-// a flash fading. Update (timers, tweens, physics, bodies) and drawing are timed apart, each per
-// frame, to be read against the 33 ms budget of a frame at 30 per second. Also a touch sliding
-// off a held piece and back on, which clears and re-runs markGroup and checkCombo with their
-// highlights. Runs the real start-up headless, with the resources beside the program.
+// The game scene's heaviest frame: all 36 pieces falling, the hats of three removed groups flying
+// and a flash fading, timed per frame (update: timers, tweens, physics, bodies; then the draw), to
+// be read against the 33 ms budget of a frame at 30 per second. Every repetition starts a fresh
+// program with the same seed and plays the same moves, so the same pieces are in flight on every
+// run (the counters show them). Then the frames that should cost next to nothing: a board at rest
+// and the pause menu at rest; and a touch sliding off a held piece and back on, which clears and
+// re-runs markGroup and checkCombo with their highlights. Runs the real start-up headless at
+// 640 x 1136 on the software renderer, with the resources beside the program.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "engine/app/app.h"
 #include "engine/app/body_links.h"
+#include "engine/display/renderer.h"
+#include "engine/display/stage.h"
 #include "engine/input/touch.h"
 #include "engine/scene/scene_manager.h"
 #include "game/rules/board_geometry.h"
@@ -92,10 +98,31 @@ class Rig {
     return game;
   }
 
+  // A tap on the centre of the object with accessibility id.
+  void tap(const std::string& id) {
+    const engine::DisplayObject* o = find(app_.stage(), id);
+    if (!o) std::abort();
+    app_.touches().dispatch(engine::TouchPhase::Began, o->contentX(), o->contentY());
+    app_.touches().dispatch(engine::TouchPhase::Ended, o->contentX(), o->contentY());
+  }
+
  private:
+  static const engine::DisplayObject* find(const engine::DisplayObject& from, const std::string& id) {
+    for (const auto& c : from.children()) {
+      if (c->id == id) return c.get();
+      if (const auto* d = find(*c, id)) return d;
+    }
+    return nullptr;
+  }
   engine::App app_;
   quobs::Startup startup_;
 };
+
+// A frame as the main loop runs it: update, then draw what changed.
+void runFrame(engine::App& app) {
+  app.frame();
+  app.draw();
+}
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -105,43 +132,52 @@ void countScene(benchmark::State& state, Rig& rig, quobs::Game& game) {
   state.counters["pieces"] = static_cast<double>(game.board().pieces().size());
 }
 
-void BM_HeaviestFrameUpdate(benchmark::State& state) {
-  Rig rig;
+// Update and draw of the heaviest frames, each repetition from a fresh start.
+void heaviestFrame(benchmark::State& state, engine::Redraw redraw) {
   for (auto _ : state) {
-    countScene(state, rig, rig.heavyFrame());
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int f = 0; f < kTimedFrames; ++f) rig.app().frame();
-    state.SetIterationTime(seconds(std::chrono::steady_clock::now() - t0) / kTimedFrames);
-  }
-}
-BENCHMARK(BM_HeaviestFrameUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond);
-
-void BM_HeaviestFrameDraw(benchmark::State& state) {
-  Rig rig;
-  for (auto _ : state) {
-    countScene(state, rig, rig.heavyFrame());
+    state.PauseTiming();
+    auto rig = std::make_unique<Rig>();
+    quobs::Game& game = rig->heavyFrame();
+    countScene(state, *rig, game);
     // The first draw of a new scene also lays out its texts once; that is not the steady cost.
-    rig.app().draw();
-    double total = 0;
+    rig->app().draw(engine::Redraw::Full);
+    const auto t0 = std::chrono::steady_clock::now();
     for (int f = 0; f < kTimedFrames; ++f) {
-      rig.app().frame();
-      const auto t0 = std::chrono::steady_clock::now();
-      rig.app().draw();
-      total += seconds(std::chrono::steady_clock::now() - t0);
+      rig->app().frame();
+      rig->app().draw(redraw);
     }
-    state.SetIterationTime(total / kTimedFrames);
+    state.SetIterationTime(seconds(std::chrono::steady_clock::now() - t0) / kTimedFrames);
+    rig.reset();
+    state.ResumeTiming();
   }
 }
-BENCHMARK(BM_HeaviestFrameDraw)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// For comparison: a landed board at rest, nothing flying, no flash.
-void BM_RestingBoardDraw(benchmark::State& state) {
+void BM_HeaviestFrame(benchmark::State& state) { heaviestFrame(state, engine::Redraw::Changed); }
+BENCHMARK(BM_HeaviestFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMicrosecond);
+
+// The same frames drawn whole every time, as before drawing followed what changed.
+void BM_HeaviestFrameFullRedraw(benchmark::State& state) { heaviestFrame(state, engine::Redraw::Full); }
+BENCHMARK(BM_HeaviestFrameFullRedraw)->UseManualTime()->Iterations(5)->Unit(benchmark::kMicrosecond);
+
+// A landed board at rest, nothing flying, no flash: update and draw of one frame.
+void BM_RestingBoard(benchmark::State& state) {
   Rig rig;
   rig.freshGame();
   rig.app().step(1000);
-  for (auto _ : state) rig.app().draw();
+  for (auto _ : state) runFrame(rig.app());
 }
-BENCHMARK(BM_RestingBoardDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RestingBoard)->Unit(benchmark::kMicrosecond);
+
+// The pause menu once it has come to rest over the board.
+void BM_PauseMenuAtRest(benchmark::State& state) {
+  Rig rig;
+  rig.freshGame();
+  rig.app().step(1000);
+  rig.tap("pause");
+  rig.app().step(2000);
+  for (auto _ : state) runFrame(rig.app());
+}
+BENCHMARK(BM_PauseMenuAtRest)->Unit(benchmark::kMicrosecond);
 
 // One slide off the held piece and back on: clearMarks with every un-highlight, then
 // markGroup and checkCombo with every highlight.

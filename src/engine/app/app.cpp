@@ -218,7 +218,8 @@ void App::start(std::function<void(App&)> startup) {
       p.backend->open(options_.pixelWidth, options_.pixelHeight);
     }
     trace_.mark(p.backend->window() ? "window-open" : "offscreen-open");
-    p.renderer = std::make_unique<Renderer>(p.backend->renderer(), *p.assets);
+    p.renderer = std::make_unique<Renderer>(p.backend->renderer(), *p.assets,
+                                            [backend = p.backend.get()] { return backend->canvas(); });
     // Alerts and helper programs of the desktop need the window; headless they wait for automation.
     if (p.backend->window()) p.native = std::make_unique<NativeUi>(desktopNativeHooks(p.backend->window(), logService), logService);
     // The first frame shows at once, before the game (or the sound device) loads anything.

@@ -5,6 +5,7 @@
 
 struct SDL_Renderer;
 struct SDL_Window;
+struct SDL_Surface;
 
 namespace engine {
 
@@ -24,6 +25,8 @@ class Backend {
   virtual void present() = 0;
   /// Delivers pending input to app; false once the window asked to close.
   virtual bool pumpEvents(App& app) = 0;
+  /// The surface a software renderer draws into, for drawing of our own; null when drawing on a GPU.
+  virtual SDL_Surface* canvas() const { return nullptr; }
   /// The window, null headless.
   virtual SDL_Window* window() const { return nullptr; }
 };

@@ -13,6 +13,7 @@
 #include "engine/display/image.h"
 #include "engine/display/shape_mesh.h"
 #include "engine/display/shapes.h"
+#include "engine/display/software_blend.h"
 #include "engine/display/sprite.h"
 #include "engine/display/stage.h"
 #include "engine/display/text.h"
@@ -90,7 +91,8 @@ class ClipScope {
 
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* sdl, Assets& assets) : sdl_(sdl), assets_(assets) {
+Renderer::Renderer(SDL_Renderer* sdl, Assets& assets, std::function<SDL_Surface*()> canvas)
+    : sdl_(sdl), assets_(assets), canvas_(std::move(canvas)) {
   SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
   // A software target is a surface that keeps its pixels from frame to frame; a GPU's back buffer
   // after a present holds nothing to build on.
@@ -132,6 +134,19 @@ std::vector<PixelRect> holdWholeObjects(std::vector<PixelRect> regions, const st
 }
 
 }  // namespace
+
+bool Renderer::blendIntoCanvas(const SDL_FRect& r, SDL_Color c, Uint8 a) {
+  // Only into the screen itself (not a texture being rendered to), with what SDL queued drawn first.
+  if (!canvas_ || SDL_GetRenderTarget(sdl_)) return false;
+  SDL_Surface* surface = canvas_();
+  if (!surface) return false;
+  SDL_RenderFlush(sdl_);
+  SDL_Rect clip{0, 0, surface->w, surface->h};
+  if (SDL_RenderIsClipEnabled(sdl_)) SDL_RenderGetClipRect(sdl_, &clip);
+  const SDL_Rect rect{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h)};
+  blendFill(surface, rect, clip, c.r, c.g, c.b, a);
+  return true;
+}
 
 PixelRect Renderer::clipPixels(const Bounds& local, const Affine& m) { return clipPixelsOf(local, m); }
 
@@ -301,6 +316,7 @@ bool Renderer::fillAxisRect(const Affine& m, double w, double h, Color c, double
       SDL_SetRenderDrawColor(sdl_, base.r, base.g, base.b, a);
       const SDL_FRect r{static_cast<float>(xs[i].from), static_cast<float>(ys[j].from),
                         static_cast<float>(xs[i].to - xs[i].from), static_cast<float>(ys[j].to - ys[j].from)};
+      if (a < 255 && blendIntoCanvas(r, base, a)) continue;
       // Opaque fills need no blending, which makes large backgrounds a plain copy.
       if (a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
       SDL_RenderFillRectF(sdl_, &r);

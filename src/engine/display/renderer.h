@@ -1,6 +1,8 @@
 #pragma once
 
 #include <compare>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,6 +17,9 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
+struct SDL_FRect;
+struct SDL_Color;
 
 namespace engine {
 
@@ -42,8 +47,9 @@ enum class Redraw {
 /// in Assets is freed.
 class Renderer {
  public:
-  /// Draws with sdl (not owned) using assets for files and fonts.
-  Renderer(SDL_Renderer* sdl, Assets& assets);
+  /// Draws with sdl (not owned) using assets for files and fonts. canvas, when given, answers the
+  /// surface a software sdl draws into (or null), which the costly cases then draw into directly.
+  Renderer(SDL_Renderer* sdl, Assets& assets, std::function<SDL_Surface*()> canvas = {});
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -106,6 +112,8 @@ class Renderer {
   void drawBox(const DisplayObject& o, const Affine& m, double alpha, const BoxSize& box,
                const std::vector<Point>& outline, bool filled);
   // Fast paths: an unrotated rectangle as exact-coverage fills, a circle as a cached disc mask.
+  // A translucent fill of pixel-aligned r blended straight into the canvas; false when there is none.
+  bool blendIntoCanvas(const SDL_FRect& r, SDL_Color c, std::uint8_t a);
   bool fillAxisRect(const Affine& m, double w, double h, Color c, double alpha);
   bool fillDisc(const Affine& m, double r, Color c, double alpha);
   // A translucent box (w x h, corner radius r, in m's units; outline strokePx wide in pixels, or
@@ -121,6 +129,7 @@ class Renderer {
   const Mask& maskTexture(const MaskKey& key);
   SDL_Renderer* sdl_;
   Assets& assets_;
+  std::function<SDL_Surface*()> canvas_;
   std::map<std::tuple<std::string, int, bool>, SDL_Texture*> textures_;
   std::map<std::tuple<std::string, int, std::string, int>, SDL_Texture*> texts_;
   std::vector<std::tuple<std::string, int, std::string, int>> textOrder_;

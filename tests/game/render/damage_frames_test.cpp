@@ -34,7 +34,7 @@ class FullRedraw {
   FullRedraw(engine::App& app, int w, int h) : app_(app) {
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     sdl_ = SDL_CreateSoftwareRenderer(surface_);
-    renderer_ = std::make_unique<engine::Renderer>(sdl_, app.assets());
+    renderer_ = std::make_unique<engine::Renderer>(sdl_, app.assets(), [this] { return surface_; });
   }
   ~FullRedraw() {
     renderer_.reset();

@@ -35,6 +35,7 @@ class HeadlessBackend : public Backend {
   }
   void present() override { SDL_RenderPresent(renderer_); }
   bool pumpEvents(App&) override { return true; }
+  SDL_Surface* canvas() const override { return surface_; }
 
  private:
   SDL_Surface* surface_ = nullptr;

@@ -110,6 +110,11 @@ class WindowBackend : public Backend {
 
   SDL_Renderer* renderer() const override { return renderer_; }
   SDL_Window* window() const override { return window_; }
+  SDL_Surface* canvas() const override {
+    SDL_RendererInfo info{};
+    if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE)) return nullptr;
+    return SDL_GetWindowSurface(window_);
+  }
   void outputSize(int& w, int& h) const override { SDL_GetRendererOutputSize(renderer_, &w, &h); }
   void present() override { SDL_RenderPresent(renderer_); }
 
