@@ -6,7 +6,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -28,13 +30,16 @@
 namespace quobs {
 namespace {
 
-// A software renderer of its own that draws the app's stage whole.
+// A software renderer of its own that draws the app's stage whole: with the game's own fast paths
+// into its surface, or (sdlOnly) with SDL's drawing alone, as frames were drawn before them.
 class FullRedraw {
  public:
-  FullRedraw(engine::App& app, int w, int h) : app_(app) {
+  FullRedraw(engine::App& app, int w, int h, bool sdlOnly = false) : app_(app) {
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     sdl_ = SDL_CreateSoftwareRenderer(surface_);
-    renderer_ = std::make_unique<engine::Renderer>(sdl_, app.assets(), [this] { return surface_; });
+    std::function<SDL_Surface*()> canvas;
+    if (!sdlOnly) canvas = [this] { return surface_; };
+    renderer_ = std::make_unique<engine::Renderer>(sdl_, app.assets(), canvas);
   }
   ~FullRedraw() {
     renderer_.reset();
@@ -153,6 +158,35 @@ TEST_F(DamageDrawing, EveryFrameOfARealGameEqualsAWholeRedraw) {
   // The comparison saw the cases it is about.
   EXPECT_GT(partial_, 0);
   EXPECT_GT(unchanged_, 0);
+}
+
+TEST_F(DamageDrawing, AFlashFrameIsWithinOneStepOfSdlsOwnDrawing) {
+  app_->step(1500);
+  app_->scenes().gotoScene("remove_game");
+  app_->scenes().apply();
+  auto* game = dynamic_cast<Game*>(app_->scenes().find("game"));
+  ASSERT_NE(game, nullptr);
+  app_->step(1000);
+  game->flash().flashCombo();
+  app_->step(200);  // halfway through the fade
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> drawn;
+  ASSERT_TRUE(app_->readFrame(drawn, w, h));
+  const std::vector<std::uint32_t> reference = FullRedraw(*app_, w, h, true).frame();
+  int worst = 0;
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    if (drawn[i] == reference[i]) continue;
+    ++changed;
+    for (int shift = 0; shift < 32; shift += 8)
+      worst = std::max(worst, std::abs(static_cast<int>((drawn[i] >> shift) & 0xff) -
+                                       static_cast<int>((reference[i] >> shift) & 0xff)));
+  }
+  EXPECT_LE(worst, 1) << changed << " pixels differ";
+  // The flash covers the frame: the comparison is of a frame the game's own fill drew.
+  engine::DisplayObject* flash = find(app_->stage(), "flash");
+  ASSERT_NE(flash, nullptr);
+  EXPECT_GT(flash->alpha, 0.2);
 }
 
 }  // namespace

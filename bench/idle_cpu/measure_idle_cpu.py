@@ -1,0 +1,217 @@
+#!/usr/bin/env python3
+"""CPU use of the real game in a window while the player does nothing, beside two other idle games.
+
+Under an Xvfb display of its own, the game is started in a window and brought to each screen with
+mouse clicks (xdotool): a first start (a fresh documents directory: the loading screen, which goes
+on at once, then the first-run tutorial, where it waits), the main menu
+(a documents directory marked once with `set tutorial 1`), a running game of "VEZ-OZU" (main menu,
+mode button, the hub's play button) and its pause menu (the pause button). The screen it reached is
+read from the game's own start-up trace (QUOBS_TRACE_STARTUP=1 prints "scene-NAME" once a scene
+runs). After --settle seconds, user plus system CPU time is read from /proc/PID/stat over --seconds
+seconds and given as a share of one core. Swell Foop and Klickety, when installed, are started
+idle in the same display and measured over the same seconds.
+
+--install-peers installs the two peers with apt-get first (optional; they pull in a GNOME and a
+KDE library set).
+
+    bench/idle_cpu/measure_idle_cpu.py [--build build] [--seconds 30]
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+CONTENT_W, CONTENT_H = 320, 568
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    # utime and stime are fields 14 and 15 of the line; the split starts at field 3.
+    return (int(fields[11]) + int(fields[12])) / TICKS
+
+
+def free_display():
+    for n in range(90, 200):
+        if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
+            return f":{n}"
+    sys.exit("no free X display number")
+
+
+class Game:
+    """The game in a window, its stderr read for the scenes it enters."""
+
+    def __init__(self, binary, docs, env):
+        self.scenes = []
+        self.proc = subprocess.Popen([binary, "--documents", docs], env=dict(env, QUOBS_TRACE_STARTUP="1"),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stderr:
+            if line.startswith("startup-trace scene-"):
+                self.scenes.append(line.split()[1][len("scene-"):])
+
+    def wait_scene(self, *names, timeout=20):
+        """The first of names that becomes the current scene within timeout seconds, or None."""
+        end = time.time() + timeout
+        while time.time() < end:
+            if self.scenes and self.scenes[-1] in names:
+                return self.scenes[-1]
+            time.sleep(0.1)
+        return None
+
+    def window(self, env):
+        for _ in range(100):
+            out = subprocess.run(["xdotool", "search", "--pid", str(self.proc.pid)], env=env,
+                                 capture_output=True, text=True).stdout.split()
+            for wid in out:
+                geo = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], env=env,
+                                     capture_output=True, text=True).stdout
+                vals = dict(l.split("=", 1) for l in geo.split() if "=" in l)
+                if int(vals.get("WIDTH", "0")) > 50:
+                    return wid, int(vals["WIDTH"]), int(vals["HEIGHT"])
+            time.sleep(0.1)
+        sys.exit("the game's window did not show")
+
+    def click(self, env, x, y):
+        """A click at content point (x, y), through the window's letterbox."""
+        wid, w, h = self.window(env)
+        scale = min(w / CONTENT_W, h / CONTENT_H)
+        px = int((w - CONTENT_W * scale) / 2 + x * scale)
+        py = int((h - CONTENT_H * scale) / 2 + y * scale)
+        subprocess.run(["xdotool", "mousemove", "--window", wid, str(px), str(py), "click", "1"], env=env, check=True)
+
+    def stop(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+
+
+def content_point(binary, docs, commands, ident):
+    """Where the object with accessibility id ident lies after commands, from a headless run."""
+    import json
+    script = "\n".join(commands + ["tree", "quit"]) + "\n"
+    out = subprocess.run([binary, "--headless", "--documents", docs], input=script, capture_output=True,
+                         text=True).stdout
+    for line in out.splitlines():
+        answer = json.loads(line)
+        for o in answer.get("objects", []):
+            if o.get("id") == ident:
+                return o["x"], o["y"]
+    sys.exit(f"no object {ident} after {commands}")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--build", default="build")
+    ap.add_argument("--seconds", type=float, default=30)
+    ap.add_argument("--settle", type=float, default=5)
+    ap.add_argument("--install-peers", action="store_true")
+    args = ap.parse_args()
+    binary = os.path.abspath(os.path.join(args.build, "bin", "quobs"))
+    if args.install_peers:
+        sudo = [] if os.geteuid() == 0 else ["sudo"]
+        subprocess.run(sudo + ["apt-get", "install", "-y", "--no-install-recommends", "swell-foop", "klickety"],
+                       check=True)
+
+    display = free_display()
+    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1400x24", "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    env = dict(os.environ, DISPLAY=display)
+    env.pop("WAYLAND_DISPLAY", None)
+    time.sleep(1.5)
+    scratch = tempfile.mkdtemp(prefix="quobs-idle-")
+    peers = []
+    try:
+        for name in ("swell-foop", "klickety"):
+            # Debian puts games in /usr/games, which a root shell's PATH leaves out.
+            found = shutil.which(name) or shutil.which(name, path="/usr/games")
+            if found:
+                peers.append((name, subprocess.Popen([found], env=env, stdout=subprocess.DEVNULL,
+                                                     stderr=subprocess.DEVNULL)))
+        # The peers settle (windows mapped, first frames drawn) before anything is measured.
+        time.sleep(5 if peers else 0)
+        prepared = os.path.join(scratch, "menu")
+        subprocess.run([binary, "--headless", "--documents", prepared], input="step 1500\nset tutorial 1\nquit\n",
+                       capture_output=True, text=True, check=True)
+        mode = content_point(binary, prepared, ["step 3000"], "mode time")
+
+        def measure(label, docs, reach):
+            game = Game(binary, docs, env)
+            try:
+                ok = reach(game)
+                time.sleep(args.settle)
+                start = {p.pid: cpu_seconds(p.pid) for _, p in peers if p.poll() is None}
+                g0, t0 = cpu_seconds(game.proc.pid), time.time()
+                time.sleep(args.seconds)
+                elapsed = time.time() - t0
+                row = f"{label:<14} quobs {100 * (cpu_seconds(game.proc.pid) - g0) / elapsed:5.2f} %"
+                for name, p in peers:
+                    if p.pid in start and p.poll() is None:
+                        row += f"   {name} {100 * (cpu_seconds(p.pid) - start[p.pid]) / elapsed:5.2f} %"
+                scene = game.scenes[-1] if game.scenes else "?"
+                print(row + f"   (scene {scene}{'' if ok else ', NOT REACHED'})", flush=True)
+            finally:
+                game.stop()
+
+        def first_run(game):
+            return game.wait_scene("tutorial1")
+
+        def menu(game):
+            return game.wait_scene("mainmenu")
+
+        def running_game(game):
+            if not game.wait_scene("mainmenu"):
+                return False
+            time.sleep(1.5)
+            game.click(env, *mode)
+            # A mode's first visit shows its tutorial, which leads straight into the game.
+            reached = game.wait_scene("store", "tutomodo")
+            if not reached:
+                return False
+            time.sleep(1.5)
+            game.click(env, *(hub_play if reached == "store" else tuto_continue))
+            return game.wait_scene("game")
+
+        def paused(game):
+            if not running_game(game):
+                return False
+            time.sleep(3)
+            game.click(env, *pause)
+            return True
+
+        tuto_continue = content_point(binary, prepared, ["step 3000", f"tap {mode[0]} {mode[1]}", "step 2000"],
+                                      "continue")
+        # The hub as it shows once the mode's tutorial was seen (in a copy, the tutorial left unseen).
+        seen = os.path.join(scratch, "seen")
+        shutil.copytree(prepared, seen)
+        subprocess.run([binary, "--headless", "--documents", seen],
+                       input=f"step 3000\ntap {mode[0]} {mode[1]}\nstep 2000\ntap {tuto_continue[0]} {tuto_continue[1]}\n"
+                             "step 2000\nquit\n", capture_output=True, text=True, check=True)
+        hub_play = content_point(binary, seen, ["step 3000", f"tap {mode[0]} {mode[1]}", "step 2000"], "hub play")
+        pause = content_point(binary, prepared, ["step 3000", "set modo 0", "goto game", "step 3000"], "pause")
+        print(f"CPU use over {args.seconds:.0f} s, {args.settle:.0f} s after reaching each screen, share of one core:")
+        measure("first run", os.path.join(scratch, "fresh"), first_run)
+        measure("main menu", prepared, menu)
+        measure("pause menu", seen, paused)
+        measure("running game", seen, running_game)
+        if not peers:
+            print("(Swell Foop and Klickety are not installed: --install-peers)")
+    finally:
+        for _, p in peers:
+            p.terminate()
+        xvfb.terminate()
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
