@@ -405,14 +405,19 @@ class HttpServer::Worker {
 
   // Reads what is available, up to one request of the largest size; false when the peer closed its
   // side or the socket failed. Pipelined requests beyond that wait in the kernel, not in our memory.
+  // A read that comes back short ends the pass: the socket is watched level-triggered, so whatever
+  // arrives after it (the peer's close included) wakes us again, and the read that would only answer
+  // EAGAIN, once per request, is not made.
   bool readIn(int fd, Connection& connection) {
     char buffer[16384];
     const std::size_t limit = options_.maxHead + service_.limits().maxBody;
     for (;;) {
       if (connection.in.size() >= limit) return true;
-      ssize_t n = recv(fd, buffer, std::min(sizeof buffer, limit - connection.in.size()), 0);
+      std::size_t wanted = std::min(sizeof buffer, limit - connection.in.size());
+      ssize_t n = recv(fd, buffer, wanted, 0);
       if (n > 0) {
         connection.in.append(buffer, static_cast<std::size_t>(n));
+        if (static_cast<std::size_t>(n) < wanted) return true;
         continue;
       }
       if (n == 0) return false;

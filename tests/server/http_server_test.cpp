@@ -1,4 +1,5 @@
-// The connection layer over real sockets: deadlines, the output cap, strict framing and HEAD.
+// The connection layer over real sockets: deadlines, the output cap, strict framing, HEAD, and requests
+// and closes that arrive in pieces.
 #include "server/http_server.h"
 
 #include <arpa/inet.h>
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "test_support.h"
 
@@ -169,6 +171,64 @@ TEST(HttpServer, HeadAnswersAsGetWithoutABody) {
     EXPECT_TRUE(head.starts_with("HTTP/1.1 200")) << head;
     EXPECT_NE(head.find("Content-Length: " + std::to_string(get.body.size()) + "\r\n"), std::string::npos) << head;
     EXPECT_TRUE(head.ends_with("\r\n\r\n")) << "a body followed the head: " << head;
+  }
+}
+
+// A read that comes back short ends the server's pass over a socket; what comes after it, the
+// client's close included, must still be noticed. Each client sends its pieces with pauses between,
+// then closes its side without asking for "Connection: close": every request is answered, in order,
+// and the connection ends at once rather than at the keep-alive timeout.
+TEST(HttpServer, AnswersEveryPieceAndNoticesTheCloseThatFollowsAShortRead) {
+  HarnessOptions options;
+  options.server.workers = 1;
+  Harness harness(Backend::sqlite, nullptr, options);
+  const std::string body = R"({"record":7,"user":"ana","mode":0,"deviceID":"a"})";
+  const std::string submitHead = "POST /quobs/record/json/new/ HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                                 "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  const std::string listing = "GET /quobs/records/time/json/10/a HTTP/1.1\r\nHost: x\r\n\r\n";
+  const std::string health = "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> pieces;
+    // Substrings the answers must hold, in this order.
+    std::vector<std::string> answers;
+  } cases[] = {
+      {"one request", {health}, {"HTTP/1.1 200"}},
+      {"three pipelined in one send", {health + health + health}, {"HTTP/1.1 200", "HTTP/1.1 200", "HTTP/1.1 200"}},
+      {"a head, then its body, then a listing",
+       {submitHead, body, listing},
+       {"{\"success\":true}", "\"position\":0"}},
+      {"a request cut mid-line", {health.substr(0, 9), health.substr(9)}, {"HTTP/1.1 200"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int fd = connectLoopback(harness.port());
+    ASSERT_GE(fd, 0);
+    timeval limit{3, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    for (const std::string& piece : c.pieces) {
+      ASSERT_TRUE(sendAll(fd, piece));
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    shutdown(fd, SHUT_WR);
+    auto started = Clock::now();
+    std::string answer;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = recv(fd, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, static_cast<std::size_t>(n));
+    double waited = secondsSince(started);
+    close(fd);
+    EXPECT_EQ(n, 0) << "the server did not close after the client did (waited " << waited << " s)";
+    EXPECT_LT(waited, 1.0);
+    std::size_t at = 0;
+    for (const std::string& expected : c.answers) {
+      at = answer.find(expected, at);
+      ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << expected << " in:\n" << answer;
+      at += expected.size();
+    }
+    std::size_t statusLines = 0;
+    for (std::size_t i = 0; (i = answer.find("HTTP/1.1 ", i)) != std::string::npos; ++i) ++statusLines;
+    EXPECT_EQ(statusLines, c.answers.size()) << answer;
   }
 }
 
