@@ -11,6 +11,7 @@
 #include "game/scene_names.h"
 #include "game/scripts/data/database.h"
 #include "game/scripts/tuto_panel.h"
+#include "game/scripts/utiles/nick_field.h"
 
 namespace quobs {
 
@@ -51,11 +52,7 @@ void Selectnick::create() {
 
   field_ = engine::make<engine::TextField>(*panel_, 0, kFieldY, kPanelBoxW, kFieldH, font(), 28);
   field_->id = "nick field";
-  field_->setHasBackground(false);
-  field_->setCentred(true);
-  field_->setFillColor(0, 0, 0);
-  field_->setMaxBytes(kNickMaxBytes);
-  field_->setText(storedNick());
+  styleNickField(*field_, storedNick());
   field_->setEditListener([this](const engine::EditEvent& e) { onEdit(e); });
 
   auto pill = addContinuePill(*panel_, text("tutorial", "seguimos"), fontBold());
@@ -68,21 +65,7 @@ void Selectnick::enter() {
 }
 
 void Selectnick::onEdit(const engine::EditEvent& event) {
-  switch (event.phase) {
-    case engine::EditPhase::Began:
-      field_->setText("");
-      break;
-    case engine::EditPhase::Edited:
-      if (field_->text().size() > kNickMaxBytes) field_->setText(cutNick(field_->text()));
-      break;
-    case engine::EditPhase::Submitted:
-      // Hiding the keyboard ends the editing, which stores the nickname.
-      app().keyboard().clear();
-      break;
-    case engine::EditPhase::Ended:
-      storeNick();
-      break;
-  }
+  if (nickEditEnded(*field_, event, app().keyboard())) storeNick();
 }
 
 void Selectnick::storeNick() {

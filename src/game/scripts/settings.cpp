@@ -19,6 +19,7 @@
 #include "game/scripts/data/database.h"
 #include "game/scripts/fxsounds.h"
 #include "game/scripts/utiles/lenguage.h"
+#include "game/scripts/utiles/nick_field.h"
 
 namespace quobs {
 
@@ -153,11 +154,7 @@ void SettingsScreen::buildNickRow() {
   const double size = std::min(28.0, (right - left) / (kNickMaxBytes * 0.6));
   nick_ = engine::make<engine::TextField>(*nickRow_, (left + right) / 2, 0, right - left, kFieldH, font(), size);
   nick_->id = "settings nick";
-  nick_->setHasBackground(false);
-  nick_->setCentred(true);
-  nick_->setFillColor(0, 0, 0);
-  nick_->setMaxBytes(kNickMaxBytes);
-  nick_->setText(database().getGlobal().nick);
+  styleNickField(*nick_, database().getGlobal().nick);
   nick_->setEditListener([this](const engine::EditEvent& e) { onNickEdit(e); });
   // Usable only once it is shown, when the panel has landed.
   nick_->isVisible = false;
@@ -310,26 +307,12 @@ void SettingsScreen::chooseLanguage(int id) {
 }
 
 void SettingsScreen::onNickEdit(const engine::EditEvent& event) {
-  switch (event.phase) {
-    case engine::EditPhase::Began:
-      nick_->setText("");
-      break;
-    case engine::EditPhase::Edited:
-      if (nick_->text().size() > kNickMaxBytes) nick_->setText(cutNick(nick_->text()));
-      break;
-    case engine::EditPhase::Submitted:
-      // Hiding the keyboard ends the editing, which stores the nickname.
-      app().keyboard().clear();
-      break;
-    case engine::EditPhase::Ended: {
-      sounds().playButtonFX();
-      const std::string nick = settledNick(nick_->text(), database().getGlobal().nick);
-      nick_->setText(nick);
-      // Stored even when unchanged, as the player confirmed it.
-      if (!database().setNick(nick)) engine::logLine("settings: the nickname was not stored");
-      break;
-    }
-  }
+  if (!nickEditEnded(*nick_, event, app().keyboard())) return;
+  sounds().playButtonFX();
+  const std::string nick = settledNick(nick_->text(), database().getGlobal().nick);
+  nick_->setText(nick);
+  // Stored even when unchanged, as the player confirmed it.
+  if (!database().setNick(nick)) engine::logLine("settings: the nickname was not stored");
 }
 
 void SettingsScreen::leaveTo(const std::string& scene) {

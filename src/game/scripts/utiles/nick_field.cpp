@@ -1,0 +1,33 @@
+#include "game/scripts/utiles/nick_field.h"
+
+#include "engine/input/keyboard_focus.h"
+#include "game/rules/nickname.h"
+
+namespace quobs {
+
+void styleNickField(engine::TextField& field, const std::string& nick) {
+  field.setHasBackground(false);
+  field.setCentred(true);
+  field.setFillColor(0, 0, 0);
+  field.setMaxBytes(kNickMaxBytes);
+  field.setText(nick);
+}
+
+bool nickEditEnded(engine::TextField& field, const engine::EditEvent& event, engine::KeyboardFocus& keyboard) {
+  switch (event.phase) {
+    case engine::EditPhase::Began:
+      field.setText("");
+      return false;
+    case engine::EditPhase::Edited:
+      if (field.text().size() > kNickMaxBytes) field.setText(cutNick(field.text()));
+      return false;
+    case engine::EditPhase::Submitted:
+      keyboard.clear();
+      return false;
+    case engine::EditPhase::Ended:
+      return true;
+  }
+  return false;
+}
+
+}  // namespace quobs
