@@ -12,6 +12,7 @@
 #include "engine/input/accelerometer.h"
 #include "engine/input/frame_listeners.h"
 #include "engine/physics/physics_world.h"
+#include "game/palette.h"
 #include "game/rules/logros.h"
 #include "game/scene_context.h"
 #include "game/scene_names.h"
@@ -39,7 +40,6 @@ constexpr int kLastBadge = 40;
 constexpr double kGravityPerG = 10;
 constexpr double kRestGravity = 9.8;
 
-constexpr engine::Color kLight{0.85f, 0.91f, 0.97f, 1};
 
 // A black line of a card; one wider than room is written smaller until it fits.
 std::shared_ptr<engine::Text> blackText(engine::Group& parent, const std::string& s, double y, const std::string& font,
@@ -84,7 +84,7 @@ void Info::buildCards() {
   for (int n = 1; n <= kCards; ++n) {
     engine::Group& page = strip_->addPage();
     auto card = engine::make<engine::Rect>(page, 0, 0, w - 100, kCardH);
-    card->setFillColor(kLight);
+    card->setFillColor(kPanelBlue);
     card->alpha = 0.7;
     card->id = "info card " + std::to_string(n);
     switch (n) {

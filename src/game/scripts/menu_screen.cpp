@@ -2,6 +2,7 @@
 
 #include "engine/anim/tween.h"
 #include "engine/display/shapes.h"
+#include "game/palette.h"
 
 namespace quobs {
 
@@ -9,7 +10,6 @@ namespace {
 
 constexpr double kExitW = 100;
 constexpr double kExitH = 44;
-constexpr engine::Color kYellow{1.0f, 0.84f, 0.25f, 1};
 
 }  // namespace
 

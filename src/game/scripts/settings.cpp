@@ -13,6 +13,7 @@
 #include "engine/input/keyboard_focus.h"
 #include "game/display_fonts.h"
 #include "game/net/ranking_client.h"
+#include "game/palette.h"
 #include "game/rules/nickname.h"
 #include "game/scene_context.h"
 #include "game/scene_names.h"
@@ -48,10 +49,7 @@ constexpr double kLanguagesW = 220;
 constexpr engine::Color kGreen{0.2f, 0.7f, 0.25f, 1};
 constexpr engine::Color kRed{0.86f, 0.2f, 0.2f, 1};
 constexpr engine::Color kGrey{0.75f, 0.75f, 0.75f, 1};
-constexpr engine::Color kTeal{0.16f, 0.66f, 0.66f, 1};
 constexpr engine::Color kPurple{0.58f, 0.36f, 0.78f, 1};
-// The pale panels stand out from the white background as light blue.
-constexpr engine::Color kLight{0.85f, 0.91f, 0.97f, 1};
 
 // In language-id order. The Russian name begins with a Latin P and is drawn in the system font.
 constexpr std::array<const char*, kLenguageCount> kLanguageNames{"English", "Español", "中文", "Pусский",
@@ -111,7 +109,7 @@ void SettingsScreen::buildMainPanel() {
   upper_->y = -kHalfH / 2;
   auto upperHalf = image(*upper_, GwsRow::circuloUp, 0, 0, kHalfW, kHalfH);
   upperHalf->alpha = 0.9;
-  upperHalf->setFillColor(kLight);
+  upperHalf->setFillColor(kPanelBlue);
   auto line = engine::make<engine::Line>(*upper_, 0, -kHalfH / 2 + 30, 0, kHalfH / 2 - 10);
   line->setStrokeColor({0.6f, 0.6f, 0.6f, 1});
   music_ = makeSwitch(*upper_, -kSwitchX, text("settings", "music"), global.sound.value_or(1) == 1, "settings music");
@@ -127,7 +125,7 @@ void SettingsScreen::buildMainPanel() {
   lower_->id = "settings language";
   auto lowerHalf = image(*lower_, GwsRow::circuloDown, 0, 0, kHalfW, kHalfH);
   lowerHalf->alpha = 0.9;
-  lowerHalf->setFillColor(kLight);
+  lowerHalf->setFillColor(kPanelBlue);
   auto title = engine::make<engine::Text>(*lower_, text("settings", "lenguage"), 0, -22, font(), 30);
   title->setFillColor(0, 0, 0);
   auto name = engine::make<engine::Text>(*lower_, text("settings", "idioma"), 0, 18, font(), 45);
@@ -192,7 +190,7 @@ void SettingsScreen::buildLanguagePanel() {
   languages_->y = height() / 2;
   const double panelH = kLenguageCount * kNameStep + 30;
   auto ground = engine::make<engine::RoundedRect>(*languages_, 0, 0, kLanguagesW, panelH, 16);
-  ground->setFillColor(kLight);
+  ground->setFillColor(kPanelBlue);
   ground->alpha = 0.8;
   ground->id = "language panel";
   for (int id = 1; id <= kLenguageCount; ++id) {

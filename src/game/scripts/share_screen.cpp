@@ -3,6 +3,7 @@
 #include "engine/analytics/analytics.h"
 #include "engine/app/app.h"
 #include "engine/display/shapes.h"
+#include "game/palette.h"
 #include "game/scripts/data/database.h"
 #include "game/scripts/utiles/lenguage.h"
 #include "game/settings.h"
@@ -17,9 +18,6 @@ constexpr double kSharePillH = 32;
 constexpr double kBackPillW = 100;
 constexpr double kBottomMargin = 40;
 constexpr engine::Color kOrange{1.0f, 0.58f, 0.16f, 1};
-constexpr engine::Color kYellow{1.0f, 0.84f, 0.25f, 1};
-// The pale panels stand out from the white background as light blue.
-constexpr engine::Color kLight{0.85f, 0.91f, 0.97f, 1};
 
 }  // namespace
 
@@ -30,7 +28,7 @@ std::shared_ptr<engine::Group> ShareScreen::sidePill(Side side, const std::strin
   group->x = side == Side::left ? 0 : width();
   group->y = height() - kBottomMargin;
   auto pill = engine::make<engine::RoundedRect>(*group, 0, 0, kSidePillW, kPillH, kPillH / 2);
-  pill->setFillColor(orange ? kOrange : kLight);
+  pill->setFillColor(orange ? kOrange : kPanelBlue);
   // The label sits on the half of the pill that lies inside the screen.
   const double inner = side == Side::left ? kSidePillW / 4 : -kSidePillW / 4;
   auto text = engine::make<engine::Text>(*group, label, inner, 0, fontBold(), 20);
@@ -71,7 +69,7 @@ std::shared_ptr<engine::Group> ShareScreen::backPill(double x, double y, std::fu
 std::shared_ptr<engine::Group> ShareScreen::recordCircle(const std::string& title, long long value) {
   auto group = engine::Group::create(&view());
   auto circle = engine::make<engine::Circle>(*group, 0, 0, 90);
-  circle->setFillColor(kLight);
+  circle->setFillColor(kPanelBlue);
   circle->alpha = 0.7;
   auto heading = engine::make<engine::Text>(*group, title, 0, -120, fontBold(), 32);
   heading->setFillColor(0, 0, 0);

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/device/device.h"
 #include "engine/files/paths.h"
+#include "game/palette.h"
 #include "game/scene_context.h"
 #include "game/scene_names.h"
 
@@ -19,7 +20,6 @@ constexpr double kLineStep = 20;
 constexpr double kFirstButtonY = 210;
 constexpr double kButtonStep = 70;
 constexpr double kButtonH = 40;
-constexpr engine::Color kTeal{0.16f, 0.66f, 0.66f, 1};
 // A line wider than the screen is written smaller until it fits this margin.
 constexpr double kLineMargin = 10;
 
