@@ -302,8 +302,9 @@ bool App::readFrame(std::vector<std::uint32_t>& argb, int& width, int& height) {
     logLine("frame read before start");
     return false;
   }
-  // The target holds the last frame drawn; whatever changed since is drawn first.
-  draw();
+  // A software target holds the last frame drawn, so only what changed since is drawn; a GPU's
+  // back buffer holds nothing after a present, so the frame is drawn whole there.
+  draw(p.renderer->keepsPixels() ? Redraw::Changed : Redraw::Full);
   p.backend->outputSize(width, height);
   argb.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
   if (SDL_RenderReadPixels(p.backend->renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), width * 4) != 0) {

@@ -59,6 +59,9 @@ class Renderer {
   /// when the target does not keep its pixels between frames, as a GPU's back buffer). True when
   /// anything was drawn, so the frame needs presenting.
   bool drawStage(const Stage& stage, const Letterbox& letterbox, Redraw redraw = Redraw::Changed);
+  /// True when the target keeps its pixels between frames (a software surface), so what it holds
+  /// is the last frame drawn.
+  bool keepsPixels() const { return keepsPixels_; }
   /// Forgets the last frame drawn: the next Changed draw paints everything (a window's pixels lost).
   void invalidate() { haveFrame_ = false; }
   /// The regions the last drawStage painted (the whole output when it drew all of it).
