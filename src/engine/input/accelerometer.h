@@ -1,10 +1,9 @@
 #pragma once
 
 #include <functional>
-#include <vector>
 
 #include "engine/core/lifetime.h"
-#include "engine/input/frame_listeners.h"
+#include "engine/input/owned_listeners.h"
 
 namespace engine {
 
@@ -39,16 +38,8 @@ class Accelerometer {
   void update(double nowMs);
 
  private:
-  struct Entry {
-    ListenerId id;
-    std::weak_ptr<Lifetime> owner;
-    std::function<void(const AccelerometerEvent&)> fn;
-    bool dead = false;
-  };
   AccelerometerEvent reading_;
-  std::vector<Entry> entries_, added_;
-  ListenerId next_ = 1;
-  bool inPass_ = false;
+  OwnedListeners<const AccelerometerEvent&> listeners_;
 };
 
 }  // namespace engine

@@ -80,6 +80,22 @@ TEST(Accelerometer, EveryLiveListenerGetsEachFrameUnlessItsOwnerWaitsOrIsGone) {
   EXPECT_EQ(log, std::vector<std::string>{"late 300"}) << "the dead owner's listener is dropped";
 }
 
+TEST(Accelerometer, ListensWhileSomeListenerIsLiveAndItsOwnerNotHeld) {
+  Accelerometer acc;
+  EXPECT_FALSE(acc.listening()) << "no listener";
+  auto owner = std::make_unique<PausableOwner>();
+  const ListenerId id = acc.add(*owner, [](const AccelerometerEvent&) {});
+  EXPECT_TRUE(acc.listening());
+  owner->paused = true;
+  EXPECT_FALSE(acc.listening()) << "its owner's work is held";
+  owner->paused = false;
+  acc.remove(id);
+  EXPECT_FALSE(acc.listening()) << "removed";
+  acc.add(*owner, [](const AccelerometerEvent&) {});
+  owner.reset();
+  EXPECT_FALSE(acc.listening()) << "its owner is gone";
+}
+
 struct ArrowCase {
   const char* name;
   std::vector<KeyEvent> keys;
