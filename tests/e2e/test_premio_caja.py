@@ -5,24 +5,13 @@ touched, the card's text in each mode, the sounds and music, the rain, and the w
 import tempfile
 import unittest
 
+from on_screen import one, tap
 from quobs_driver import Game
 
 SPLASH_MS = 1500
 HUB_MS = 1800  # the hub's entry, after which every control answers
 W, H = 320, 568
 RAIN_FRAMES = {8, 10, 11, 12}  # hat_blue, hat_green, hat_orange, hat_red of the piece sheet
-
-
-def one(game, object_id):
-    found = game.find(object_id)
-    if len(found) != 1:
-        raise AssertionError(f"{len(found)} visible objects {object_id!r}")
-    return found[0]
-
-
-def tap(game, object_id):
-    x0, y0, x1, y1 = one(game, object_id)["bounds"]
-    game.tap((max(x0, 0) + min(x1, W)) / 2, (y0 + y1) / 2)
 
 
 def text_of(game, object_id):

@@ -8,15 +8,11 @@ import unittest
 import urllib.request
 
 from quobs_driver import Game
-from rankd_server import Rankd, closed_port_url
+from rankd_server import Rankd, closed_port_url, service_args
 
 SPLASH_MS = 1500
 W, H = 320, 568
 ENTRY_MS = 600  # the strip rises in 500 ms
-
-
-def service_args(url):
-    return ["--service-url", url, "--listing-url", url]
 
 
 def open_game(url, **stored):
