@@ -2,6 +2,7 @@
 
 import unittest
 
+from on_screen import effects
 from quobs_driver import Game
 
 SPLASH_MS = 1500
@@ -25,11 +26,6 @@ def centre(game, object_id):
     x0, y0, x1, y1 = found[0]["bounds"]
     # The mode pills run off the screen's edge: aim at the part on screen.
     return (max(x0, 0) + min(x1, 320)) / 2, (y0 + y1) / 2
-
-
-def effects(game):
-    """Sounds played other than the music (channel 4)."""
-    return [p["sound"] for p in game.ok("sounds")["sounds"] if p["channel"] != 4]
 
 
 def events(game):

@@ -5,6 +5,7 @@ import os
 import sqlite3
 import unittest
 
+from on_screen import effects
 from quobs_driver import Game
 
 SPLASH_MS = 1500
@@ -45,11 +46,6 @@ def centre(game, object_id):
 
 def press(game, object_id):
     game.tap(*centre(game, object_id))
-
-
-def effects(game):
-    """Sounds played other than the music (channel 4)."""
-    return [p["sound"] for p in game.ok("sounds")["sounds"] if p["channel"] != 4]
 
 
 def registrations(game):
