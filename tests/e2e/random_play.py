@@ -38,10 +38,11 @@ class Failure(AssertionError):
 class RandomPlayer:
     """One game process driven by one seeded generator; start() again after the game exits."""
 
-    def __init__(self, binary, seed, args=()):
+    def __init__(self, binary, seed, args=(), window=False):
         self.binary = binary
         self.seed = seed
         self.args = list(args)
+        self.window = window
         self.rng = random.Random(seed)
         self.game = None
         self.scenes = []
@@ -49,7 +50,7 @@ class RandomPlayer:
 
     def start(self, first_run):
         self.close()
-        self.game = Game(binary=self.binary, seed=self.seed, args=self.args)
+        self.game = Game(binary=self.binary, seed=self.seed, args=self.args, window=self.window)
         self.game.step(1500)
         if not first_run:
             self.command("set tutorial 1")
@@ -152,13 +153,14 @@ def scene_names(binary):
         return game.ok("scenes")["scenes"]
 
 
-def run(binary, seeds, frames, scenes=None, args=(), progress=None):
-    """Random play from every scene (or the ones given) for each seed; raises Failure on a fault."""
+def run(binary, seeds, frames, scenes=None, args=(), progress=None, window=False):
+    """Random play from every scene (or the ones given) for each seed, headless or in the real
+    window (window=True, on $DISPLAY); raises Failure on a fault."""
     for scene in scenes or scene_names(binary):
         for seed in seeds:
             if progress:
                 progress(f"{scene} seed {seed}")
-            player = RandomPlayer(binary, seed, args)
+            player = RandomPlayer(binary, seed, args, window)
             try:
                 player.play(scene, frames)
             finally:
@@ -173,12 +175,14 @@ def main(argv):
     parser.add_argument("--scenes", nargs="*", help="start scenes (default: every registered scene)")
     parser.add_argument("--rankd", default=os.environ.get("QUOBS_RANKD"),
                         help="a quobs-rankd to start for the game to talk to (default: none)")
+    parser.add_argument("--window", action="store_true",
+                        help="play in the real window on $DISPLAY (e.g. an Xvfb) instead of headless")
     options = parser.parse_args(argv)
     with contextlib.ExitStack() as stack:
         args = service_args(stack.enter_context(Rankd(options.rankd)).url) if options.rankd else []
         try:
             run(options.binary, options.seeds, options.frames, options.scenes, args,
-                progress=lambda what: print(what, flush=True))
+                progress=lambda what: print(what, flush=True), window=options.window)
         except Failure as failure:
             print(failure, file=sys.stderr)
             return 1
