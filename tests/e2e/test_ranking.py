@@ -142,10 +142,15 @@ class ResubmissionTest(unittest.TestCase):
         with Rankd() as rankd, open_game(rankd.url, validar_record=0, record_move=120, record_time=45) as game:
             game.ok("goto ranking")
             game.step(100)
-            sent = [r for r in requests(game) if "/quobs/" in r["url"] and "/register" not in r["url"]]
-            self.assertEqual([json.loads(r["body"])["mode"] for r in sent], [1, 0], "no list before the answer")
-            self.assertEqual([json.loads(r["body"])["record"] for r in sent], [120, 45])
             self.assertTrue(wait_for(game, lambda: drawn(game, "moves") and drawn(game, "time")))
+            # The answers come in real time, so a list may already have gone out by the first look:
+            # what counts is the order of what was sent. (A refused time record sending no list at
+            # all is the test below.)
+            sent = [r for r in requests(game) if "/quobs/" in r["url"] and "/register" not in r["url"]]
+            records = [r for r in sent if "/quobs/records/" not in r["url"]]
+            self.assertEqual([json.loads(r["body"])["mode"] for r in records], [1, 0])
+            self.assertEqual([json.loads(r["body"])["record"] for r in records], [120, 45])
+            self.assertEqual(sent[:2], records, "no list before both records")
             self.assertEqual(listings(game), ["move", "time"])
             me = device_id(game)
             self.assertEqual(rankd.top_ten("time", me)["record"]["record"], 45)
