@@ -145,7 +145,10 @@ void readRange(sqlite3* db, const IdRange& range, const Ranking& ranking, RangeR
     entryRc = sqlite3_step(entries.get());
   }
   while (deviceRc == SQLITE_ROW) takeDevice();
-  if (entryRc != SQLITE_DONE || deviceRc != SQLITE_DONE) out.error = sqlite3_errmsg(db);
+  // The code of the step that failed: the message of the connection may already be the other
+  // statement's "not an error".
+  if (entryRc != SQLITE_DONE) out.error = sqlite3_errstr(entryRc);
+  else if (deviceRc != SQLITE_DONE) out.error = sqlite3_errstr(deviceRc);
 }
 
 // Opens a read-only connection of a loader thread; null (with `error`) when it fails.
@@ -156,6 +159,8 @@ sqlite3* openReader(const std::string& path, std::string& error) {
     sqlite3_close(db);
     return nullptr;
   }
+  // Readers opening side by side on a log whose index is being rebuilt are told to wait: let them.
+  sqlite3_busy_timeout(db, 5000);
   // A scan reads each page once: a small cache is enough.
   sqlite3_exec(db, "PRAGMA cache_size=-1024", nullptr, nullptr, nullptr);
   return db;

@@ -118,12 +118,39 @@ TEST(SqliteStore, RowsEditedByHandLoadOrStayOut) {
   EXPECT_EQ(store.entryCount(0), 2u);
   EXPECT_EQ(store.entryCount(1), 0u);
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  // The open store's own threads (checkpoints, the health probe) may hold the file for a moment.
+  sqlite3_busy_timeout(db, 5000);
   sqlite3_stmt* count = nullptr;
   ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM entries", -1, &count, nullptr), SQLITE_OK);
   ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
   EXPECT_EQ(sqlite3_column_int(count, 0), 7) << "nothing was deleted from the file";
   sqlite3_finalize(count);
   sqlite3_close(db);
+}
+
+// The loader's readers wait for a lock held a moment by another program (or for each other while
+// the log's index is rebuilt) instead of failing the start-up.
+TEST(SqliteStore, TheLoadWaitsForALockHeldAMoment) {
+  test::TempDir dir;
+  std::string path = dir.path() + "/rank.db";
+  {
+    SqliteStore store(path);
+    ASSERT_TRUE(store.submitRecord({"keep", "kim", 0, 5}));
+  }
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  std::thread release([holder] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sqlite3_exec(holder, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+  });
+  Ranking ranking;
+  LoadResult loaded = loadRanking(nullptr, path, ranking, 3);
+  release.join();
+  ASSERT_TRUE(loaded.ok) << loaded.error;
+  EXPECT_EQ(loaded.highestArrival, 1u) << "the one entry stored";
 }
 
 TEST(SqliteStore, ARecordTheIndexCannotHoldIsRefused) {
