@@ -148,6 +148,36 @@ bool Renderer::blendIntoCanvas(const SDL_FRect& r, SDL_Color c, Uint8 a) {
   return true;
 }
 
+bool Renderer::blendMappedIntoCanvas(SDL_Texture* tex, const Affine& m, double w, double h, double sx, double sy,
+                                     double sw, double sh, SDL_Color c) {
+  if (!canvas_ || SDL_GetRenderTarget(sdl_)) return false;
+  const auto pixels = sourcePixels_.find(tex);
+  if (pixels == sourcePixels_.end() || w <= 0 || h <= 0 || sw < 2 || sh < 2) return false;
+  // SDL copies an upright, untinted image fast itself, and an upright one at another size (or
+  // mirrored) smoothly, which this nearest-pixel path would not match; a turned or tinted one it
+  // sets up pixel by pixel through its triangles.
+  const bool turned = std::abs(m.b) > 1e-9 || std::abs(m.c) > 1e-9;
+  const bool tinted = c.r != 255 || c.g != 255 || c.b != 255;
+  if (!turned && (!tinted || m.a <= 0 || m.d <= 0 || scaledCopy(m, w, h, sw, sh))) return false;
+  SDL_Surface* surface = canvas_();
+  if (!surface) return false;
+  SDL_RenderFlush(sdl_);
+  // SDL places a copy at its corners cut to whole pixels (toward zero), as here.
+  auto corner = [&](double x, double y) {
+    return SDL_Point{static_cast<int>(static_cast<float>(m.mapX(x, y))), static_cast<int>(static_cast<float>(m.mapY(x, y)))};
+  };
+  const SDL_Point corners[4] = {corner(-w / 2, -h / 2), corner(w / 2, -h / 2), corner(w / 2, h / 2), corner(-w / 2, h / 2)};
+  const SDL_Rect from{static_cast<int>(std::lround(sx)), static_cast<int>(std::lround(sy)),
+                      static_cast<int>(std::lround(sw)), static_cast<int>(std::lround(sh))};
+  const std::optional<TexelMap> map = copyMap(corners, from, turned);
+  // Cut to nothing, as SDL's flat triangles.
+  if (!map) return true;
+  SDL_Rect clip{0, 0, surface->w, surface->h};
+  if (SDL_RenderIsClipEnabled(sdl_)) SDL_RenderGetClipRect(sdl_, &clip);
+  blendMapped(surface, clip, pixels->second, from, *map, c.r, c.g, c.b, c.a);
+  return true;
+}
+
 PixelRect Renderer::clipPixels(const Bounds& local, const Affine& m) { return clipPixelsOf(local, m); }
 
 bool Renderer::skip(const DisplayObject& o, const Affine& m, double alpha, Fingerprint look, double w, double h,
@@ -170,6 +200,7 @@ bool Renderer::skip(const DisplayObject& o, const Affine& m, double alpha, Finge
 }
 
 Renderer::~Renderer() {
+  for (auto& [t, s] : sourcePixels_) SDL_FreeSurface(s);
   for (auto& [k, m] : masks_)
     if (m.texture) SDL_DestroyTexture(m.texture);
   for (auto& [k, t] : textures_)
@@ -211,16 +242,20 @@ SDL_Texture* Renderer::texture(const std::string& path, int factor, bool grey) {
   if (SDL_Surface* s = assets_.image(path, factor)) {
     SDL_Surface* shown = grey ? greyCopy(s) : s;
     tex = shown ? SDL_CreateTextureFromSurface(sdl_, shown) : nullptr;
-    if (shown && shown != s) SDL_FreeSurface(shown);
     if (tex) {
       SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
       SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-      // The texture holds the pixels now; one copy in memory is enough (the other colouring, if
-      // ever drawn, reads the file again).
+      // A software canvas draws turned and tinted copies itself, from pixels it can read.
+      if (canvas_)
+        if (SDL_Surface* readable = SDL_ConvertSurfaceFormat(shown, SDL_PIXELFORMAT_ARGB8888, 0))
+          sourcePixels_[tex] = readable;
+      // The texture (and on a software canvas its readable copy) holds the pixels now; the decoded
+      // file goes (the other colouring, if ever drawn, reads the file again).
       assets_.release(path, factor);
     } else {
       logLine("texture failed for " + path + ": " + SDL_GetError());
     }
+    if (shown && shown != s) SDL_FreeSurface(shown);
   }
   textures_[key] = tex;
   return tex;
@@ -261,6 +296,7 @@ void Renderer::drawImage(SDL_Texture* tex, const Affine& m, double w, double h, 
   SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
   if (tw <= 0 || th <= 0) return;
   const SDL_Color c = toSdl(tint, alpha);
+  if (blendMappedIntoCanvas(tex, m, w, h, sx, sy, sw, sh, c)) return;
   const float u0 = static_cast<float>(sx / tw), v0 = static_cast<float>(sy / th);
   const float u1 = static_cast<float>((sx + sw) / tw), v1 = static_cast<float>((sy + sh) / th);
   const double xs[4] = {-w / 2, w / 2, w / 2, -w / 2};

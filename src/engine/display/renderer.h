@@ -117,6 +117,10 @@ class Renderer {
   // Fast paths: an unrotated rectangle as exact-coverage fills, a circle as a cached disc mask.
   // A translucent fill of pixel-aligned r blended straight into the canvas; false when there is none.
   bool blendIntoCanvas(const SDL_FRect& r, SDL_Color c, std::uint8_t a);
+  // A turned or tinted copy (see drawImage) blended straight into the canvas from the texture's
+  // readable pixels; false when there is no canvas or SDL's own copy is as fast or smoother.
+  bool blendMappedIntoCanvas(SDL_Texture* tex, const Affine& m, double w, double h, double sx, double sy,
+                             double sw, double sh, SDL_Color c);
   bool fillAxisRect(const Affine& m, double w, double h, Color c, double alpha);
   bool fillDisc(const Affine& m, double r, Color c, double alpha);
   // A translucent box (w x h, corner radius r, in m's units; outline strokePx wide in pixels, or
@@ -134,6 +138,8 @@ class Renderer {
   Assets& assets_;
   std::function<SDL_Surface*()> canvas_;
   std::map<std::tuple<std::string, int, bool>, SDL_Texture*> textures_;
+  // On a software canvas, an ARGB8888 copy of each image texture's pixels (owned), for our own copies.
+  std::map<SDL_Texture*, SDL_Surface*> sourcePixels_;
   std::map<std::tuple<std::string, int, std::string, int>, SDL_Texture*> texts_;
   std::vector<std::tuple<std::string, int, std::string, int>> textOrder_;
   std::map<MaskKey, Mask> masks_;

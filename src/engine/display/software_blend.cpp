@@ -1,5 +1,6 @@
 #include "engine/display/software_blend.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -48,6 +49,87 @@ void blendFill(SDL_Surface* surface, const SDL_Rect& rect, const SDL_Rect& clip,
       const std::uint32_t da = p >> 24, dr = (p >> 16) & 0xff, dg = (p >> 8) & 0xff, db = p & 0xff;
       row[x] = ((div255(inva * da) + pa) << 24) | ((div255(inva * dr) + pr) << 16) | ((div255(inva * dg) + pg) << 8) |
                (div255(inva * db) + pb);
+    }
+  }
+}
+
+namespace {
+
+// The linear function over the plane that takes the values fa, fb, fc at a, b, c (not in a line).
+Linear through(SDL_Point a, SDL_Point b, SDL_Point c, double fa, double fb, double fc) {
+  const double det = double(b.x - a.x) * (c.y - a.y) - double(b.y - a.y) * (c.x - a.x);
+  const double ax = ((fb - fa) * (c.y - a.y) - (fc - fa) * (b.y - a.y)) / det;
+  const double ay = ((fc - fa) * (b.x - a.x) - (fb - fa) * (c.x - a.x)) / det;
+  return {fa - ax * a.x - ay * a.y, ax, ay};
+}
+
+double cross(SDL_Point a, SDL_Point b, SDL_Point c) {
+  return double(b.x - a.x) * (c.y - a.y) - double(b.y - a.y) * (c.x - a.x);
+}
+
+}  // namespace
+
+std::optional<TexelMap> copyMap(const SDL_Point (&p)[4], const SDL_Rect& from, bool turned) {
+  // The halves SDL draws: (p0, p1, p2) and (p0, p2, p3); a flat one draws nothing.
+  if (cross(p[0], p[1], p[2]) == 0 || cross(p[0], p[2], p[3]) == 0) return std::nullopt;
+  const double spanU = turned ? from.w - 1 : from.w, spanV = turned ? from.h - 1 : from.h;
+  const double u0 = from.x, u1 = from.x + spanU, v0 = from.y, v1 = from.y + spanV;
+  TexelMap map{};
+  // Positive on p1's side of the diagonal p0-p2.
+  const double sign = cross(p[0], p[2], p[1]) > 0 ? 1 : -1;
+  const double dx = p[2].x - p[0].x, dy = p[2].y - p[0].y;
+  map.side = {sign * (dy * p[0].x - dx * p[0].y), -sign * dy, sign * dx};
+  map.u[0] = through(p[0], p[1], p[2], u0, u1, u1), map.v[0] = through(p[0], p[1], p[2], v0, v0, v1);
+  map.u[1] = through(p[0], p[2], p[3], u0, u1, u0), map.v[1] = through(p[0], p[2], p[3], v0, v1, v1);
+  // Turned, a centre on the far side still takes the last source pixel.
+  const double closed = turned ? 1e-6 : 0;
+  map.uMin = u0, map.uMax = u1 + closed, map.vMin = v0, map.vMax = v1 + closed;
+  const int x0 = std::min({p[0].x, p[1].x, p[2].x, p[3].x}), x1 = std::max({p[0].x, p[1].x, p[2].x, p[3].x});
+  const int y0 = std::min({p[0].y, p[1].y, p[2].y, p[3].y}), y1 = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
+  map.bounds = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  return map;
+}
+
+void blendMapped(SDL_Surface* surface, const SDL_Rect& clip, const SDL_Surface* src, const SDL_Rect& from,
+                 const TexelMap& map, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+  if (!surface || !src || surface->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+      src->format->format != SDL_PIXELFORMAT_ARGB8888 || a == 0)
+    return;
+  SDL_Rect area{0, 0, surface->w, surface->h};
+  if (!SDL_IntersectRect(&area, &clip, &area) || !SDL_IntersectRect(&area, &map.bounds, &area)) return;
+  SDL_Rect inside{0, 0, src->w, src->h};
+  if (!SDL_IntersectRect(&inside, &from, &inside)) return;
+  const int uLast = inside.x + inside.w - 1, vLast = inside.y + inside.h - 1;
+  auto at = [](const Linear& f, double x, double y) { return f.at + f.ax * x + f.ay * y; };
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+    // This row's first pixel centre, then one step per pixel (truncation is the floor here: a
+    // centre left of uMin, possibly negative, was skipped).
+    const double cx = area.x + 0.5, cy = y + 0.5;
+    double side = at(map.side, cx, cy);
+    double u[2] = {at(map.u[0], cx, cy), at(map.u[1], cx, cy)};
+    double v[2] = {at(map.v[0], cx, cy), at(map.v[1], cx, cy)};
+    for (int x = area.x; x < area.x + area.w; ++x, side += map.side.ax, u[0] += map.u[0].ax, u[1] += map.u[1].ax,
+             v[0] += map.v[0].ax, v[1] += map.v[1].ax) {
+      const int half = side >= 0 ? 0 : 1;
+      const double su = u[half], sv = v[half];
+      if (su < map.uMin || su >= map.uMax || sv < map.vMin || sv >= map.vMax) continue;
+      const int tu = std::clamp(static_cast<int>(su), inside.x, uLast);
+      const int tv = std::clamp(static_cast<int>(sv), inside.y, vLast);
+      const std::uint32_t t =
+          reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(src->pixels) + tv * src->pitch)[tu];
+      const std::uint32_t sa = div255((t >> 24) * a);
+      if (sa == 0) continue;
+      const std::uint32_t sr = div255(((t >> 16) & 0xff) * r), sg = div255(((t >> 8) & 0xff) * g),
+                          sb = div255((t & 0xff) * b);
+      if (sa == 255) {
+        row[x] = 0xff000000u | (sr << 16) | (sg << 8) | sb;
+        continue;
+      }
+      const std::uint32_t p = row[x], inva = 255u - sa;
+      const std::uint32_t da = p >> 24, dr = (p >> 16) & 0xff, dg = (p >> 8) & 0xff, db = p & 0xff;
+      row[x] = ((sa + div255(inva * da)) << 24) | ((div255(sr * sa) + div255(inva * dr)) << 16) |
+               ((div255(sg * sa) + div255(inva * dg)) << 8) | (div255(sb * sa) + div255(inva * db));
     }
   }
 }

@@ -1,13 +1,45 @@
 #pragma once
 // Drawing of our own straight into a software renderer's surface, where SDL's general code is slow:
-// a translucent fill blends every pixel of a large rectangle (a full-screen flash).
+// a translucent fill blends every pixel of a large rectangle (a full-screen flash), and a rotated or
+// tinted copy of an image sets up every pixel of its triangles (flying hats).
 
 #include <SDL.h>
+
+#include <optional>
 
 namespace engine {
 
 /// Blends colour (r, g, b) at opacity a over the pixels of rect inside the surface's ARGB8888
 /// pixels and clip, as SDL's blended fill does (dst = src * a + dst * (1 - a), alpha likewise).
 void blendFill(SDL_Surface* surface, const SDL_Rect& rect, const SDL_Rect& clip, Uint8 r, Uint8 g, Uint8 b, Uint8 a);
+
+/// A value that changes linearly over the destination: at pixel centre (x, y) it is at + ax x + ay y.
+struct Linear {
+  double at, ax, ay;
+};
+
+/// Maps a destination pixel's centre to a source position (u, v), through one of two triangles (a
+/// quad's halves, each mapped on its own as SDL's software renderer maps them): the first where side
+/// is at least 0, else the second. The pixel is drawn when its centre lands in
+/// [uMin, uMax) x [vMin, vMax) and inside bounds.
+struct TexelMap {
+  Linear side;
+  Linear u[2], v[2];
+  double uMin, uMax, vMin, vMax;
+  SDL_Rect bounds;
+};
+
+/// How SDL's software renderer places a copy of from whose corners (top left, top right, bottom
+/// right, bottom left) land on the whole pixels p0..p3: turned (through its triangles) the corners
+/// take the first and last source pixels; upright (as a blit) each side spans from's width or height.
+/// Nothing when the copy is flat.
+std::optional<TexelMap> copyMap(const SDL_Point (&p)[4], const SDL_Rect& from, bool turned);
+
+/// Blends src's pixels (ARGB8888), placed on surface by map, over surface's ARGB8888 pixels inside
+/// map's bounds and clip: each pixel drawn takes the source pixel its centre lands in (kept inside from),
+/// modulated by (r, g, b, a) and blended as SDL's blend mode does. This is SDL's rotated, tinted copy
+/// without its general per-pixel set-up.
+void blendMapped(SDL_Surface* surface, const SDL_Rect& clip, const SDL_Surface* src,
+                 const SDL_Rect& from, const TexelMap& map, Uint8 r, Uint8 g, Uint8 b, Uint8 a);
 
 }  // namespace engine

@@ -1,9 +1,11 @@
-// Our own translucent fill against SDL's blended fill, over a surface of every kind of pixel.
+// Our own translucent fill and turned, tinted copy against SDL's blended fill and textured
+// triangles, over a surface of every kind of pixel.
 
 #include "engine/display/software_blend.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -63,6 +65,74 @@ TEST_P(BlendFill, MatchesSdlsBlendWithinOneStepAndKeepsToTheRectAndClip) {
 INSTANTIATE_TEST_SUITE_P(Colours, BlendFill,
                          ::testing::Values(Fill{255, 255, 255, 128}, Fill{0, 0, 0, 1}, Fill{255, 216, 0, 254},
                                            Fill{12, 200, 77, 64}, Fill{255, 255, 255, 0}));
+
+// A copy of a 24 x 16 part of the patterned image, turned by deg about (cx, cy), tinted.
+struct Copy {
+  double deg, cx, cy;
+  Uint8 r, g, b, a;
+};
+
+class BlendMapped : public ::testing::TestWithParam<Copy> {};
+
+TEST_P(BlendMapped, MatchesSdlsTexturedTrianglesAndKeepsToTheClip) {
+  const Copy k = GetParam();
+  SDL_Surface* source = patterned();
+  SDL_Surface* ours = patterned();
+  SDL_Surface* sdls = patterned();
+  const SDL_Rect from{8, 20, 24, 16}, clip{4, 0, 52, 58};
+  const double rad = k.deg * M_PI / 180, cs = std::cos(rad), sn = std::sin(rad);
+  // Corners of the part about its centre, turned and moved to (cx, cy).
+  const double xs[4] = {-12, 12, 12, -12}, ys[4] = {-8, -8, 8, 8};
+  SDL_Renderer* sw = SDL_CreateSoftwareRenderer(sdls);
+  SDL_Texture* tex = SDL_CreateTextureFromSurface(sw, source);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  SDL_Vertex v[4];
+  for (int i = 0; i < 4; ++i) {
+    const double x = k.cx + cs * xs[i] - sn * ys[i], y = k.cy + sn * xs[i] + cs * ys[i];
+    v[i] = {{static_cast<float>(x), static_cast<float>(y)},
+            {k.r, k.g, k.b, k.a},
+            {static_cast<float>((from.x + 12 + xs[i]) / 64), static_cast<float>((from.y + 8 + ys[i]) / 64)}};
+  }
+  const int idx[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderSetClipRect(sw, &clip);
+  SDL_RenderGeometry(sw, tex, v, 4, idx, 6);
+  SDL_RenderFlush(sw);
+  // SDL cuts the corners to whole pixels toward zero.
+  auto pixel = [&](int i) { return SDL_Point{static_cast<int>(v[i].position.x), static_cast<int>(v[i].position.y)}; };
+  const SDL_Point corners[4] = {pixel(0), pixel(1), pixel(2), pixel(3)};
+  const auto map = copyMap(corners, from, std::fmod(k.deg, 360) != 0);
+  ASSERT_TRUE(map);
+  blendMapped(ours, clip, source, from, *map, k.r, k.g, k.b, k.a);
+  SDL_Surface* untouched = patterned();
+  int differing = 0, worst = 0, drawn = 0, outsideClip = 0;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const std::uint32_t o = static_cast<std::uint32_t*>(ours->pixels)[y * 64 + x];
+      const std::uint32_t s = static_cast<std::uint32_t*>(sdls->pixels)[y * 64 + x];
+      const std::uint32_t u = static_cast<std::uint32_t*>(untouched->pixels)[y * 64 + x];
+      const bool inClip = x >= clip.x && x < clip.x + clip.w && y >= clip.y && y < clip.y + clip.h;
+      if (o != u) ++(inClip ? drawn : outsideClip);
+      const int d = channelDifference(o, s);
+      if (d > 1) ++differing;
+      else worst = std::max(worst, d);
+    }
+  EXPECT_EQ(outsideClip, 0);
+  EXPECT_GT(drawn, 100) << "the copy lies in view";
+  // Only where a pixel centre sits on a source pixel's or the copy's edge may the two pick a
+  // different source pixel; elsewhere the blends agree within a step.
+  EXPECT_LE(differing, drawn / 100) << drawn << " drawn";
+  EXPECT_LE(worst, 1);
+  SDL_DestroyTexture(tex);
+  SDL_DestroyRenderer(sw);
+  for (SDL_Surface* s : {source, ours, sdls, untouched}) SDL_FreeSurface(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, BlendMapped,
+                         ::testing::Values(Copy{0, 30.5, 30.5, 255, 128, 40, 255},    // upright, tinted
+                                           Copy{90, 30.5, 30.5, 255, 255, 255, 255},  // a quarter turn
+                                           Copy{33, 28.3, 31.7, 200, 255, 90, 255},   // turned, tinted
+                                           Copy{-137, 50, 20, 255, 255, 255, 140},    // over the clip, translucent
+                                           Copy{211, 10, 50, 60, 120, 250, 30}));     // faint, cut by the clip
 
 }  // namespace
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "engine/app/app.h"
+#include "engine/app/body_links.h"
 #include "engine/display/renderer.h"
 #include "engine/display/stage.h"
 #include "engine/input/touch.h"
@@ -110,6 +112,16 @@ class DamageDrawing : public ::testing::Test {
     return nullptr;
   }
 
+  // Objects turned off the quarter turns, anywhere in the tree.
+  int turnedObjects(const engine::DisplayObject& from) {
+    int n = 0;
+    for (const auto& c : from.children()) {
+      if (std::abs(std::remainder(c->rotation, 90.0)) > 1) ++n;
+      n += turnedObjects(*c);
+    }
+    return n;
+  }
+
   void tap(const std::string& id) {
     engine::DisplayObject* o = find(app_->stage(), id);
     ASSERT_NE(o, nullptr) << id;
@@ -187,6 +199,52 @@ TEST_F(DamageDrawing, AFlashFrameIsWithinOneStepOfSdlsOwnDrawing) {
   engine::DisplayObject* flash = find(app_->stage(), "flash");
   ASSERT_NE(flash, nullptr);
   EXPECT_GT(flash->alpha, 0.2);
+}
+
+TEST_F(DamageDrawing, AFrameOfTurnedTintedFlyingHatsIsCloseToSdlsOwnDrawing) {
+  app_->step(1500);
+  app_->scenes().gotoScene("remove_game");
+  app_->scenes().apply();
+  auto* game = dynamic_cast<Game*>(app_->scenes().find("game"));
+  ASSERT_NE(game, nullptr);
+  app_->step(1000);
+  // Three groups go, 200 ms apart: their hats fly, turning, while the rest falls in.
+  for (int removal = 0; removal < 3; ++removal) {
+    Partida& partida = game->partida();
+    Cell best{1, 1};
+    std::size_t most = 0;
+    for (int i = 1; i <= kBoardSize; ++i)
+      for (int j = 1; j <= kBoardSize; ++j) {
+        const std::size_t n = partida.select({i, j}, Armed::none).size();
+        partida.deselect();
+        if (n > most) most = n, best = {i, j};
+      }
+    const engine::DisplayObject& piece = game->board().at(best)->group();
+    app_->touches().dispatch(engine::TouchPhase::Began, piece.contentX(), piece.contentY());
+    app_->touches().dispatch(engine::TouchPhase::Ended, piece.contentX(), piece.contentY());
+    app_->step(200);
+  }
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> drawn;
+  ASSERT_TRUE(app_->readFrame(drawn, w, h));
+  const std::vector<std::uint32_t> reference = FullRedraw(*app_, w, h, true).frame();
+  // Our copy places and samples as SDL's triangles do; where a pixel centre lies on an edge the
+  // two may still take a neighbouring source pixel. At most 0.1 % of the pixels may differ by more
+  // than one step in a channel (the blends' rounding).
+  std::size_t apart = 0, changed = 0;
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    if (drawn[i] == reference[i]) continue;
+    ++changed;
+    for (int shift = 0; shift < 32; shift += 8)
+      if (std::abs(static_cast<int>((drawn[i] >> shift) & 0xff) - static_cast<int>((reference[i] >> shift) & 0xff)) > 1) {
+        ++apart;
+        break;
+      }
+  }
+  EXPECT_LE(apart, drawn.size() / 1000) << changed << " pixels differ at all";
+  // The frame holds what the comparison is about: hats in flight, turned off the pixel grid.
+  EXPECT_GT(app_->bodies().size(), 5u);
+  EXPECT_GT(turnedObjects(app_->stage()), 5);
 }
 
 }  // namespace
