@@ -100,7 +100,9 @@ TEST_F(AlertOverlayTest, KeysAnswerItAndNothingReachesTheScreenBeneath) {
     EXPECT_EQ(answers, c.answers) << c.name;
     EXPECT_EQ(screenKeys, std::vector<std::string>{}) << c.name << ": not even the release of the answering key";
     EXPECT_EQ(find("alert") == nullptr, !c.answers.empty()) << c.name;
-    if (!c.answers.empty()) EXPECT_FALSE(rig.app->native().pendingAlert()) << c.name;
+    if (!c.answers.empty()) {
+      EXPECT_FALSE(rig.app->native().pendingAlert()) << c.name;
+    }
     if (rig.app->native().pendingAlert()) rig.app->native().answerAlert(0);
     rig.app->step(34);
   }
