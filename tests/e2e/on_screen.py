@@ -1,5 +1,7 @@
 """Reading and touching what the headless game shows, by accessibility id."""
 
+import time
+
 SCREEN_W = 320  # the headless content area's width
 
 
@@ -25,3 +27,15 @@ def tap(game, object_id):
 def effects(game):
     """Sounds played other than the music (channel 4), in order."""
     return [p["sound"] for p in game.ok("sounds")["sounds"] if p["channel"] != 4]
+
+
+def wait_for(game, predicate, seconds=10):
+    """Steps the game (so its HTTP answers, which come in real time, are taken) until predicate holds
+    or the seconds run out; returns whether it held."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        game.step(100)
+        if predicate():
+            return True
+        time.sleep(0.05)
+    return predicate()

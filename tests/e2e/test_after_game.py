@@ -6,10 +6,10 @@ import json
 import os
 import sqlite3
 import subprocess
-import time
 import unittest
 
 from quobs_driver import Game
+from on_screen import wait_for
 from rankd_server import Rankd, closed_port_url, service_args
 from test_game import board, find_pair, text_of
 
@@ -48,17 +48,6 @@ def end_game(game, modo, **tally):
 
 def record_posts(game):
     return [r for r in game.ok("requests")["requests"] if r["url"].endswith("/quobs/record/json/new/")]
-
-
-def wait_for(game, predicate, seconds=10):
-    """Steps the game (so its HTTP answers are taken) until predicate holds or time runs out."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        game.step(100)
-        if predicate():
-            return True
-        time.sleep(0.05)
-    return predicate()
 
 
 def tap_id(game, object_id):

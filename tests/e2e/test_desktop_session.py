@@ -9,6 +9,8 @@ import tempfile
 import time
 import unittest
 
+from xvfb import Xvfb
+
 
 def processes_on_display(display):
     """Pids of processes whose environment names display, other than the X server."""
@@ -29,21 +31,14 @@ def processes_on_display(display):
 @unittest.skipUnless(shutil.which("Xvfb"), "Xvfb is not installed (tools/install_deps.sh installs it)")
 class NoProcessOutlivesTheGame(unittest.TestCase):
     def setUp(self):
-        self.display = f":{200 + os.getpid() % 500}"
-        self.xvfb = subprocess.Popen(["Xvfb", self.display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.time() + 10
-        while not os.path.exists(f"/tmp/.X11-unix/X{self.display[1:]}"):
-            if time.time() > deadline:
-                self.fail("Xvfb did not start")
-            time.sleep(0.05)
+        self.xvfb = Xvfb(200)
+        self.display = self.xvfb.display
         self.docs = tempfile.TemporaryDirectory(prefix="quobs-desktop-")
 
     def tearDown(self):
         for pid, _ in processes_on_display(self.display):
             os.kill(pid, signal.SIGKILL)
-        self.xvfb.terminate()
-        self.xvfb.wait(timeout=10)
+        self.xvfb.stop()
         self.docs.cleanup()
 
     def test_no_session_bus_daemon_is_left_running(self):

@@ -3,11 +3,11 @@ the player's own bar, the re-submission of unconfirmed records before any list, 
 submission, the panel first in view, the swipe and dots, the service down, and the way back."""
 
 import json
-import time
 import unittest
 import urllib.request
 
 from quobs_driver import Game
+from on_screen import wait_for
 from rankd_server import Rankd, closed_port_url, service_args
 
 SPLASH_MS = 1500
@@ -40,17 +40,6 @@ def submit(rankd, device, user, record, mode):
                                      headers={"Content-Type": "application/json"})
     with urllib.request.urlopen(request, timeout=5) as answer:
         assert json.loads(answer.read())["success"]
-
-
-def wait_for(game, predicate, seconds=10):
-    """Steps the game (so its HTTP answers are taken) until predicate holds or time runs out."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        game.step(100)
-        if predicate():
-            return True
-        time.sleep(0.05)
-    return predicate()
 
 
 def one(objects, object_id):

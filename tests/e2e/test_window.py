@@ -10,10 +10,10 @@ import re
 import shutil
 import subprocess
 import tempfile
-import time
 import unittest
 
 from quobs_driver import Game
+from xvfb import Xvfb
 
 SCREEN_W, SCREEN_H = 1280, 1024
 TOOLS = ("Xvfb", "xdotool", "xwininfo", "xprop")
@@ -28,15 +28,8 @@ def centre(bounds):
 @unittest.skipIf(MISSING, f"{', '.join(MISSING)} not installed (tools/install_deps.sh installs them)")
 class WindowTest(unittest.TestCase):
     def setUp(self):
-        self.display = f":{300 + os.getpid() % 500}"
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", self.display, "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.time() + 10
-        while not os.path.exists(f"/tmp/.X11-unix/X{self.display[1:]}"):
-            if time.time() > deadline:
-                self.fail("Xvfb did not start")
-            time.sleep(0.05)
+        self.xvfb = Xvfb(300, SCREEN_W, SCREEN_H)
+        self.display = self.xvfb.display
         self.home = tempfile.TemporaryDirectory(prefix="quobs-window-")
         self.docs = os.path.join(self.home.name, "docs")
         self.env = {k: v for k, v in os.environ.items() if not k.startswith("DBUS_")}
@@ -47,8 +40,7 @@ class WindowTest(unittest.TestCase):
     def tearDown(self):
         for game in self.games:
             game.close()
-        self.xvfb.terminate()
-        self.xvfb.wait(timeout=10)
+        self.xvfb.stop()
         self.home.cleanup()
 
     def start(self):
