@@ -59,9 +59,9 @@ class TweenRun : public MotionRun {
   bool done_ = false;
 };
 
-class TweenSpec : public MotionSpec {
+class TweenPlan : public MotionPlan {
  public:
-  TweenSpec(const std::shared_ptr<DisplayObject>& target, TweenParams params)
+  TweenPlan(const std::shared_ptr<DisplayObject>& target, TweenParams params)
       : target_(target), params_(std::move(params)) {}
   std::unique_ptr<MotionRun> start() const override {
     return std::make_unique<TweenRun>(target_.lock(), params_);
@@ -111,9 +111,9 @@ class ValueRun : public MotionRun {
   bool done_ = false;
 };
 
-class ValueSpec : public MotionSpec {
+class ValuePlan : public MotionPlan {
  public:
-  explicit ValueSpec(ValueParams params) : params_(std::move(params)) {}
+  explicit ValuePlan(ValueParams params) : params_(std::move(params)) {}
   std::unique_ptr<MotionRun> start() const override { return std::make_unique<ValueRun>(params_); }
   void targets(std::vector<std::shared_ptr<DisplayObject>>&) const override {}
 
@@ -142,9 +142,9 @@ class WaitRun : public MotionRun {
   double elapsed_ = 0;
 };
 
-class WaitSpec : public MotionSpec {
+class WaitPlan : public MotionPlan {
  public:
-  explicit WaitSpec(double ms) : ms_(ms) {}
+  explicit WaitPlan(double ms) : ms_(ms) {}
   std::unique_ptr<MotionRun> start() const override { return std::make_unique<WaitRun>(ms_); }
   void targets(std::vector<std::shared_ptr<DisplayObject>>&) const override {}
 
@@ -167,9 +167,9 @@ class CallRun : public MotionRun {
   std::function<void()> fn_;
 };
 
-class CallSpec : public MotionSpec {
+class CallPlan : public MotionPlan {
  public:
-  explicit CallSpec(std::function<void()> fn) : fn_(std::move(fn)) {}
+  explicit CallPlan(std::function<void()> fn) : fn_(std::move(fn)) {}
   std::unique_ptr<MotionRun> start() const override { return std::make_unique<CallRun>(fn_); }
   void targets(std::vector<std::shared_ptr<DisplayObject>>&) const override {}
 
@@ -182,7 +182,7 @@ class SequenceRun : public MotionRun {
   explicit SequenceRun(const std::vector<Motion>& steps) : steps_(steps) {}
   bool step(double& deltaMs) override {
     while (index_ < steps_.size()) {
-      if (!current_) current_ = steps_[index_].spec().start();
+      if (!current_) current_ = steps_[index_].plan().start();
       if (!current_->step(deltaMs)) return false;
       current_.reset();
       ++index_;
@@ -192,7 +192,7 @@ class SequenceRun : public MotionRun {
   bool moves(const DisplayObject& target) const override {
     for (const auto& s : steps_) {
       std::vector<std::shared_ptr<DisplayObject>> ts;
-      s.spec().targets(ts);
+      s.plan().targets(ts);
       for (const auto& t : ts)
         if (t.get() == &target) return true;
     }
@@ -209,12 +209,12 @@ class SequenceRun : public MotionRun {
   std::unique_ptr<MotionRun> current_;
 };
 
-class SequenceSpec : public MotionSpec {
+class SequencePlan : public MotionPlan {
  public:
-  explicit SequenceSpec(std::vector<Motion> steps) : steps_(std::move(steps)) {}
+  explicit SequencePlan(std::vector<Motion> steps) : steps_(std::move(steps)) {}
   std::unique_ptr<MotionRun> start() const override { return std::make_unique<SequenceRun>(steps_); }
   void targets(std::vector<std::shared_ptr<DisplayObject>>& out) const override {
-    for (const auto& s : steps_) s.spec().targets(out);
+    for (const auto& s : steps_) s.plan().targets(out);
   }
 
  private:
@@ -224,7 +224,7 @@ class SequenceSpec : public MotionSpec {
 class ParallelRun : public MotionRun {
  public:
   explicit ParallelRun(const std::vector<Motion>& steps) {
-    for (const auto& s : steps) runs_.push_back(s.spec().start());
+    for (const auto& s : steps) runs_.push_back(s.plan().start());
   }
   bool step(double& deltaMs) override {
     bool allDone = true;
@@ -262,12 +262,12 @@ class ParallelRun : public MotionRun {
   std::vector<std::unique_ptr<MotionRun>> runs_;
 };
 
-class ParallelSpec : public MotionSpec {
+class ParallelPlan : public MotionPlan {
  public:
-  explicit ParallelSpec(std::vector<Motion> steps) : steps_(std::move(steps)) {}
+  explicit ParallelPlan(std::vector<Motion> steps) : steps_(std::move(steps)) {}
   std::unique_ptr<MotionRun> start() const override { return std::make_unique<ParallelRun>(steps_); }
   void targets(std::vector<std::shared_ptr<DisplayObject>>& out) const override {
-    for (const auto& s : steps_) s.spec().targets(out);
+    for (const auto& s : steps_) s.plan().targets(out);
   }
 
  private:
@@ -279,7 +279,7 @@ class RepeatRun : public MotionRun {
   RepeatRun(Motion motion, int times) : motion_(std::move(motion)), times_(times) {}
   bool step(double& deltaMs) override {
     while (times_ <= 0 || done_ < times_) {
-      if (!current_) current_ = motion_.spec().start();
+      if (!current_) current_ = motion_.plan().start();
       const double before = deltaMs;
       if (!current_->step(deltaMs)) return false;
       current_.reset();
@@ -294,7 +294,7 @@ class RepeatRun : public MotionRun {
   }
   bool moves(const DisplayObject& target) const override {
     std::vector<std::shared_ptr<DisplayObject>> ts;
-    motion_.spec().targets(ts);
+    motion_.plan().targets(ts);
     return std::any_of(ts.begin(), ts.end(), [&](const auto& t) { return t.get() == &target; });
   }
   bool held() const override { return current_ && current_->held(); }
@@ -309,11 +309,11 @@ class RepeatRun : public MotionRun {
   std::unique_ptr<MotionRun> current_;
 };
 
-class RepeatSpec : public MotionSpec {
+class RepeatPlan : public MotionPlan {
  public:
-  RepeatSpec(Motion motion, int times) : motion_(std::move(motion)), times_(times) {}
+  RepeatPlan(Motion motion, int times) : motion_(std::move(motion)), times_(times) {}
   std::unique_ptr<MotionRun> start() const override { return std::make_unique<RepeatRun>(motion_, times_); }
-  void targets(std::vector<std::shared_ptr<DisplayObject>>& out) const override { motion_.spec().targets(out); }
+  void targets(std::vector<std::shared_ptr<DisplayObject>>& out) const override { motion_.plan().targets(out); }
 
  private:
   Motion motion_;
@@ -323,14 +323,14 @@ class RepeatSpec : public MotionSpec {
 }  // namespace
 
 Motion tween(const std::shared_ptr<DisplayObject>& target, TweenParams params) {
-  return Motion(std::make_shared<TweenSpec>(target, std::move(params)));
+  return Motion(std::make_shared<TweenPlan>(target, std::move(params)));
 }
-Motion value(ValueParams params) { return Motion(std::make_shared<ValueSpec>(std::move(params))); }
-Motion wait(double ms) { return Motion(std::make_shared<WaitSpec>(ms)); }
-Motion call(std::function<void()> fn) { return Motion(std::make_shared<CallSpec>(std::move(fn))); }
-Motion sequence(std::vector<Motion> steps) { return Motion(std::make_shared<SequenceSpec>(std::move(steps))); }
-Motion parallel(std::vector<Motion> steps) { return Motion(std::make_shared<ParallelSpec>(std::move(steps))); }
-Motion repeat(Motion motion, int times) { return Motion(std::make_shared<RepeatSpec>(std::move(motion), times)); }
+Motion value(ValueParams params) { return Motion(std::make_shared<ValuePlan>(std::move(params))); }
+Motion wait(double ms) { return Motion(std::make_shared<WaitPlan>(ms)); }
+Motion call(std::function<void()> fn) { return Motion(std::make_shared<CallPlan>(std::move(fn))); }
+Motion sequence(std::vector<Motion> steps) { return Motion(std::make_shared<SequencePlan>(std::move(steps))); }
+Motion parallel(std::vector<Motion> steps) { return Motion(std::make_shared<ParallelPlan>(std::move(steps))); }
+Motion repeat(Motion motion, int times) { return Motion(std::make_shared<RepeatPlan>(std::move(motion), times)); }
 
 Tween::Tween(std::weak_ptr<DisplayObject> tgt, TweenParams params)
     : target_(std::move(tgt)), hasOwner_(params.owner != nullptr), params_(std::move(params)) {

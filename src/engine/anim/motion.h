@@ -57,9 +57,9 @@ class MotionRun {
 };
 
 /// What a motion is made of, shared by every run of it.
-class MotionSpec {
+class MotionPlan {
  public:
-  virtual ~MotionSpec() = default;
+  virtual ~MotionPlan() = default;
   /// A fresh run from the start.
   virtual std::unique_ptr<MotionRun> start() const = 0;
   /// Adds every object the motion moves.
@@ -70,11 +70,11 @@ class MotionSpec {
 /// and repeats of them. Copies share the description; each run keeps its own state.
 class Motion {
  public:
-  explicit Motion(std::shared_ptr<const MotionSpec> spec) : spec_(std::move(spec)) {}
-  const MotionSpec& spec() const { return *spec_; }
+  explicit Motion(std::shared_ptr<const MotionPlan> plan) : plan_(std::move(plan)) {}
+  const MotionPlan& plan() const { return *plan_; }
 
  private:
-  std::shared_ptr<const MotionSpec> spec_;
+  std::shared_ptr<const MotionPlan> plan_;
 };
 
 /// target towards params (its onComplete runs when this step ends). Start values are read when the

@@ -44,14 +44,14 @@ TweenId TweenManager::to(const std::shared_ptr<DisplayObject>& target, TweenPara
   e->onCancel = std::move(params.onCancel);
   params.onComplete = {};
   params.onCancel = {};
-  e->run = tween(target, std::move(params)).spec().start();
+  e->run = tween(target, std::move(params)).plan().start();
   return add(std::move(e));
 }
 
 TweenId TweenManager::run(const Owner& owner, const Motion& motion, RunParams params) {
   if (params.replace) {
     std::vector<std::shared_ptr<DisplayObject>> targets;
-    motion.spec().targets(targets);
+    motion.plan().targets(targets);
     for (const auto& t : targets) cancelAll(*t);
   }
   auto e = std::make_unique<Entry>();
@@ -59,7 +59,7 @@ TweenId TweenManager::run(const Owner& owner, const Motion& motion, RunParams pa
   e->hasOwner = true;
   e->onComplete = std::move(params.onComplete);
   e->onCancel = std::move(params.onCancel);
-  e->run = motion.spec().start();
+  e->run = motion.plan().start();
   return add(std::move(e));
 }
 
