@@ -122,11 +122,37 @@ class DamageDrawing : public ::testing::Test {
     return n;
   }
 
+  // A fresh game of the default mode, entered through its bounce scene as a restart does.
+  Game* startGame() {
+    app_->step(1500);
+    app_->scenes().gotoScene("remove_game");
+    app_->scenes().apply();
+    return dynamic_cast<Game*>(app_->scenes().find("game"));
+  }
+
+  // The first piece of the board's largest group (so its hats fly and the most falls in).
+  const engine::DisplayObject& largestGroupPiece(Game& game) {
+    Partida& partida = game.partida();
+    Cell best{1, 1};
+    std::size_t most = 0;
+    for (int i = 1; i <= kBoardSize; ++i)
+      for (int j = 1; j <= kBoardSize; ++j) {
+        const std::size_t n = partida.select({i, j}, Armed::none).size();
+        partida.deselect();
+        if (n > most) most = n, best = {i, j};
+      }
+    return game.board().at(best)->group();
+  }
+
+  void touch(engine::TouchPhase phase, const engine::DisplayObject& o) {
+    app_->touches().dispatch(phase, o.contentX(), o.contentY());
+  }
+
   void tap(const std::string& id) {
     engine::DisplayObject* o = find(app_->stage(), id);
     ASSERT_NE(o, nullptr) << id;
-    app_->touches().dispatch(engine::TouchPhase::Began, o->contentX(), o->contentY());
-    app_->touches().dispatch(engine::TouchPhase::Ended, o->contentX(), o->contentY());
+    touch(engine::TouchPhase::Began, *o);
+    touch(engine::TouchPhase::Ended, *o);
   }
 
   std::filesystem::path dir_;
@@ -137,27 +163,15 @@ class DamageDrawing : public ::testing::Test {
 };
 
 TEST_F(DamageDrawing, EveryFrameOfARealGameEqualsAWholeRedraw) {
-  app_->step(1500);
-  app_->scenes().gotoScene("remove_game");
-  app_->scenes().apply();
-  auto* game = dynamic_cast<Game*>(app_->scenes().find("game"));
+  Game* game = startGame();
   ASSERT_NE(game, nullptr);
   compareFrames(30, "pieces falling in");
   for (int removal = 0; removal < 3; ++removal) {
     // The largest group goes, its hats fly, the rest falls and the refill drops in.
-    Partida& partida = game->partida();
-    Cell best{1, 1};
-    std::size_t most = 0;
-    for (int i = 1; i <= kBoardSize; ++i)
-      for (int j = 1; j <= kBoardSize; ++j) {
-        const std::size_t n = partida.select({i, j}, Armed::none).size();
-        partida.deselect();
-        if (n > most) most = n, best = {i, j};
-      }
-    const engine::DisplayObject& piece = game->board().at(best)->group();
-    app_->touches().dispatch(engine::TouchPhase::Began, piece.contentX(), piece.contentY());
+    const engine::DisplayObject& piece = largestGroupPiece(*game);
+    touch(engine::TouchPhase::Began, piece);
     compareFrames(3, "a group held");
-    app_->touches().dispatch(engine::TouchPhase::Ended, piece.contentX(), piece.contentY());
+    touch(engine::TouchPhase::Ended, piece);
     compareFrames(20, "removal " + std::to_string(removal));
   }
   game->flash().flashCombo();
@@ -173,10 +187,7 @@ TEST_F(DamageDrawing, EveryFrameOfARealGameEqualsAWholeRedraw) {
 }
 
 TEST_F(DamageDrawing, AFlashFrameIsWithinOneStepOfSdlsOwnDrawing) {
-  app_->step(1500);
-  app_->scenes().gotoScene("remove_game");
-  app_->scenes().apply();
-  auto* game = dynamic_cast<Game*>(app_->scenes().find("game"));
+  Game* game = startGame();
   ASSERT_NE(game, nullptr);
   app_->step(1000);
   game->flash().flashCombo();
@@ -202,26 +213,14 @@ TEST_F(DamageDrawing, AFlashFrameIsWithinOneStepOfSdlsOwnDrawing) {
 }
 
 TEST_F(DamageDrawing, AFrameOfTurnedTintedFlyingHatsIsCloseToSdlsOwnDrawing) {
-  app_->step(1500);
-  app_->scenes().gotoScene("remove_game");
-  app_->scenes().apply();
-  auto* game = dynamic_cast<Game*>(app_->scenes().find("game"));
+  Game* game = startGame();
   ASSERT_NE(game, nullptr);
   app_->step(1000);
   // Three groups go, 200 ms apart: their hats fly, turning, while the rest falls in.
   for (int removal = 0; removal < 3; ++removal) {
-    Partida& partida = game->partida();
-    Cell best{1, 1};
-    std::size_t most = 0;
-    for (int i = 1; i <= kBoardSize; ++i)
-      for (int j = 1; j <= kBoardSize; ++j) {
-        const std::size_t n = partida.select({i, j}, Armed::none).size();
-        partida.deselect();
-        if (n > most) most = n, best = {i, j};
-      }
-    const engine::DisplayObject& piece = game->board().at(best)->group();
-    app_->touches().dispatch(engine::TouchPhase::Began, piece.contentX(), piece.contentY());
-    app_->touches().dispatch(engine::TouchPhase::Ended, piece.contentX(), piece.contentY());
+    const engine::DisplayObject& piece = largestGroupPiece(*game);
+    touch(engine::TouchPhase::Began, piece);
+    touch(engine::TouchPhase::Ended, piece);
     app_->step(200);
   }
   int w = 0, h = 0;

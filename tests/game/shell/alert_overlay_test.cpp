@@ -19,13 +19,7 @@
 namespace quobs {
 namespace {
 
-const engine::DisplayObject* findId(const engine::DisplayObject& o, const std::string& id) {
-  if (!o.isVisible) return nullptr;
-  if (o.id == id) return &o;
-  for (const auto& c : o.children())
-    if (const auto* found = findId(*c, id)) return found;
-  return nullptr;
-}
+using testing::findId;
 
 class AlertOverlayTest : public ::testing::Test {
  protected:

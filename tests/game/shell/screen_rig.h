@@ -20,6 +20,15 @@
 
 namespace quobs::testing {
 
+/// The first visible object under o (o included) whose id is id; null when none is shown.
+inline const engine::DisplayObject* findId(const engine::DisplayObject& o, const std::string& id) {
+  if (!o.isVisible) return nullptr;
+  if (o.id == id) return &o;
+  for (const auto& c : o.children())
+    if (const auto* found = findId(*c, id)) return found;
+  return nullptr;
+}
+
 class ScreenRig {
  public:
   /// Started at once; the language table of idIdioma is loaded from resourceDir.
