@@ -11,20 +11,8 @@ build="$(cd "${1:-$here/../../build}" && pwd)"
 entries="${ENTRIES:-1000000}"
 big_entries="${BIG_ENTRIES:-5000000}"
 duration="${DURATION:-10}"
-bin="$build/bin"
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-ulimit -n "$(ulimit -Hn)"
-
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-# Start-up at 5,000,000 entries per mode may take several seconds: wait up to a minute.
-wait_http() { for _ in $(seq 1200); do curl -sf "http://127.0.0.1:$1/healthz" >/dev/null && return 0; sleep 0.05; done; return 1; }
+. "$here/common.sh"
+# Its waits for the service get 1200 tries (a minute): start-up at 5,000,000 entries per mode takes seconds.
 rss_kib() { awk '/VmRSS/ {print $2}' "/proc/$1/status"; }
 now() { date +%s.%N; }
 calc() { awk "BEGIN { printf \"%.2f\", $1 }"; }
@@ -40,7 +28,7 @@ start_sqlite() {
     >"$work/rankd.out" &
   rankd_pid=$!
   pids+=($rankd_pid)
-  wait_http "$port"
+  wait_http "$port" 1200
   local answered
   answered="$(now)"
   local loaded
@@ -106,7 +94,7 @@ if [ -n "${BEFORE:-}" ]; then
   "$BEFORE" --listen "127.0.0.1:$port" --db "$work/rank.db" --quiet --device-rate 0 --address-rate 0 &
   pids+=($!)
   rankd_pid=$!
-  wait_http "$port"
+  wait_http "$port" 1200
   top="http://127.0.0.1:$port/quobs/records/time/json/10/bottom"
   wrk_line "wrk before top10 c=1" -t1 -c1 -d"${duration}s" "$top"
   wrk_line "wrk before top10 c=50" -t4 -c50 -d"${duration}s" "$top"
@@ -141,7 +129,7 @@ port="$(free_port)"
 "$bin/quobs-rankd" --listen "127.0.0.1:$port" --redis "127.0.0.1:$redis_port" --quiet --device-rate 0 --address-rate 0 &
 pids+=($!)
 rankd_pid=$!
-wait_http "$port"
+wait_http "$port" 1200
 run_http "redis" "$port"
 stop_rankd
 
