@@ -13,6 +13,7 @@
 #include "engine/display/shapes.h"
 #include "engine/display/stage.h"
 #include "engine/input/touch.h"
+#include "software_canvas.h"
 
 namespace engine {
 namespace {
@@ -49,28 +50,20 @@ const ChildCase kChildren[] = {
 class ClipDraw : public ::testing::TestWithParam<ChildCase> {
  protected:
   void SetUp() override {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
-    ASSERT_NE(surface_, nullptr);
-    sdl_ = SDL_CreateSoftwareRenderer(surface_);
-    ASSERT_NE(sdl_, nullptr);
-    assets_ = std::make_unique<Assets>("/nonexistent", 1.0);
-    renderer_ = std::make_unique<Renderer>(sdl_, *assets_);
+    canvas_ = std::make_unique<testing::SoftwareCanvas>(kW, kH);
+    ASSERT_TRUE(canvas_->ok()) << SDL_GetError();
+    sdl_ = canvas_->sdl;
+    renderer_ = canvas_->renderer.get();
     SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
     SDL_RenderClear(sdl_);
   }
-  void TearDown() override {
-    renderer_.reset();
-    if (sdl_) SDL_DestroyRenderer(sdl_);
-    if (surface_) SDL_FreeSurface(surface_);
-  }
   Uint8 red(int x, int y) const {
-    const Uint32 v = static_cast<const Uint32*>(surface_->pixels)[y * (surface_->pitch / 4) + x];
+    const Uint32 v = canvas_->pixel(x, y);
     return static_cast<Uint8>((v >> 16) & 0xFF);
   }
-  SDL_Surface* surface_ = nullptr;
+  std::unique_ptr<testing::SoftwareCanvas> canvas_;
   SDL_Renderer* sdl_ = nullptr;
-  std::unique_ptr<Assets> assets_;
-  std::unique_ptr<Renderer> renderer_;
+  Renderer* renderer_ = nullptr;
 };
 
 TEST_P(ClipDraw, ChildShowsOnlyInsideTheBoxAndLaterSiblingsAreNotClipped) {

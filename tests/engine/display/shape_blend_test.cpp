@@ -12,6 +12,7 @@
 #include "engine/display/group.h"
 #include "engine/display/renderer.h"
 #include "engine/display/shapes.h"
+#include "software_canvas.h"
 
 namespace engine {
 namespace {
@@ -94,27 +95,19 @@ const ShapeCase kCases[] = {
 class ShapeBlend : public ::testing::TestWithParam<ShapeCase> {
  protected:
   void SetUp() override {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
-    ASSERT_NE(surface_, nullptr);
-    sdl_ = SDL_CreateSoftwareRenderer(surface_);
-    ASSERT_NE(sdl_, nullptr);
-    assets_ = std::make_unique<Assets>("/nonexistent", 1.0);
-    renderer_ = std::make_unique<Renderer>(sdl_, *assets_);
-  }
-  void TearDown() override {
-    renderer_.reset();
-    if (sdl_) SDL_DestroyRenderer(sdl_);
-    if (surface_) SDL_FreeSurface(surface_);
+    canvas_ = std::make_unique<testing::SoftwareCanvas>(kW, kH);
+    ASSERT_TRUE(canvas_->ok()) << SDL_GetError();
+    sdl_ = canvas_->sdl;
+    renderer_ = canvas_->renderer.get();
   }
   int channel(int x, int y, int ch) const {
-    const Uint32 v = static_cast<const Uint32*>(surface_->pixels)[y * (surface_->pitch / 4) + x];
+    const Uint32 v = canvas_->pixel(x, y);
     return static_cast<int>((v >> (16 - 8 * ch)) & 0xFF);
   }
 
-  SDL_Surface* surface_ = nullptr;
+  std::unique_ptr<testing::SoftwareCanvas> canvas_;
   SDL_Renderer* sdl_ = nullptr;
-  std::unique_ptr<Assets> assets_;
-  std::unique_ptr<Renderer> renderer_;
+  Renderer* renderer_ = nullptr;
 };
 
 // A translucent shape blends each pixel once: no seams where the triangles of a mesh meet or where
