@@ -26,11 +26,15 @@ def open_game(url, **stored):
     return game
 
 
-def device_id(game):
-    """The identifier the game registered with."""
+def device_id(game, rankd):
+    """The identifier the game registered with, once the service has stored the registration: a
+    registration still on its way would rename the device after a test's own submission."""
     for request in game.ok("requests")["requests"]:
         if request["url"].endswith("/quobs/device/register"):
-            return json.loads(request["body"])["deviceID"]
+            device = json.loads(request["body"])["deviceID"]
+            if not wait_for(game, lambda: device in rankd.device_names()):
+                raise AssertionError("the registration never reached the service")
+            return device
     raise AssertionError("no registration sent")
 
 
@@ -85,7 +89,7 @@ def centre(game, object_id):
 class ListingTest(unittest.TestCase):
     def test_three_entries_fill_rows_one_to_three_and_the_rest_show_player_and_100(self):
         with Rankd() as rankd, open_game(rankd.url, nick="Yo") as game:
-            me = device_id(game)
+            me = device_id(game, rankd)
             submit(rankd, me, "Yo", 900, 1)
             submit(rankd, "other-1", "Ana", 500, 1)
             submit(rankd, "other-2", "Bo", 300, 1)
@@ -141,7 +145,7 @@ class ResubmissionTest(unittest.TestCase):
             self.assertEqual([json.loads(r["body"])["record"] for r in records], [120, 45])
             self.assertEqual(sent[:2], records, "no list before both records")
             self.assertEqual(listings(game), ["move", "time"])
-            me = device_id(game)
+            me = device_id(game, rankd)
             self.assertEqual(rankd.top_ten("time", me)["record"]["record"], 45)
 
     def test_a_refused_time_record_draws_no_panel_and_a_spinner_touch_fetches_its_list(self):
