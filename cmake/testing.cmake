@@ -37,9 +37,9 @@ function(quobs_add_test)
     set(arg_TIMEOUT 300)
   endif()
   if(arg_ENVIRONMENT)
-    gtest_discover_tests(${arg_NAME} DISCOVERY_TIMEOUT 30
+    gtest_discover_tests(${arg_NAME} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES
                          PROPERTIES TIMEOUT ${arg_TIMEOUT} ENVIRONMENT "${arg_ENVIRONMENT}")
   else()
-    gtest_discover_tests(${arg_NAME} DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT ${arg_TIMEOUT})
+    gtest_discover_tests(${arg_NAME} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES PROPERTIES TIMEOUT ${arg_TIMEOUT})
   endif()
 endfunction()
