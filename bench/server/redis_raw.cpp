@@ -1,84 +1,115 @@
-// rankd_redis_raw: raw Redis doing the service's work, for the ratio in the benchmark note.
-// usage: rankd_redis_raw <host:port> <top10|submit> <connections> <seconds> [entries per mode] [prefix]
-// top10 sends ZREVRANGE 0 9 plus ZREVRANK of the device "bottom" pipelined as one request;
-// submit sends one ZADD of a random device and score. Prints requests/s, p50 and p99 in ms.
-#include <hiredis/hiredis.h>
-
-#include <algorithm>
-#include <atomic>
-#include <chrono>
+// rankd_redis_raw: raw Redis doing the service's work, for the ratio in the benchmark note, driven by
+// the same closed-loop engine as rankd_http_load.
+// usage: rankd_redis_raw <host:port> <top10|submit> <connections> <seconds> [entries per mode] [prefix] [threads]
+// top10 sends ZREVRANGE 0 9 WITHSCORES plus ZREVRANK of the device "bottom" pipelined as one request;
+// submit sends one ZADD of a random device and score. Host must be a loopback address.
 #include <cstdio>
 #include <cstdlib>
-#include <random>
+#include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "closed_loop.h"
+
+namespace {
+
+std::string command(const std::vector<std::string>& words) {
+  std::string out = "*" + std::to_string(words.size()) + "\r\n";
+  for (const std::string& w : words) out += "$" + std::to_string(w.size()) + "\r\n" + w + "\r\n";
+  return out;
+}
+
+// The end of the one reply starting at `at`: 0 while incomplete, -1 when it is not RESP. Sets
+// `error` for an error reply anywhere in it.
+long replyEnd(std::string_view s, std::size_t at, bool& error) {
+  if (at >= s.size()) return 0;
+  std::size_t line = s.find("\r\n", at);
+  if (line == std::string_view::npos) return 0;
+  char type = s[at];
+  long long n = std::strtoll(std::string(s.substr(at + 1, line - at - 1)).c_str(), nullptr, 10);
+  std::size_t next = line + 2;
+  switch (type) {
+    case '+':
+    case ':':
+      return static_cast<long>(next);
+    case '-':
+      error = true;
+      return static_cast<long>(next);
+    case '$':
+      if (n < 0) return static_cast<long>(next);
+      return s.size() < next + static_cast<std::size_t>(n) + 2 ? 0 : static_cast<long>(next + n + 2);
+    case '*':
+      for (long long i = 0; i < n; ++i) {
+        long end = replyEnd(s, next, error);
+        if (end <= 0) return end;
+        next = static_cast<std::size_t>(end);
+      }
+      return static_cast<long>(next);
+    default:
+      return -1;
+  }
+}
+
+// `replies` whole replies at the front of `received`.
+long redisAnswer(std::string_view received, int replies, bool& ok) {
+  bool error = false;
+  std::size_t at = 0;
+  for (int i = 0; i < replies; ++i) {
+    long end = replyEnd(received, at, error);
+    if (end <= 0) return end;
+    at = static_cast<std::size_t>(end);
+  }
+  ok = !error;
+  return static_cast<long>(at);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: rankd_redis_raw <host:port> <top10|submit> <connections> <seconds> [entries] [prefix]\n");
+    std::fprintf(stderr,
+                 "usage: rankd_redis_raw <host:port> <top10|submit> <connections> <seconds> [entries] [prefix] [threads]\n");
     return 2;
   }
   std::string address = argv[1];
   std::string work = argv[2];
-  int connections = std::atoi(argv[3]);
-  double seconds = std::atof(argv[4]);
+  bench::LoadShape shape;
+  shape.connections = std::atoi(argv[3]);
+  shape.seconds = std::atof(argv[4]);
   unsigned long long entries = argc > 5 ? std::strtoull(argv[5], nullptr, 10) : 1000000;
   std::string prefix = argc > 6 ? argv[6] : "quobs:";
-  std::string key = prefix + "rank:0";
+  shape.threads = argc > 7 ? std::atoi(argv[7]) : 0;
   std::size_t colon = address.rfind(':');
-  std::string host = address.substr(0, colon);
-  int port = std::atoi(address.c_str() + colon + 1);
-
-  std::vector<std::vector<double>> latencies(static_cast<std::size_t>(connections));
-  std::atomic<bool> failed{false};
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < connections; ++t) {
-    threads.emplace_back([&, t] {
-      redisContext* c = redisConnect(host.c_str(), port);
-      if (!c || c->err) {
-        failed = true;
-        return;
-      }
-      std::mt19937 random(static_cast<unsigned>(t));
-      auto& mine = latencies[static_cast<std::size_t>(t)];
-      while (std::chrono::steady_clock::now() < deadline) {
-        auto start = std::chrono::steady_clock::now();
-        int expected = 1;
-        if (work == "top10") {
-          redisAppendCommand(c, "ZREVRANGE %s 0 9 WITHSCORES", key.c_str());
-          redisAppendCommand(c, "ZREVRANK %s bottom", key.c_str());
-          expected = 2;
-        } else {
-          char id[40];
-          std::snprintf(id, sizeof id, "raw-%llu", static_cast<unsigned long long>(random() % entries));
-          unsigned long long score = (random() % 1000000) * 4294967296ULL + random();
-          redisAppendCommand(c, "ZADD %s %llu %s", key.c_str(), score, id);
-        }
-        for (int i = 0; i < expected; ++i) {
-          void* reply = nullptr;
-          if (redisGetReply(c, &reply) != REDIS_OK) {
-            failed = true;
-            return;
-          }
-          freeReplyObject(reply);
-        }
-        mine.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-      }
-      redisFree(c);
-    });
+  std::string host = colon == std::string::npos ? "" : address.substr(0, colon);
+  if (host != "127.0.0.1" && host != "localhost") {
+    std::fprintf(stderr, "rankd_redis_raw: %s is not a loopback address\n", address.c_str());
+    return 2;
   }
-  for (std::thread& t : threads) t.join();
-  if (failed) {
-    std::fprintf(stderr, "redis_raw: a connection failed\n");
+  if ((work != "top10" && work != "submit") || shape.connections < 1 || shape.seconds <= 0 || entries < 1) {
+    std::fprintf(stderr, "rankd_redis_raw: bad arguments\n");
+    return 2;
+  }
+  int port = std::atoi(address.c_str() + colon + 1);
+  std::string key = prefix + "rank:0";
+  const std::string top = command({"ZREVRANGE", key, "0", "9", "WITHSCORES"}) + command({"ZREVRANK", key, "bottom"});
+  int replies = work == "top10" ? 2 : 1;
+
+  bench::Protocol redis;
+  redis.connect = [port] { return bench::connectLoopback(port); };
+  redis.request = [&](std::mt19937_64& random) -> std::string {
+    if (work == "top10") return top;
+    unsigned long long score = (random() % 1000000) * 4294967296ULL + random() % 4294967296ULL;
+    return command({"ZADD", key, std::to_string(score), "raw-" + std::to_string(random() % entries)});
+  };
+  redis.answer = [replies](std::string_view received, bool& ok) { return redisAnswer(received, replies, ok); };
+
+  bench::LoadResult result = bench::runClosedLoop(shape, redis);
+  if (result.broken > 0 || result.failures > 0 || result.latenciesMs.empty()) {
+    std::fprintf(stderr, "rankd_redis_raw: %ld connections broken, %ld error replies\n", result.broken,
+                 result.failures);
     return 1;
   }
-  std::vector<double> all;
-  for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
-  std::sort(all.begin(), all.end());
-  if (all.empty()) return 1;
-  std::printf("raw-redis %s c=%d: %.0f req/s, p50 %.3f ms, p99 %.3f ms\n", work.c_str(), connections,
-              static_cast<double>(all.size()) / seconds, all[all.size() / 2], all[all.size() * 99 / 100]);
+  std::printf("raw-redis %s c=%d: %.0f req/s, p50 %.3f ms, p99 %.3f ms\n", work.c_str(), shape.connections,
+              result.rate(), result.percentileMs(50), result.percentileMs(99));
   return 0;
 }

@@ -3,7 +3,9 @@
 # BIG_ENTRIES per mode (default 5,000,000; 0 skips it), listing and submission rates of both stores
 # beside raw Redis holding the same data.
 # usage: bench/server/run.sh [build dir]   (ENTRIES, BIG_ENTRIES and DURATION override the defaults;
-# BEFORE=<another quobs-rankd> measures that binary's listing rate too, on the same data in the same run)
+# BEFORE=<another quobs-rankd> measures that binary's listing rate too, on the same data in the same run;
+# CLIENT_THREADS sets the load tools' threads, default half the cores; the service gets the other half
+# as its workers, so a server and its load generator do not fight over the same cores)
 # Needs wrk and redis-server (tools/install_deps.sh installs both). Run by hand, not in CI.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -11,6 +13,10 @@ build="$(cd "${1:-$here/../../build}" && pwd)"
 entries="${ENTRIES:-1000000}"
 big_entries="${BIG_ENTRIES:-5000000}"
 duration="${DURATION:-10}"
+client_threads="${CLIENT_THREADS:-$(( $(nproc) / 2 ))}"
+[ "$client_threads" -ge 1 ] || client_threads=1
+workers=$(( $(nproc) - client_threads ))
+[ "$workers" -ge 1 ] || workers=1
 . "$here/common.sh"
 # Its waits for the service get 1200 tries (a minute): start-up at 5,000,000 entries per mode takes seconds.
 rss_kib() { awk '/VmRSS/ {print $2}' "/proc/$1/status"; }
@@ -25,7 +31,7 @@ start_sqlite() {
   local started
   started="$(now)"
   "$bin/quobs-rankd" --listen "127.0.0.1:$port" --db "$db" --quiet --device-rate 0 --address-rate 0 \
-    >"$work/rankd.out" &
+    --workers "$workers" >"$work/rankd.out" &
   rankd_pid=$!
   pids+=($rankd_pid)
   wait_http "$port" 1200
@@ -64,7 +70,7 @@ wrk_line() {
 http_load() {
   local name="$1" port="$2" what="$3" c="$4"
   local line
-  line="$("$bin/rankd_http_load" "$port" "$what" "$c" "$duration" "$entries")"
+  line="$("$bin/rankd_http_load" "$port" "$what" "$c" "$duration" "$entries" "$client_threads")"
   echo "$name $line"
   awk '{print $3}' <<<"$line" >"$work/$name-$what-$c"
 }
@@ -76,12 +82,12 @@ run_http() {
   local top="http://127.0.0.1:$port/quobs/records/time/json/10/bottom"
   curl -s "$top" | head -c 200; echo " ..."
   wrk_line "wrk $name top10 c=1" -t1 -c1 -d"${duration}s" "$top"
-  wrk_line "wrk $name top10 c=50" -t4 -c50 -d"${duration}s" "$top"
+  wrk_line "wrk $name top10 c=50" -t"$client_threads" -c50 -d"${duration}s" "$top"
   for c in 1 50; do http_load "$name" "$port" top10 "$c"; done
   for c in 1 50; do http_load "$name" "$port" submit "$c"; done
 }
 
-echo "cores: $(nproc)   entries per mode: $entries   run: ${duration}s each"
+echo "cores: $(nproc)   entries per mode: $entries   run: ${duration}s each   client threads: $client_threads   service workers: $workers"
 echo "== seeding SQLite"
 "$bin/rankd_seed" sqlite "$work/rank.db" "$entries"
 "$bin/rankd_seed" sqlite "$work/empty.db" 0
@@ -91,14 +97,17 @@ RANKD_BENCH_DB="$work/rank.db" "$bin/rankd_bench" --benchmark_counters_tabular=t
 if [ -n "${BEFORE:-}" ]; then
   echo "== BEFORE ($BEFORE), SQLite store, listing"
   port="$(free_port)"
-  "$BEFORE" --listen "127.0.0.1:$port" --db "$work/rank.db" --quiet --device-rate 0 --address-rate 0 &
+  "$BEFORE" --listen "127.0.0.1:$port" --db "$work/rank.db" --quiet --device-rate 0 --address-rate 0 \
+    --workers "$workers" &
   pids+=($!)
   rankd_pid=$!
   wait_http "$port" 1200
   top="http://127.0.0.1:$port/quobs/records/time/json/10/bottom"
   wrk_line "wrk before top10 c=1" -t1 -c1 -d"${duration}s" "$top"
-  wrk_line "wrk before top10 c=50" -t4 -c50 -d"${duration}s" "$top"
-  for c in 1 50; do echo -n "before "; "$bin/rankd_http_load" "$port" top10 "$c" "$duration" "$entries"; done
+  wrk_line "wrk before top10 c=50" -t"$client_threads" -c50 -d"${duration}s" "$top"
+  for c in 1 50; do
+    echo -n "before "; "$bin/rankd_http_load" "$port" top10 "$c" "$duration" "$entries" "$client_threads"
+  done
   kill "$rankd_pid"; wait "$rankd_pid" || true
 fi
 
@@ -126,7 +135,8 @@ redis_used="$(redis-cli -p "$redis_port" info memory | awk -F: '/^used_memory:/ 
 printf 'redis used_memory: %s bytes, %.1f per entry above an empty server\n' "$redis_used" \
   "$(calc "($redis_used - $redis_empty) / (2 * $entries)")"
 port="$(free_port)"
-"$bin/quobs-rankd" --listen "127.0.0.1:$port" --redis "127.0.0.1:$redis_port" --quiet --device-rate 0 --address-rate 0 &
+"$bin/quobs-rankd" --listen "127.0.0.1:$port" --redis "127.0.0.1:$redis_port" --quiet --device-rate 0 --address-rate 0 \
+  --workers "$workers" &
 pids+=($!)
 rankd_pid=$!
 wait_http "$port" 1200
@@ -135,11 +145,16 @@ stop_rankd
 
 echo "== raw Redis, same work (ZREVRANGE 0 9 + ZREVRANK pipelined; ZADD)"
 for c in 1 50; do
-  line="$("$bin/rankd_redis_raw" "127.0.0.1:$redis_port" top10 "$c" "$duration" "$entries")"
+  line="$("$bin/rankd_redis_raw" "127.0.0.1:$redis_port" top10 "$c" "$duration" "$entries" quobs: "$client_threads")"
   echo "$line"
   awk '{print $4}' <<<"$line" >"$work/raw-top10-$c"
 done
-for c in 1 50; do "$bin/rankd_redis_raw" "127.0.0.1:$redis_port" submit "$c" "$duration" "$entries"; done
+for c in 1 50; do
+  "$bin/rankd_redis_raw" "127.0.0.1:$redis_port" submit "$c" "$duration" "$entries" quobs: "$client_threads"
+done
+# Redis serves on one thread, whose writes wake fewer client threads when there are fewer: its best here.
+echo -n "one client thread: "
+"$bin/rankd_redis_raw" "127.0.0.1:$redis_port" top10 50 "$duration" "$entries" quobs: 1
 for c in 1 50; do
   printf 'listing rate c=%s: embedded store / raw Redis = %.1f\n' "$c" \
     "$(calc "$(cat "$work/sqlite-top10-$c") / $(cat "$work/raw-top10-$c")")"
