@@ -6,6 +6,9 @@ namespace engine {
 
 std::uint64_t KeyListeners::add(const Owner& owner, std::function<bool(const KeyEvent&)> fn) {
   const std::uint64_t id = next_++;
+  // A player who never presses a key still starts game after game, each adding listeners: the
+  // ended ones go here, not only when a key is dispatched.
+  if (!inPass_) std::erase_if(entries_, [](const Entry& e) { return e.dead || !ownerAlive(e.owner); });
   (inPass_ ? added_ : entries_).push_back({id, owner.lifetime(), std::move(fn)});
   return id;
 }

@@ -11,6 +11,8 @@ std::optional<WindowChange> windowChangeNamed(std::string_view name) {
 }
 
 void WindowListeners::add(const Owner& owner, std::function<void(WindowChange)> fn) {
+  // The window may never change while scenes come and go: ended owners' listeners go here too.
+  std::erase_if(entries_, [](const Entry& e) { return !ownerAlive(e.owner); });
   entries_.push_back({owner.lifetime(), std::move(fn)});
 }
 

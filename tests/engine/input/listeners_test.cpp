@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/input/frame_listeners.h"
 #include "engine/input/keys.h"
+#include "engine/input/window_events.h"
 
 namespace engine {
 namespace {
@@ -101,6 +104,53 @@ TEST(KeyListeners, NewestFirstAndHandledStops) {
   scene.die();
   keys.dispatch({"a", true});
   EXPECT_EQ(asked, std::vector<std::string>{"app"});
+}
+
+// Adds to one kind of listener list a listener of owner that holds token; never dispatches.
+using AddHolding = std::function<void(const Owner& owner, std::shared_ptr<int> token)>;
+
+struct ListKind {
+  const char* name;
+  std::function<AddHolding()> make;
+};
+
+// Game after game adds listeners for scenes that then end, while a player may never press a key,
+// change the window or tilt the device: the lists must not keep the ended ones (and what they
+// captured) until a dispatch that never comes.
+TEST(ListenerLists, AnEndedOwnersListenersAreLetGoByTheNextAddWithoutADispatch) {
+  const ListKind kinds[] = {
+      {"frame", [] {
+         auto list = std::make_shared<FrameListeners>();
+         return AddHolding([list](const Owner& o, std::shared_ptr<int> t) { list->add(o, [t](double) {}); });
+       }},
+      {"key", [] {
+         auto list = std::make_shared<KeyListeners>();
+         return AddHolding([list](const Owner& o, std::shared_ptr<int> t) {
+           list->add(o, [t](const KeyEvent&) { return false; });
+         });
+       }},
+      {"window", [] {
+         auto list = std::make_shared<WindowListeners>();
+         return AddHolding([list](const Owner& o, std::shared_ptr<int> t) { list->add(o, [t](WindowChange) {}); });
+       }},
+  };
+  for (const ListKind& kind : kinds) {
+    AddHolding add = kind.make();
+    auto token = std::make_shared<int>(0);
+    TestOwner app;
+    for (int game = 0; game < 50; ++game) {
+      TestOwner scene;
+      add(scene, token);
+      add(app, std::make_shared<int>(game));
+      if (token.use_count() != 2) {
+        ADD_FAILURE() << kind.name << ": " << token.use_count() - 1 << " listeners hold the token after " << game
+                      << " ended scenes";
+        break;
+      }
+    }
+    add(app, std::make_shared<int>(-1));
+    EXPECT_EQ(token.use_count(), 1) << kind.name << ": listeners of ended scenes are kept";
+  }
 }
 
 }  // namespace
