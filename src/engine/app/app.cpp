@@ -159,7 +159,7 @@ void App::windowChanged(WindowChange change) {
       }
     }
   }
-  p.window.dispatch(change);
+  p.window.run(change);
   if (change == WindowChange::restored) {
     // Only what the minimise paused, and only if nothing stopped or resumed it meanwhile.
     for (int ch : p.minimisedChannels)

@@ -20,8 +20,8 @@ class OwnedListeners {
   /// Adds fn for owner; returns its id.
   ListenerId add(const Owner& owner, std::function<void(Args...)> fn) {
     const ListenerId id = next_++;
-    // A list that is never run (no accelerometer event) would otherwise keep every ended owner's
-    // listener, and what it captured, for good.
+    // A list may go unrun for good (no window change, no accelerometer event) while scenes come
+    // and go: without this it would keep every ended owner's listener, and what it captured.
     if (!inPass_) std::erase_if(entries_, [](const Entry& e) { return e.dead || !ownerAlive(e.owner); });
     (inPass_ ? added_ : entries_).push_back({id, owner.lifetime(), std::move(fn)});
     return id;

@@ -10,18 +10,4 @@ std::optional<WindowChange> windowChangeNamed(std::string_view name) {
   return std::nullopt;
 }
 
-void WindowListeners::add(const Owner& owner, std::function<void(WindowChange)> fn) {
-  // The window may never change while scenes come and go: ended owners' listeners go here too.
-  std::erase_if(entries_, [](const Entry& e) { return !ownerAlive(e.owner); });
-  entries_.push_back({owner.lifetime(), std::move(fn)});
-}
-
-void WindowListeners::dispatch(WindowChange change) {
-  std::erase_if(entries_, [](const Entry& e) { return !ownerAlive(e.owner); });
-  // A copy: a listener may add another, or end its owner (a scene change), during the pass.
-  const auto now = entries_;
-  for (const auto& e : now)
-    if (ownerAlive(e.owner) && !ownerPaused(e.owner)) e.fn(change);
-}
-
 }  // namespace engine

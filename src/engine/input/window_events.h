@@ -2,13 +2,10 @@
 // What happens to the program's window: it loses or regains the keyboard focus, it is minimised
 // or restored. Headless, the `window EVENT` command sends the same events.
 
-#include <cstdint>
-#include <functional>
 #include <optional>
 #include <string_view>
-#include <vector>
 
-#include "engine/core/lifetime.h"
+#include "engine/input/owned_listeners.h"
 
 namespace engine {
 
@@ -18,21 +15,9 @@ enum class WindowChange { focusLost, focusGained, minimised, restored };
 /// The change named "focus-lost", "focus-gained", "minimised" or "restored"; nullopt otherwise.
 std::optional<WindowChange> windowChangeNamed(std::string_view name);
 
-/// Listeners of window changes: every live listener whose owner's work is not held hears each one,
-/// oldest first. Each dies with its owner; listeners added during a pass hear the next change.
-class WindowListeners {
- public:
-  /// Adds fn for owner.
-  void add(const Owner& owner, std::function<void(WindowChange)> fn);
-  /// Tells every listener.
-  void dispatch(WindowChange change);
-
- private:
-  struct Entry {
-    std::weak_ptr<Lifetime> owner;
-    std::function<void(WindowChange)> fn;
-  };
-  std::vector<Entry> entries_;
-};
+/// Listeners of window changes, under the rules of OwnedListeners: every live listener whose
+/// owner's work is not held hears each change, oldest first. A class rather than an alias, so that
+/// it can be declared ahead.
+class WindowListeners : public OwnedListeners<WindowChange> {};
 
 }  // namespace engine
