@@ -7,6 +7,7 @@
 
 #include "engine/app/app.h"
 #include "engine/app/options.h"
+#include "engine/core/random.h"
 #include "game/settings.h"
 #include "game/startup.h"
 
@@ -20,7 +21,8 @@ constexpr const char* kUsage =
     "                         standard output, on a virtual clock (see the README)\n"
     "  --automation           the window, driven by the same commands on the same clock\n"
     "  --documents DIR        where the game keeps its save (default $XDG_DATA_HOME/quobs)\n"
-    "  --seed N               seed of every random draw\n"
+    "  --seed N               seed of the run: the first game's board and every other draw\n"
+    "                         (default: from the system); each game logs its board's seed\n"
     "  --device-language STR  interface language as a phone reports it (\"fr\", \"pt-PT\", ...)\n"
     "  --model STR            device model string\n"
     "  --pixel-size WxH       the content's shape and its images' scale (default 640x1136); the\n"
@@ -58,6 +60,9 @@ int main(int argc, char** argv) {
     std::printf("quobs %s\n", QUOBS_VERSION);
     return 0;
   }
+
+  // A new board for every new player; a given seed (any game's logged one) replays.
+  if (!options->seedGiven) options->seed = engine::entropySeed();
 
   quobs::Settings settings;
   settings.applyEnvironment();

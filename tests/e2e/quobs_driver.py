@@ -33,7 +33,9 @@ class Game:
         self.stderr_path = os.path.join(tempfile.gettempdir(), f"quobs-e2e-{os.getpid()}-{id(self)}.log")
         self._stderr = open(self.stderr_path, "w+b")
         mode = "--automation" if window else "--headless"
-        cmd = [self.binary, mode, "--documents", documents, "--seed", str(seed), *args]
+        # seed=None starts the game as a player does, without --seed.
+        seeded = [] if seed is None else ["--seed", str(seed)]
+        cmd = [self.binary, mode, "--documents", documents, *seeded, *args]
         self.proc = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=self._stderr, env=env)
 

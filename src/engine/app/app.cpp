@@ -75,7 +75,7 @@ struct App::Parts {
   std::shared_ptr<Stage> stageShared;
 };
 
-App::App(AppOptions options) : options_(std::move(options)), random_(options_.seed), parts_(std::make_unique<Parts>()) {
+App::App(AppOptions options) : options_(std::move(options)), random_(options_.seed), playSeeds_(options_.seed), parts_(std::make_unique<Parts>()) {
   trace_.mark("app");
   content_ = contentAreaFor(options_.pixelWidth, options_.pixelHeight);
   scale_ = static_cast<double>(options_.pixelWidth) / content_.width;

@@ -81,6 +81,8 @@ class App {
   void windowChanged(WindowChange change);
   Assets& assets();
   Random& random() { return random_; }
+  /// The seeds of the games' boards, starting with the run's seed (options().seed).
+  SeedSequence& playSeeds() { return playSeeds_; }
   const GameClock& clock() const { return clock_; }
   /// Start-up milestones (QUOBS_TRACE_STARTUP=1); the game may mark its own.
   StartupTrace& trace() { return trace_; }
@@ -162,6 +164,7 @@ class App {
   double scale_ = 1;
   GameClock clock_;
   Random random_;
+  SeedSequence playSeeds_;
   struct Parts;
   std::unique_ptr<Parts> parts_;
   std::vector<std::function<void()>> exitListeners_;

@@ -15,7 +15,7 @@ struct AppOptions {
   bool help = false;                  ///< --help / -h: print the usage and exit
   bool version = false;               ///< --version: print the version and exit
   std::string documentsDir;           ///< --documents DIR ("" = $XDG_DATA_HOME/quobs)
-  std::uint64_t seed = 1;             ///< --seed N
+  std::uint64_t seed = 1;             ///< --seed N (the program takes one from the system without it)
   bool seedGiven = false;             ///< true when --seed was on the command line
   std::string deviceLanguage;         ///< --device-language STR ("" = from the system)
   std::string model;                  ///< --model STR ("" = from the system)

@@ -1,5 +1,7 @@
 #include "engine/core/random.h"
 
+#include <random>
+
 namespace engine {
 
 namespace {
@@ -40,5 +42,18 @@ int Random::range(int lo, int hi) {
 }
 
 double Random::uniform() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+
+std::uint64_t entropySeed() {
+  std::random_device device;
+  return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+}
+
+std::uint64_t SeedSequence::next() {
+  if (!firstTaken_) {
+    firstTaken_ = true;
+    return first_;
+  }
+  return draws_.next();
+}
 
 }  // namespace engine

@@ -23,4 +23,25 @@ class Random {
   std::uint64_t state_[4] = {};
 };
 
+/// A seed from the system's entropy, for a run that was given none.
+std::uint64_t entropySeed();
+
+/// The seeds of replayable stretches of play (a game's board): the first is the run's own seed,
+/// each later one is drawn from a generator of its own, so no other draw of the run moves them.
+/// A run started with any seed this gave deals that stretch again as its first.
+class SeedSequence {
+ public:
+  /// A sequence that starts with runSeed.
+  explicit SeedSequence(std::uint64_t runSeed) : first_(runSeed), draws_(runSeed ^ kDrawsApart) {}
+  /// The next seed.
+  std::uint64_t next();
+
+ private:
+  // Keeps the later seeds apart from the run generator's own draws of the same seed.
+  static constexpr std::uint64_t kDrawsApart = 0x5eed5eed5eed5eedULL;
+  std::uint64_t first_;
+  bool firstTaken_ = false;
+  Random draws_;
+};
+
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "game/scripts/game.h"
 
 #include "engine/app/app.h"
+#include "engine/core/log.h"
 #include "engine/input/window_events.h"
 #include "engine/physics/physics_world.h"
 #include "game/scene_context.h"
@@ -37,7 +38,7 @@ constexpr double kBannerMs = 1200;
 
 }  // namespace
 
-Game::Game(const ScreenServices& services) : Screen(services), random_(services.app.random()) {}
+Game::Game(const ScreenServices& services) : Screen(services) {}
 
 Game::~Game() = default;
 
@@ -54,6 +55,10 @@ void Game::load() {
     config.budget = static_cast<int>(budget.value_or(0));
     config.premioCaja = static_cast<int>(global.premio_caja.value_or(0));
   }
+  const std::uint64_t seed = app().playSeeds().next();
+  boardRandom_.reseed(seed);
+  engine::logLine("game: board seed " + std::to_string(seed) + " (--seed " + std::to_string(seed) +
+                  " deals this board as a run's first game)");
   partida_ = std::make_unique<Partida>(config, random_);
 }
 

@@ -44,7 +44,8 @@ struct GameLayers {
 };
 
 /// The game screen. Each visit is a new game: loading it removes every other scene and deals a
-/// fresh board in the mode of the context's `modo` (0 when unset).
+/// fresh board in the mode of the context's `modo` (0 when unset), from the run's next play seed,
+/// which it logs.
 class Game : public Screen {
  public:
   /// A game over services.
@@ -81,7 +82,9 @@ class Game : public Screen {
   void resumeTimers();
   engine::Motion powerBarTo(bool intoView) const;
 
-  EngineRandom random_;
+  // The board's own generator, seeded per game, so a logged seed replays the game.
+  engine::Random boardRandom_;
+  EngineRandom random_{boardRandom_};
   std::unique_ptr<Partida> partida_;
 
   GameLayers layers_;
