@@ -10,9 +10,11 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libbox2d-dev libsqlite3-dev sqlite3 libcurl4-openssl-dev nlohmann-json3-dev
   libfontconfig-dev xdg-utils
-  # fonts the language files name (Latin, Cyrillic and CJK scripts)
+  # fonts the language files name, and the fallbacks of nicknames in any script: DejaVu Sans has
+  # Latin, Greek, Cyrillic, Arabic and Hebrew; Noto CJK has Chinese, Japanese and Korean
   fonts-dejavu-core fonts-wqy-microhei fonts-comfortaa
-  # the serif stand-in for the display font of the language names and the share images
+  # the serif stand-in for the display font of the language names and the share images, and the
+  # sans-serif fallback of CJK nicknames
   fonts-noto-cjk
   # asset tools: SVG rasterising and Ogg Vorbis encoding
   librsvg2-dev libcairo2-dev libvorbis-dev libogg-dev libpng-dev

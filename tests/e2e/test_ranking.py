@@ -121,6 +121,30 @@ class ListingTest(unittest.TestCase):
             self.assertLess(row[1]["bounds"][2], row[2]["bounds"][0], "the name ends before the score")
             self.assertLessEqual(row[2]["bounds"][2], one(tree, "ranking panel moves")["bounds"][2])
 
+    def test_chinese_and_cyrillic_nicknames_are_listed_and_measured_as_written_in_english(self):
+        # English writes in Comfortaa, which has no ideographs: the name is measured in the face
+        # that writes it, so it still ends before its score and inside the bar.
+        with Rankd() as rankd, open_game(rankd.url, nick="小明") as game:
+            me = device_id(game, rankd)
+            submit(rankd, me, "小明", 50, 1)
+            submit(rankd, "other-1", "李小龙", 900, 1)
+            submit(rankd, "other-2", "Иван", 800, 1)
+            game.ok("goto ranking")
+            self.assertTrue(wait_for(game, lambda: drawn(game, "moves")))
+            game.step(ENTRY_MS)
+            tree = game.tree()
+            self.assertEqual(texts_in(tree, "ranking moves 1"), ["1.", "李小龙", "900"])
+            self.assertEqual(texts_in(tree, "ranking moves 2"), ["2.", "Иван", "800"])
+            self.assertEqual(texts_in(tree, "ranking own moves"), ["3.", "小明", "50"])
+            for row in ("ranking moves 1", "ranking own moves"):
+                x0, y0, x1, y1 = one(tree, row)["bounds"]
+                texts = sorted((o for o in tree if o.get("kind") == "text" and x0 <= o["x"] <= x1 and y0 <= o["y"] <= y1),
+                               key=lambda o: o["x"])
+                name, score = texts[1]["bounds"], texts[2]["bounds"]
+                # Three ideographs at size 16 are about 48 wide; the box glyphs were narrower.
+                self.assertGreater(name[2] - name[0], 12 * len(texts[1]["text"]), row)
+                self.assertLess(name[2], score[0], row)
+
     def test_a_confirmed_record_sends_both_listings_and_no_submission(self):
         with Rankd() as rankd, open_game(rankd.url) as game:
             game.ok("goto ranking")

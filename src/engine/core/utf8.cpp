@@ -46,4 +46,23 @@ std::size_t utf8Prefix(std::string_view s, std::size_t maxBytes) {
   return cut;
 }
 
+char32_t decodeUtf8At(std::string_view s, std::size_t i, std::size_t& length) {
+  const auto lead = static_cast<unsigned char>(s[i]);
+  length = 1;
+  if (lead < 0x80) return lead;
+  std::size_t n = 0;
+  if ((lead & 0xE0) == 0xC0) n = 2;
+  else if ((lead & 0xF0) == 0xE0) n = 3;
+  else if ((lead & 0xF8) == 0xF0) n = 4;
+  if (n == 0 || i + n > s.size()) return 0xFFFD;
+  char32_t code = lead & (0x7F >> n);
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto next = static_cast<unsigned char>(s[i + k]);
+    if ((next & 0xC0) != 0x80) return 0xFFFD;
+    code = (code << 6) | (next & 0x3F);
+  }
+  length = n;
+  return code;
+}
+
 }  // namespace engine

@@ -13,4 +13,8 @@ bool validUtf8(std::string_view s);
 /// characters.
 std::size_t utf8Prefix(std::string_view s, std::size_t maxBytes);
 
+/// The character that starts at s[i] (i < s.size()) and its length in bytes; a byte that starts no
+/// well-formed sequence reads as U+FFFD of length 1.
+char32_t decodeUtf8At(std::string_view s, std::size_t i, std::size_t& length);
+
 }  // namespace engine

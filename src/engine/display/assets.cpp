@@ -46,6 +46,8 @@ Assets::~Assets() {
       if (variant.surface) SDL_FreeSurface(variant.surface);
   for (auto& [key, font] : fonts_)
     if (font) TTF_CloseFont(font);
+  for (auto& [name, list] : fallbacks_)
+    for (auto& fallback : list) FcCharSetDestroy(fallback.chars);
 }
 
 std::string Assets::fileOf(const std::string& path, int factor) const {
@@ -170,22 +172,40 @@ std::size_t Assets::heldBytes() const {
 
 std::string Assets::fontFile(const std::string& name) { return fontMatch(name).file; }
 
+namespace {
+
+// What fontconfig says of a matched face: its file, its place in the file, whether to embolden it.
+bool readMatch(FcPattern* match, std::string& file, int& index, bool& embolden) {
+  FcChar8* path = nullptr;
+  if (!match || FcPatternGetString(match, FC_FILE, 0, &path) != FcResultMatch || !path) return false;
+  file = reinterpret_cast<const char*>(path);
+  int i = 0;
+  index = FcPatternGetInteger(match, FC_INDEX, 0, &i) == FcResultMatch ? i : 0;
+  FcBool bold = FcFalse;
+  embolden = FcPatternGetBool(match, FC_EMBOLDEN, 0, &bold) == FcResultMatch && bold;
+  return true;
+}
+
+// The pattern fontconfig matches for name, with the configuration's and the default substitutions.
+FcPattern* patternOf(const std::string& name) {
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str()));
+  if (!pattern) return nullptr;
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  return pattern;
+}
+
+}  // namespace
+
 const Assets::FontMatch& Assets::fontMatch(const std::string& name) {
   auto it = fontFiles_.find(name);
   if (it != fontFiles_.end()) return it->second;
   initFonts();
   FontMatch found;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str()));
-  if (pattern) {
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+  if (FcPattern* pattern = patternOf(name)) {
     FcResult result;
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcChar8* path = nullptr;
-    if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
-      found.file = reinterpret_cast<const char*>(path);
-    FcBool embolden = FcFalse;
-    if (match && FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden) == FcResultMatch) found.embolden = embolden;
+    readMatch(match, found.file, found.index, found.embolden);
     if (match) FcPatternDestroy(match);
     FcPatternDestroy(pattern);
   }
@@ -193,36 +213,80 @@ const Assets::FontMatch& Assets::fontMatch(const std::string& name) {
   return fontFiles_[name] = found;
 }
 
-TTF_Font* Assets::font(const std::string& name, int pixelSize) {
+const std::vector<Assets::Fallback>& Assets::fallbacks(const std::string& name) {
+  auto it = fallbacks_.find(name);
+  if (it != fallbacks_.end()) return it->second;
+  initFonts();
+  std::vector<Fallback> list;
+  if (FcPattern* pattern = patternOf(name)) {
+    FcResult result;
+    // fontconfig's fallback order for the name, each face kept only if it adds characters.
+    if (FcFontSet* sorted = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result)) {
+      for (int i = 0; i < sorted->nfont; ++i) {
+        FcPattern* face = FcFontRenderPrepare(nullptr, pattern, sorted->fonts[i]);
+        Fallback fallback;
+        FcBool outline = FcFalse;
+        FcCharSet* chars = nullptr;
+        // Outline faces only: a bitmap face has one size, and text is drawn at any.
+        if (face && readMatch(face, fallback.match.file, fallback.match.index, fallback.match.embolden) &&
+            FcPatternGetBool(face, FC_OUTLINE, 0, &outline) == FcResultMatch && outline &&
+            FcPatternGetCharSet(face, FC_CHARSET, 0, &chars) == FcResultMatch && chars) {
+          fallback.chars = FcCharSetCopy(chars);
+          list.push_back(fallback);
+        }
+        if (face) FcPatternDestroy(face);
+      }
+      FcFontSetDestroy(sorted);
+    }
+    FcPatternDestroy(pattern);
+  }
+  return fallbacks_[name] = std::move(list);
+}
+
+TTF_Font* Assets::open(const FontMatch& match, int pixelSize) {
+  if (match.file.empty()) return nullptr;
   pixelSize = std::max(1, pixelSize);
-  const auto key = std::make_pair(name, pixelSize);
+  const auto key = std::make_tuple(match.file, match.index, match.embolden, pixelSize);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
-  TTF_Font* f = nullptr;
-  const FontMatch& match = fontMatch(name);
-  if (!match.file.empty()) {
-    f = TTF_OpenFont(match.file.c_str(), pixelSize);
-    if (!f) logLine("font " + match.file + " failed: " + TTF_GetError());
-    // As other text stacks do with fontconfig's answer: a family with no bold face gets a
-    // synthetic one rather than the regular face again.
-    if (f && match.embolden) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
-  }
+  TTF_Font* f = TTF_OpenFontIndex(match.file.c_str(), pixelSize, match.index);
+  if (!f) logLine("font " + match.file + " failed: " + TTF_GetError());
+  // As other text stacks do with fontconfig's answer: a family with no bold face gets a
+  // synthetic one rather than the regular face again.
+  if (f && match.embolden) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
   fonts_[key] = f;
   return f;
+}
+
+TTF_Font* Assets::font(const std::string& name, int pixelSize) { return open(fontMatch(name), pixelSize); }
+
+TTF_Font* Assets::fallbackFont(const std::string& name, int pixelSize, char32_t c) {
+  const auto key = std::make_pair(name, c);
+  auto it = fallbackFor_.find(key);
+  if (it == fallbackFor_.end()) {
+    const auto& list = fallbacks(name);
+    int found = -1;
+    for (std::size_t i = 0; i < list.size() && found < 0; ++i)
+      if (FcCharSetHasChar(list[i].chars, c)) found = static_cast<int>(i);
+    it = fallbackFor_.emplace(key, found).first;
+  }
+  return it->second < 0 ? nullptr : open(fallbacks(name)[it->second].match, pixelSize);
+}
+
+Faces Assets::faces(const std::string& name, int pixelSize) {
+  return {font(name, pixelSize), [this, name, pixelSize](char32_t c) { return fallbackFont(name, pixelSize, c); }};
 }
 
 TextSize Assets::measureText(const std::string& name, double size, const std::string& text, double wrapWidth) {
   // Measured at the pixel size it is drawn at, so the box matches the drawing.
   const int px = static_cast<int>(std::lround(size * scale_));
-  TTF_Font* f = font(name, px);
+  const Faces written = faces(name, px);
+  TTF_Font* f = written.own;
   if (!f) return {};
-  const auto lines = layoutLines(f, text, wrapWidth > 0 ? static_cast<int>(wrapWidth * scale_) : 0);
+  const auto lines = layoutLines(written, text, wrapWidth > 0 ? static_cast<int>(wrapWidth * scale_) : 0);
   int widest = 0;
-  for (const auto& line : lines) {
-    int w = 0, h = 0;
-    if (!line.empty()) TTF_SizeUTF8(f, line.c_str(), &w, &h);
-    widest = std::max(widest, w);
-  }
+  for (const auto& line : lines)
+    if (!line.empty()) widest = std::max(widest, lineWidth(written, line));
   const int lineSkip = TTF_FontLineSkip(f);
   const int height = lines.empty() ? 0 : TTF_FontHeight(f) + lineSkip * static_cast<int>(lines.size() - 1);
   return {widest / scale_, height / scale_};

@@ -4,11 +4,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/display/image_variant.h"
+#include "engine/display/text_runs.h"
 
 struct SDL_Surface;
+struct _FcCharSet;
 typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
@@ -69,6 +72,9 @@ class Assets {
   /// The font name at pixelSize pixels; null when it cannot be opened. A face that fontconfig
   /// says to embolden (a bold asked of a family without one) is drawn emboldened.
   TTF_Font* font(const std::string& name, int pixelSize);
+  /// The faces that write font name at pixelSize: its own (font()) and, for a character it lacks,
+  /// the first face of fontconfig's fallback list for name that has the character.
+  Faces faces(const std::string& name, int pixelSize);
   /// Size of text laid out in font name at size content units, wrapped at wrapWidth (0: one line per
   /// '\n'-separated line).
   TextSize measureText(const std::string& name, double size, const std::string& text, double wrapWidth);
@@ -94,11 +100,22 @@ class Assets {
   std::map<std::string, File> images_;
   struct FontMatch {
     std::string file;
+    int index = 0;  // the face's place in a font collection file
     bool embolden = false;
   };
+  struct Fallback {
+    FontMatch match;
+    _FcCharSet* chars = nullptr;  // owned
+  };
   const FontMatch& fontMatch(const std::string& name);
+  const std::vector<Fallback>& fallbacks(const std::string& name);
+  TTF_Font* open(const FontMatch& match, int pixelSize);
+  TTF_Font* fallbackFont(const std::string& name, int pixelSize, char32_t c);
   std::map<std::string, FontMatch> fontFiles_;
-  std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+  std::map<std::string, std::vector<Fallback>> fallbacks_;
+  // Which fallback writes a character of a font name: its place in fallbacks_, -1 for none.
+  std::map<std::pair<std::string, char32_t>, int> fallbackFor_;
+  std::map<std::tuple<std::string, int, bool, int>, TTF_Font*> fonts_;  // file, index, embolden, pixels
   bool fontsReady_ = false;
 };
 

@@ -275,14 +275,12 @@ SDL_Texture* Renderer::textTexture(const std::string& font, int px, const std::s
     }
   }
   SDL_Texture* tex = nullptr;
-  if (TTF_Font* f = assets_.font(font, px)) {
-    if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255})) {
-      tex = SDL_CreateTextureFromSurface(sdl_, s);
-      SDL_FreeSurface(s);
-      if (tex) {
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-      }
+  if (SDL_Surface* s = renderLine(assets_.faces(font, px), text)) {
+    tex = SDL_CreateTextureFromSurface(sdl_, s);
+    SDL_FreeSurface(s);
+    if (tex) {
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
     }
   }
   texts_[key] = tex;
@@ -641,9 +639,10 @@ void Renderer::draw(const Text& o, const Affine& m, double alpha) {
     return;
   const double scale = assets_.scale();
   const int px = static_cast<int>(std::lround(o.size() * scale));
-  TTF_Font* f = assets_.font(o.font(), px);
+  const Faces faces = assets_.faces(o.font(), px);
+  TTF_Font* f = faces.own;
   if (!f || o.text().empty()) return;
-  const auto lines = layoutLines(f, o.text(), o.wrapWidth() > 0 ? static_cast<int>(o.wrapWidth() * scale) : 0);
+  const auto lines = layoutLines(faces, o.text(), o.wrapWidth() > 0 ? static_cast<int>(o.wrapWidth() * scale) : 0);
   const double boxW = o.width(), boxH = o.height();
   const double skip = TTF_FontLineSkip(f) / scale;
   double top = -boxH / 2;

@@ -51,10 +51,10 @@ constexpr engine::Color kRed{0.86f, 0.2f, 0.2f, 1};
 constexpr engine::Color kGrey{0.75f, 0.75f, 0.75f, 1};
 constexpr engine::Color kPurple{0.58f, 0.36f, 0.78f, 1};
 
-// In language-id order. The Russian name begins with a Latin P and is drawn in the system font.
+// In language-id order, all in the display face (the letters it lacks in its fallback's). The
+// Russian name begins with a Latin P.
 constexpr std::array<const char*, kLenguageCount> kLanguageNames{"English", "Español", "中文", "Pусский",
                                                                  "Deutsch", "Português", "Français"};
-constexpr int kRussian = 4;
 
 // A text wider than room is written smaller, a unit at a time, until it fits.
 void fitText(engine::Text& text, double room) {
@@ -195,7 +195,7 @@ void SettingsScreen::buildLanguagePanel() {
   ground->id = "language panel";
   for (int id = 1; id <= kLenguageCount; ++id) {
     const double y = (id - (kLenguageCount + 1) / 2.0) * kNameStep;
-    auto name = engine::make<engine::Text>(*languages_, kLanguageNames[id - 1], 0, y, id == kRussian ? kFallbackFont : kDisplayFont, 24);
+    auto name = engine::make<engine::Text>(*languages_, kLanguageNames[id - 1], 0, y, kDisplayFont, 24);
     name->setFillColor(0, 0, 0);
     name->id = "language " + std::to_string(id);
     pressButton(*name, [this, id] { chooseLanguage(id); });
