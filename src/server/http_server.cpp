@@ -204,6 +204,9 @@ class HttpServer::Worker {
     bool awaiting = false;
     bool awaitingKeepAlive = true;
     bool awaitingHead = false;
+    // The store's answer to the waiting request, and when it is answered 503 without it.
+    Service::Pending pending;
+    double awaitDeadline = 0;
     std::uint32_t interest = EPOLLIN | EPOLLRDHUP;
     double lastActive = 0;
     // When the first byte of the request now in `in` arrived.
@@ -214,8 +217,8 @@ class HttpServer::Worker {
     std::list<int>::iterator activity;
 
     bool idle() const { return in.empty() && outSent == out.size() && !awaiting; }
-    // Waiting on its client only: nothing of ours in flight for it.
-    bool waitingOnClient() const { return outSent == out.size() && !awaiting; }
+    // Nothing of ours to send: it waits on its client or on the store.
+    bool waiting() const { return outSent == out.size(); }
   };
 
   void acceptAll() {
@@ -235,11 +238,12 @@ class HttpServer::Worker {
         return;
       }
       if (shared_.connections.load(std::memory_order_relaxed) >= shared_.connectionCap && !shedOneWaiting()) {
-        // Everything here is busy serving; the newcomer is the one turned away.
+        // Everything here is busy sending; the newcomer is the one turned away.
         close(fd);
         continue;
       }
       shared_.connections.fetch_add(1, std::memory_order_relaxed);
+      service_.metrics().connectionOpened();
       int one = 1;
       setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
       if (options_.socketSendBytes > 0) {
@@ -258,14 +262,23 @@ class HttpServer::Worker {
     }
   }
 
-  // Closes this worker's connection that has waited longest on its client (an idle keep-alive or a
-  // request trickling in); false when every connection here has work of ours in flight.
+  // Closes this worker's connection that has waited longest, on its client (an idle keep-alive or a
+  // request trickling in) or on the store (told 503 first, as at its deadline); false when every
+  // connection here has answers going out.
   bool shedOneWaiting() {
     for (int fd : byActivity_) {
-      if (connections_.at(fd).waitingOnClient()) {
-        closeConnection(fd);
-        return true;
+      Connection& connection = connections_.at(fd);
+      if (!connection.waiting()) continue;
+      service_.metrics().countShed();
+      if (connection.awaiting) {
+        if (std::optional<Response> late = service_.answerLate(connection.pending, logTarget())) {
+          appendResponse(connection.out, *late, false, !connection.awaitingHead);
+          // One try to tell the client; the newcomer does not wait for a slow one.
+          writeOut(fd, connection);
+        }
       }
+      closeConnection(fd);
+      return true;
     }
     return false;
   }
@@ -280,6 +293,7 @@ class HttpServer::Worker {
     std::sort(stalled.begin(), stalled.end());
     for (auto [since, fd] : stalled) {
       if (shared_.outputBytes.load(std::memory_order_relaxed) <= options_.maxOutputBytes) break;
+      service_.metrics().countSlowReaderClosed();
       closeConnection(fd);
     }
   }
@@ -297,19 +311,24 @@ class HttpServer::Worker {
       auto it = connections_.find(f.fd);
       // The connection may have closed (and its descriptor been reused) while the store worked.
       if (it == connections_.end() || it->second.id != f.connection || !it->second.awaiting) continue;
-      Connection& connection = it->second;
-      connection.awaiting = false;
       log_ += f.logLine;
-      bool keepAlive = connection.awaitingKeepAlive && !draining_;
-      appendResponse(connection.out, f.response, keepAlive, !connection.awaitingHead);
-      if (!keepAlive) {
-        connection.closeAfterWrite = true;
-        connection.in.clear();
-      }
-      // Requests held back behind the answered one start their clocks now.
-      connection.requestStarted = secondsNow();
-      serve(f.fd, connection);
+      answerAwaited(f.fd, it->second, f.response);
     }
+  }
+
+  // Sends the answer to the request the connection waited on and takes up the requests behind it.
+  void answerAwaited(int fd, Connection& connection, const Response& response) {
+    connection.awaiting = false;
+    connection.pending = {};
+    bool keepAlive = connection.awaitingKeepAlive && !draining_;
+    appendResponse(connection.out, response, keepAlive, !connection.awaitingHead);
+    if (!keepAlive) {
+      connection.closeAfterWrite = true;
+      connection.in.clear();
+    }
+    // Requests held back behind the answered one start their clocks now.
+    connection.requestStarted = secondsNow();
+    serve(fd, connection);
   }
 
   void beginDrain() {
@@ -325,12 +344,17 @@ class HttpServer::Worker {
     for (int fd : idle) closeConnection(fd);
   }
 
-  // Closes idle keep-alive connections, and answers 408 to requests past their deadline.
+  // Closes idle keep-alive connections, answers 408 to requests past their deadline, and 503 to
+  // requests whose store has not answered by their deadline (a write behind a locked database).
   void sweep(double now) {
     std::vector<int> idle;
     std::vector<int> late;
+    std::vector<int> unanswered;
     for (auto& [fd, connection] : connections_) {
-      if (connection.awaiting) continue;
+      if (connection.awaiting) {
+        if (now > connection.awaitDeadline) unanswered.push_back(fd);
+        continue;
+      }
       if (!connection.in.empty() && now - connection.requestStarted > options_.requestSeconds) {
         late.push_back(fd);
       } else if (connection.in.empty() && now - connection.lastActive > options_.idleSeconds) {
@@ -338,13 +362,20 @@ class HttpServer::Worker {
       }
     }
     for (int fd : idle) closeConnection(fd);
+    for (int fd : unanswered) {
+      auto it = connections_.find(fd);
+      if (it == connections_.end()) continue;
+      // Promises nothing, as for a failed store: the game sends the write again.
+      std::optional<Response> response = service_.answerLate(it->second.pending, logTarget());
+      if (response) answerAwaited(fd, it->second, *response);
+    }
     for (int fd : late) {
       auto it = connections_.find(fd);
       // Shedding for the output cap may have closed it already.
       if (it == connections_.end()) continue;
       Connection& connection = it->second;
-      Response response =
-          service_.refuseUnreadable(408, "request not complete in time", connection.address, logTarget());
+      Response response = service_.refuseUnreadable(408, "request not complete in time", connection.address,
+                                                    now - connection.requestStarted, logTarget());
       appendResponse(connection.out, response, false, true);
       connection.in.clear();
       connection.closeAfterWrite = true;
@@ -358,6 +389,7 @@ class HttpServer::Worker {
     if (it == connections_.end()) return;
     shared_.outputBytes.fetch_sub(it->second.counted, std::memory_order_relaxed);
     shared_.connections.fetch_sub(1, std::memory_order_relaxed);
+    service_.metrics().connectionClosed();
     byActivity_.erase(it->second.activity);
     epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd, nullptr);
     close(fd);
@@ -440,8 +472,8 @@ class HttpServer::Worker {
       if (result.status == ParseStatus::incomplete) break;
       if (result.status == ParseStatus::error) {
         // The framing is lost, so nothing after this point can be read: answer and close.
-        Response response =
-            service_.refuseUnreadable(result.errorStatus, result.error, connection.address, logTarget());
+        Response response = service_.refuseUnreadable(result.errorStatus, result.error, connection.address,
+                                                      secondsNow() - connection.requestStarted, logTarget());
         appendResponse(connection.out, response, false, true);
         connection.closeAfterWrite = true;
         offset = connection.in.size();
@@ -449,17 +481,20 @@ class HttpServer::Worker {
       }
       bool head = parsed.method == "HEAD";
       Request request{parsed.method, parsed.target, parsed.body, parsed.contentType, connection.address};
-      std::optional<Response> response = service_.handleAsync(
+      std::variant<Response, Service::Pending> handled = service_.handleAsync(
           request, logTarget(), [mailbox = mailbox_, fd, id = connection.id](Response answer, std::string line) {
             mailbox->post({fd, id, std::move(answer), std::move(line)});
           });
       offset += parsed.consumed;
-      if (!response) {
+      if (auto* pending = std::get_if<Service::Pending>(&handled)) {
         connection.awaiting = true;
         connection.awaitingKeepAlive = parsed.keepAlive;
         connection.awaitingHead = head;
+        connection.pending = std::move(*pending);
+        connection.awaitDeadline = connection.requestStarted + options_.requestSeconds;
         break;
       }
+      Response* response = &std::get<Response>(handled);
       bool keepAlive = parsed.keepAlive && !draining_;
       appendResponse(connection.out, *response, keepAlive, !head);
       if (!keepAlive) {

@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
     int port = 0;
     rankd::splitHostPort(options->redis, host, port);
     auto redis = std::make_unique<rankd::RedisStore>(host, port, options->redisPrefix,
-                                                      options->redisCacheMs / 1000.0, options->redisTimeoutMs / 1000.0);
+                                                      options->redisCacheMs / 1000.0, options->redisTimeoutMs / 1000.0,
+                                                      options->redisConnections);
     if (!redis->connect(error)) {
       rankd::logMessage("quobs-rankd: redis: " + error);
       return 1;

@@ -58,6 +58,25 @@ std::string Metrics::render(const std::array<std::int64_t, 2>& entries) const {
                 static_cast<double>(latencyNanos_.load(std::memory_order_relaxed)) / 1e9,
                 static_cast<unsigned long long>(latencyCount_.load(std::memory_order_relaxed)));
   out += line;
+  struct Figure {
+    const char* name;
+    const char* type;
+    const char* help;
+    long long value;
+  } figures[] = {
+      {"rankd_open_connections", "gauge", "Connections open now.", openConnections_.load(std::memory_order_relaxed)},
+      {"rankd_connections_shed_total", "counter", "Connections closed to make room at the connection cap.",
+       static_cast<long long>(shed_.load(std::memory_order_relaxed))},
+      {"rankd_slow_readers_closed_total", "counter", "Connections closed because their answers waited past the output cap.",
+       static_cast<long long>(slowReadersClosed_.load(std::memory_order_relaxed))},
+      {"rankd_store_deadline_total", "counter", "Requests answered 503 because the store did not answer within the request deadline.",
+       static_cast<long long>(storeDeadline_.load(std::memory_order_relaxed))},
+  };
+  for (const Figure& f : figures) {
+    std::snprintf(line, sizeof line, "# HELP %s %s\n# TYPE %s %s\n%s %lld\n", f.name, f.help, f.name, f.type, f.name,
+                  f.value);
+    out += line;
+  }
   out += "# HELP rankd_entries Ranked entries per mode.\n# TYPE rankd_entries gauge\n";
   for (std::size_t mode = 0; mode < entries.size(); ++mode) {
     if (entries[mode] < 0) continue;

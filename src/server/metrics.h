@@ -17,6 +17,15 @@ class Metrics {
  public:
   /// Counts one answered request.
   void observe(Route route, int status, double seconds);
+  /// The HTTP layer's events.
+  void connectionOpened() { openConnections_.fetch_add(1, std::memory_order_relaxed); }
+  void connectionClosed() { openConnections_.fetch_sub(1, std::memory_order_relaxed); }
+  /// A connection closed to make room for a new one at the connection cap.
+  void countShed() { shed_.fetch_add(1, std::memory_order_relaxed); }
+  /// A connection closed because its answers waited on its reader past the output cap.
+  void countSlowReaderClosed() { slowReadersClosed_.fetch_add(1, std::memory_order_relaxed); }
+  /// A request answered 503 because the store did not answer it within the request deadline.
+  void countStoreDeadline() { storeDeadline_.fetch_add(1, std::memory_order_relaxed); }
   /// The exposition text; `entries` are the per-mode entry counts (negative when unknown).
   std::string render(const std::array<std::int64_t, 2>& entries) const;
 
@@ -31,6 +40,10 @@ class Metrics {
   std::array<std::atomic<std::uint64_t>, kBounds.size() + 1> buckets_{};
   std::atomic<std::uint64_t> latencyNanos_{0};
   std::atomic<std::uint64_t> latencyCount_{0};
+  std::atomic<std::int64_t> openConnections_{0};
+  std::atomic<std::uint64_t> shed_{0};
+  std::atomic<std::uint64_t> slowReadersClosed_{0};
+  std::atomic<std::uint64_t> storeDeadline_{0};
 };
 
 }  // namespace rankd

@@ -32,7 +32,9 @@ std::string usage() {
          "  --redis HOST:PORT      use the shared Redis store instead of the embedded one\n"
          "  --redis-prefix TEXT    prefix of every Redis key (default quobs:)\n"
          "  --redis-cache-ms MS    how long the ten best read from Redis are reused (default 100)\n"
-         "  --redis-timeout-ms MS  longest wait for one Redis call; then 503 until Redis answers (default 250)\n"
+         "  --redis-timeout-ms MS  longest time for one Redis call, asked to last byte of the reply; then 503\n"
+         "                         until Redis answers in time (default 250)\n"
+         "  --redis-connections N  connections to Redis, each with a thread of its own (default 8)\n"
          "  --workers N            HTTP worker threads (default: one per core)\n"
          "  --max-body BYTES       largest request body (default 4096)\n"
          "  --max-record N         highest score accepted (default 1000000)\n"
@@ -90,6 +92,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       ok = parseNumber(value, o.redisCacheMs) && o.redisCacheMs >= 0 && o.redisCacheMs <= 60000;
     } else if (flag == "--redis-timeout-ms") {
       ok = parseNumber(value, o.redisTimeoutMs) && o.redisTimeoutMs >= 1 && o.redisTimeoutMs <= 60000;
+    } else if (flag == "--redis-connections") {
+      ok = parseNumber(value, o.redisConnections) && o.redisConnections >= 1 && o.redisConnections <= 256;
     } else if (flag == "--workers") {
       ok = parseNumber(value, o.server.workers) && o.server.workers <= 1024;
     } else if (flag == "--max-body") {

@@ -23,8 +23,11 @@ struct Options {
   std::string redisPrefix = "quobs:";
   /// How long a Redis-backed instance reuses the ten best it read, in milliseconds (0 = never).
   double redisCacheMs = 100;
-  /// Longest wait for one Redis call, in milliseconds.
+  /// Longest time for one Redis call, from when a request asks for it to the last byte of the reply,
+  /// in milliseconds.
   double redisTimeoutMs = 250;
+  /// Connections (each with a thread of its own) the Redis calls run on.
+  unsigned redisConnections = 8;
   /// Token-bucket refill per second and burst, per device and per client address; a rate of 0 is off.
   double deviceRate = 2;
   double deviceBurst = 20;

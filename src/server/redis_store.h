@@ -3,6 +3,8 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -10,8 +12,6 @@
 #include <vector>
 
 #include "server/store.h"
-
-struct redisContext;
 
 namespace rankd {
 
@@ -21,43 +21,58 @@ namespace rankd {
 /// nicknames. Writes run as server-side scripts, so each is one atomic round trip; a listing reads the
 /// asking device's rank, score and name in one pipelined round trip. The ten best of each mode are
 /// cached for `topCacheSeconds`: a write through this instance drops the cache at once, so another
-/// instance's writes show in its top ten within that time. Connections are pooled, one per caller.
-/// Every call waits at most `timeoutSeconds`. A call that fails or times out opens a circuit breaker:
-/// until a probe (one a second, on a thread of its own) gets an answer again, calls fail at once.
+/// instance's writes show in its top ten within that time.
+///
+/// Calls run on a few threads of the store's own, each with one connection, never on the caller's:
+/// a slow Redis holds those threads and the requests that wait for them, nothing else. Each call has
+/// `timeoutSeconds` from the moment it is asked for to the last byte of its reply, however the bytes
+/// trickle; a call that runs out, or fails, opens a circuit breaker: until a probe (one a second, on a
+/// thread of its own, under the same bound) gets an answer again, calls fail at once.
 class RedisStore : public Store {
  public:
   /// Largest record the packed sort key holds exactly.
   static constexpr std::uint32_t kMaxRecord = (1u << 21) - 1;
 
-  /// Talks to the Redis at `host`:`port`, keys starting with `prefix`; check `connect()` before use.
-  /// A `topCacheSeconds` of 0 reads the ten best afresh for every listing.
+  /// Talks to the Redis at `host`:`port`, keys starting with `prefix`, over `connections` connections;
+  /// check `connect()` before use. A `topCacheSeconds` of 0 reads the ten best afresh for every listing.
   RedisStore(std::string host, int port, std::string prefix, double topCacheSeconds = 0.1,
-             double timeoutSeconds = 0.25);
+             double timeoutSeconds = 0.25, unsigned connections = 8);
   ~RedisStore() override;
 
-  /// Opens one connection, loads the scripts and starts the prober; false (with `error`) when Redis
-  /// does not answer.
+  /// Loads the scripts and starts the callers and the prober; false (with `error`) when Redis does not
+  /// answer in time.
   bool connect(std::string& error);
 
   bool registerDevice(const Registration& registration) override;
   bool submitRecord(const Submission& submission) override;
   std::optional<TopTen> topTen(int mode, const std::string& deviceId) override;
   std::optional<std::uint64_t> entryCount(int mode) override;
+  void registerDeviceAsync(Registration registration, std::function<void(bool)> done) override;
+  void submitRecordAsync(Submission submission, std::function<void(bool)> done) override;
+  void topTenAsync(int mode, std::string deviceId, std::function<void(std::optional<TopTen>)> done) override;
+  void entryCountsAsync(std::function<void(EntryCounts)> done) override;
   /// Whether the breaker is closed: reads a flag the prober keeps, never waits on Redis.
   bool healthy() override { return !down_.load(std::memory_order_relaxed); }
 
  private:
-  struct Connection;
-  class Lease;
+  class Connection;
+  class Call;
+  struct Task {
+    double deadline;
+    std::function<void(Call&)> work;
+  };
 
-  std::unique_ptr<Connection> openConnection(std::string& error);
+  // Runs `work` on a caller thread within the timeout, or `refuse` at once here while the breaker is open.
+  void post(std::function<void(Call&)> work, const std::function<void()>& refuse);
+  void callerLoop();
   std::string rankKey(int mode) const;
   // Drops the cached ten best of `mode`, or of every mode for -1.
   void invalidate(int mode);
-  // Opens the breaker after a call failed at the connection level.
+  // Opens the breaker after a call failed or ran out of time.
   void markDown(const std::string& why);
-  // Once a second: a PING on a fresh connection closes the breaker or opens it.
+  // Once a second: a PING on a connection of its own closes the breaker or opens it.
   void probeLoop();
+  void readTopTen(Call& call, int mode, const std::string& deviceId, std::function<void(std::optional<TopTen>)>& done);
 
   struct TopCache {
     std::vector<ListedEntry> records;
@@ -71,14 +86,23 @@ class RedisStore : public Store {
   int port_;
   std::string prefix_;
   double topCacheSeconds_;
+  double timeoutSeconds_;
+  unsigned connections_;
   std::string submitSha_;
   std::string registerSha_;
   std::mutex cacheMutex_;
   std::array<TopCache, kModeCount> cache_;
-  double timeoutSeconds_;
-  std::mutex poolMutex_;
-  std::vector<std::unique_ptr<Connection>> idle_;
+
   std::atomic<bool> down_{false};
+  // Raised each time Redis comes back, so callers drop connections that may point at the one that died.
+  std::atomic<std::uint64_t> epoch_{0};
+
+  std::mutex taskMutex_;
+  std::condition_variable taskReady_;
+  std::deque<Task> tasks_;
+  bool stopping_ = false;
+  std::vector<std::thread> callers_;
+
   std::mutex probeMutex_;
   std::condition_variable probeWake_;
   bool probeStop_ = false;

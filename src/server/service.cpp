@@ -1,6 +1,8 @@
 #include "server/service.h"
 
 #include <chrono>
+#include <future>
+#include <mutex>
 
 #include "server/json_writer.h"
 
@@ -60,47 +62,96 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 }
 }  // namespace
 
+// Shared by a pending request's completion and the HTTP layer's deadline: whichever comes first answers.
+struct Service::Handoff {
+  std::mutex mutex;
+  enum class State { starting, waiting, answered } state = State::starting;
+  // An answer the store gave before `start` returned.
+  std::optional<Response> early;
+  // Filled in before the state turns to waiting, read only after.
+  Route route = Route::unknown;
+  std::chrono::steady_clock::time_point started;
+  std::string method;
+  std::string target;
+  std::string address;
+  bool wantLog = false;
+  Completion done;
+};
+
 Response Service::handle(const Request& request, std::string* logLine) {
   auto started = std::chrono::steady_clock::now();
-  Response response = route(request);
+  Deferred deferred;
+  Response response = route(request, deferred);
+  if (response.status == 0) {
+    std::promise<Response> answered;
+    deferred.start([&answered](Response answer) { answered.set_value(std::move(answer)); });
+    response = answered.get_future().get();
+  }
   finish(request.method, request.target, request.clientAddress, response, secondsSince(started), logLine);
   return response;
 }
 
-std::optional<Response> Service::handleAsync(const Request& request, std::string* logLine, Completion done) {
+std::variant<Response, Service::Pending> Service::handleAsync(const Request& request, std::string* logLine,
+                                                              Completion done) {
   auto started = std::chrono::steady_clock::now();
-  DeferredWrite deferred;
-  Response response = route(request, &deferred);
-  if (response.status != 0) {
-    finish(request.method, request.target, request.clientAddress, response, secondsSince(started), logLine);
-    return response;
+  Deferred deferred;
+  Response response = route(request, deferred);
+  if (response.status == 0) {
+    auto handoff = std::make_shared<Handoff>();
+    deferred.start([this, handoff](Response answer) { deliver(*handoff, std::move(answer)); });
+    std::lock_guard lock(handoff->mutex);
+    // A store that answers from memory has answered already: no hand-off, no copies.
+    if (handoff->early) {
+      response = std::move(*handoff->early);
+      handoff->state = Handoff::State::answered;
+    } else {
+      handoff->route = deferred.route;
+      handoff->started = started;
+      handoff->method = request.method;
+      handoff->target = request.target;
+      handoff->address = request.clientAddress;
+      handoff->wantLog = logLine != nullptr;
+      handoff->done = std::move(done);
+      handoff->state = Handoff::State::waiting;
+      return Pending{handoff};
+    }
   }
-  bool wantLog = logLine != nullptr;
-  Route route = deferred.submission ? Route::submitRecord : Route::registerDevice;
-  std::string device = deferred.submission ? deferred.submission->deviceId : deferred.registration->deviceId;
-  auto answer = [this, started, wantLog, route, done = std::move(done), device = std::move(device),
-                 method = std::string(request.method), target = std::string(request.target),
-                 address = std::string(request.clientAddress)](bool ok) {
-    Response answer = ok ? Response{} : failure(503, "store unavailable", route);
-    if (ok) answer.body = successBody();
-    answer.route = route;
-    answer.device = device;
-    std::string line;
-    finish(method, target, address, answer, secondsSince(started), wantLog ? &line : nullptr);
-    done(std::move(answer), std::move(line));
-  };
-  if (deferred.submission) {
-    store_.submitRecordAsync(std::move(*deferred.submission), std::move(answer));
-  } else {
-    store_.registerDeviceAsync(std::move(*deferred.registration), std::move(answer));
+  finish(request.method, request.target, request.clientAddress, response, secondsSince(started), logLine);
+  return response;
+}
+
+void Service::deliver(Handoff& handoff, Response answer) {
+  std::unique_lock lock(handoff.mutex);
+  if (handoff.state == Handoff::State::starting) {
+    handoff.early = std::move(answer);
+    return;
   }
-  return std::nullopt;
+  if (handoff.state == Handoff::State::answered) return;
+  handoff.state = Handoff::State::answered;
+  lock.unlock();
+  std::string line;
+  finish(handoff.method, handoff.target, handoff.address, answer, secondsSince(handoff.started),
+         handoff.wantLog ? &line : nullptr);
+  handoff.done(std::move(answer), std::move(line));
+}
+
+std::optional<Response> Service::answerLate(const Pending& pending, std::string* logLine) {
+  Handoff& handoff = *pending.handoff;
+  {
+    std::lock_guard lock(handoff.mutex);
+    if (handoff.state != Handoff::State::waiting) return std::nullopt;
+    handoff.state = Handoff::State::answered;
+  }
+  metrics_.countStoreDeadline();
+  Response response = failure(503, "store did not answer in time", handoff.route);
+  finish(handoff.method, handoff.target, handoff.address, response, secondsSince(handoff.started), logLine);
+  return response;
 }
 
 Response Service::refuseUnreadable(int status, std::string_view error, std::string_view clientAddress,
-                                   std::string* logLine) {
+                                   double seconds, std::string* logLine) {
   Response response = failure(status, error);
-  finish("", "", clientAddress, response, 0, logLine);
+  finish("", "", clientAddress, response, seconds, logLine);
   return response;
 }
 
@@ -129,7 +180,7 @@ void Service::finish(std::string_view method, std::string_view target, std::stri
   out += "}\n";
 }
 
-Response Service::route(const Request& request, DeferredWrite* deferred) {
+Response Service::route(const Request& request, Deferred& deferred) {
   std::string_view path = request.target.substr(0, request.target.find('?'));
   // HEAD is answered as GET; the HTTP layer leaves the body out.
   bool get = request.method == "GET" || request.method == "HEAD";
@@ -145,7 +196,7 @@ Response Service::route(const Request& request, DeferredWrite* deferred) {
   }
   if (path == "/metrics") {
     if (!get) return failure(405, "method not allowed", Route::metrics);
-    return metricsPage();
+    return metricsPage(deferred);
   }
   Route route = Route::unknown;
   int mode = -1;
@@ -167,7 +218,7 @@ Response Service::route(const Request& request, DeferredWrite* deferred) {
     return failure(429, "too many requests", route);
   }
   if (route == Route::topTen) {
-    return topTen(mode, path.substr(kListingPrefixes[mode].size()), request.clientAddress);
+    return topTen(mode, path.substr(kListingPrefixes[mode].size()), request.clientAddress, deferred);
   }
   if (request.body.size() > limits_.maxBody) return failure(413, "body too large", route);
   if (!isJsonType(request.contentType)) return failure(415, "content type must be application/json", route);
@@ -183,66 +234,90 @@ bool Service::allowDevice(std::string_view deviceId, std::string_view clientAddr
   return perDevice_.allow(key);
 }
 
-Response Service::registerDevice(const Request& request, DeferredWrite* deferred) {
+namespace {
+
+// Status 0: the answer comes from the store later.
+Response pendingAnswer() {
+  Response r;
+  r.status = 0;
+  return r;
+}
+
+Response writeAnswer(bool stored, Route route, std::string device) {
+  Response r = stored ? ok(successBody(), route) : failure(503, "store unavailable", route);
+  r.device = std::move(device);
+  return r;
+}
+
+}  // namespace
+
+Response Service::registerDevice(const Request& request, Deferred& deferred) {
   auto parsed = parseRegistration(request.body, limits_);
   if (auto* refusal = std::get_if<Refusal>(&parsed)) return failure(400, refusal->error, Route::registerDevice);
   Registration& registration = std::get<Registration>(parsed);
   if (!allowDevice(registration.deviceId, request.clientAddress)) {
     return failure(429, "too many requests", Route::registerDevice);
   }
-  if (deferred) {
-    deferred->registration = std::move(registration);
-    Response pending;
-    pending.status = 0;
-    return pending;
-  }
-  Response r = store_.registerDevice(registration) ? ok(successBody(), Route::registerDevice)
-                                                   : failure(503, "store unavailable", Route::registerDevice);
-  r.device = registration.deviceId;
-  return r;
+  deferred.route = Route::registerDevice;
+  deferred.start = [this, registration = std::move(registration)](std::function<void(Response)> answer) mutable {
+    std::string device = registration.deviceId;
+    store_.registerDeviceAsync(std::move(registration), [answer = std::move(answer), device](bool stored) {
+      answer(writeAnswer(stored, Route::registerDevice, device));
+    });
+  };
+  return pendingAnswer();
 }
 
-Response Service::submitRecord(const Request& request, DeferredWrite* deferred) {
+Response Service::submitRecord(const Request& request, Deferred& deferred) {
   auto parsed = parseSubmission(request.body, limits_);
   if (auto* refusal = std::get_if<Refusal>(&parsed)) return failure(400, refusal->error, Route::submitRecord);
-  const Submission& submission = std::get<Submission>(parsed);
+  Submission& submission = std::get<Submission>(parsed);
   if (!allowDevice(submission.deviceId, request.clientAddress)) {
     return failure(429, "too many requests", Route::submitRecord);
   }
-  if (deferred) {
-    deferred->submission = submission;
-    Response pending;
-    pending.status = 0;
-    return pending;
-  }
-  Response r = store_.submitRecord(submission) ? ok(successBody(), Route::submitRecord)
-                                               : failure(503, "store unavailable", Route::submitRecord);
-  r.device = submission.deviceId;
-  return r;
+  deferred.route = Route::submitRecord;
+  deferred.start = [this, submission = std::move(submission)](std::function<void(Response)> answer) mutable {
+    std::string device = submission.deviceId;
+    store_.submitRecordAsync(std::move(submission), [answer = std::move(answer), device](bool stored) {
+      answer(writeAnswer(stored, Route::submitRecord, device));
+    });
+  };
+  return pendingAnswer();
 }
 
-Response Service::topTen(int mode, std::string_view encodedId, std::string_view clientAddress) {
+Response Service::topTen(int mode, std::string_view encodedId, std::string_view clientAddress, Deferred& deferred) {
   std::optional<std::string> id = percentDecode(encodedId);
   if (!id) return failure(400, "malformed percent escape in device id", Route::topTen);
   if (auto refusal = checkDeviceId(*id, limits_)) return failure(400, refusal->error, Route::topTen);
   if (!allowDevice(*id, clientAddress)) return failure(429, "too many requests", Route::topTen);
-  std::optional<TopTen> answer = store_.topTen(mode, *id);
-  Response r = answer ? ok(topTenBody(*answer), Route::topTen) : failure(503, "store unavailable", Route::topTen);
-  r.device = std::move(*id);
-  return r;
+  deferred.route = Route::topTen;
+  deferred.start = [this, mode, id = std::move(*id)](std::function<void(Response)> answer) mutable {
+    std::string device = id;
+    store_.topTenAsync(mode, std::move(id), [answer = std::move(answer), device](std::optional<TopTen> top) {
+      Response r = top ? ok(topTenBody(*top), Route::topTen) : failure(503, "store unavailable", Route::topTen);
+      r.device = device;
+      answer(std::move(r));
+    });
+  };
+  return pendingAnswer();
 }
 
-Response Service::metricsPage() {
-  std::array<std::int64_t, 2> entries{};
-  for (int mode = 0; mode < kModeCount; ++mode) {
-    std::optional<std::uint64_t> count = store_.entryCount(mode);
-    entries[mode] = count ? static_cast<std::int64_t>(*count) : -1;
-  }
-  Response r;
-  r.body = metrics_.render(entries);
-  r.contentType = "text/plain; version=0.0.4";
-  r.route = Route::metrics;
-  return r;
+Response Service::metricsPage(Deferred& deferred) {
+  deferred.route = Route::metrics;
+  deferred.start = [this](std::function<void(Response)> answer) {
+    store_.entryCountsAsync([this, answer = std::move(answer)](EntryCounts counts) {
+      std::array<std::int64_t, kModeCount> entries{};
+      for (int mode = 0; mode < kModeCount; ++mode) {
+        entries[mode] = counts[mode] ? static_cast<std::int64_t>(*counts[mode]) : -1;
+      }
+      Response r;
+      r.body = metrics_.render(entries);
+      r.contentType = "text/plain; version=0.0.4";
+      r.route = Route::metrics;
+      answer(std::move(r));
+    });
+  };
+  return pendingAnswer();
 }
 
 }  // namespace rankd

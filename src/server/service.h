@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "server/log.h"
 #include "server/messages.h"
@@ -48,38 +50,50 @@ class Service {
 
   /// Receives an answer and its log line (empty when none was asked for).
   using Completion = std::function<void(Response, std::string)>;
-  /// Like `handle`, but a write that must wait for a commit does not block the caller. Returns
-  /// the answer when it is ready at once (its log line appended to `logLine` when given; `done` is
-  /// not called), or nullopt when `done` will run later on the store's thread with the answer and,
-  /// when `logLine` was given, its line.
-  std::optional<Response> handleAsync(const Request& request, std::string* logLine, Completion done);
+  struct Handoff;
+  /// A request the store is still answering.
+  struct Pending {
+    std::shared_ptr<Handoff> handoff;
+  };
+  /// Like `handle`, but a request that must wait for the store (a write's commit, a Redis call) does
+  /// not block the caller. Returns the answer when it is ready at once (its log line appended to
+  /// `logLine` when given; `done` is not called), or a `Pending` when `done` will run later on the
+  /// store's thread with the answer and, when `logLine` was given, its line.
+  std::variant<Response, Pending> handleAsync(const Request& request, std::string* logLine, Completion done);
+  /// For a pending request whose deadline passed: the 503 to send now, counted and logged, after which
+  /// the store's own answer is dropped when it comes; nullopt when that answer is already on its way to
+  /// `done`.
+  std::optional<Response> answerLate(const Pending& pending, std::string* logLine);
 
-  /// The answer to a request whose framing is broken (status 400, 408, 411, 413, 431 or 505): counted and
-  /// logged like any other answer.
-  Response refuseUnreadable(int status, std::string_view error, std::string_view clientAddress,
+  /// The answer to a request whose framing is broken (status 400, 408, 411, 413, 417, 431 or 505),
+  /// `seconds` after its first byte: counted and logged like any other answer.
+  Response refuseUnreadable(int status, std::string_view error, std::string_view clientAddress, double seconds,
                             std::string* logLine);
 
+  /// The counters the HTTP layer adds to.
+  Metrics& metrics() { return metrics_; }
   /// The limits the HTTP layer enforces before a request reaches `handle`.
   const Limits& limits() const { return limits_; }
 
  private:
-  // A valid write held back from the store, to be sent without waiting for its commit.
-  struct DeferredWrite {
-    std::optional<Submission> submission;
-    std::optional<Registration> registration;
+  // A request the store answers later: `start` asks it and hands the answer on, on any thread.
+  struct Deferred {
+    Route route = Route::unknown;
+    std::function<void(std::function<void(Response)>)> start;
   };
-  // With `deferred` given, a valid write is not sent to the store: it is put there and the answer's
-  // status is 0.
-  Response route(const Request& request, DeferredWrite* deferred = nullptr);
-  Response registerDevice(const Request& request, DeferredWrite* deferred);
-  Response submitRecord(const Request& request, DeferredWrite* deferred);
+  // A request that needs the store gets an answer of status 0 and `deferred` filled in.
+  Response route(const Request& request, Deferred& deferred);
+  Response registerDevice(const Request& request, Deferred& deferred);
+  Response submitRecord(const Request& request, Deferred& deferred);
+  Response topTen(int mode, std::string_view encodedId, std::string_view clientAddress, Deferred& deferred);
+  Response metricsPage(Deferred& deferred);
+  // Hands the store's answer on, unless the request was answered late already.
+  void deliver(Handoff& handoff, Response answer);
   // The per-device limit counts a device's requests from one network (see `addressBucket`), so
   // requests naming a device from elsewhere cannot spend that device's own allowance.
   bool allowDevice(std::string_view deviceId, std::string_view clientAddress);
   void finish(std::string_view method, std::string_view target, std::string_view address, const Response& response,
               double seconds, std::string* logLine);
-  Response topTen(int mode, std::string_view encodedId, std::string_view clientAddress);
-  Response metricsPage();
 
   Store& store_;
   RateLimiter& perAddress_;

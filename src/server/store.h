@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -41,6 +42,9 @@ struct TopTen {
   std::uint64_t position = 0;
 };
 
+/// The number of entries of each mode; nullopt where the backend failed.
+using EntryCounts = std::array<std::optional<std::uint64_t>, kModeCount>;
+
 /// Where entries and nicknames live. Every call is safe from several threads at once. A write returns
 /// true only once the change is durable in the backend; false means nothing is promised.
 class Store {
@@ -62,6 +66,16 @@ class Store {
   virtual std::optional<TopTen> topTen(int mode, const std::string& deviceId) = 0;
   /// Number of entries in the mode, or nullopt when the backend failed.
   virtual std::optional<std::uint64_t> entryCount(int mode) = 0;
+  /// `topTen` without waiting: `done` gets the answer, on this thread or on another one later.
+  virtual void topTenAsync(int mode, std::string deviceId, std::function<void(std::optional<TopTen>)> done) {
+    done(topTen(mode, deviceId));
+  }
+  /// Every mode's `entryCount` without waiting: `done` gets them, on this thread or on another one later.
+  virtual void entryCountsAsync(std::function<void(EntryCounts)> done) {
+    EntryCounts counts;
+    for (int mode = 0; mode < kModeCount; ++mode) counts[mode] = entryCount(mode);
+    done(counts);
+  }
   /// Whether the backend takes writes right now; never waits on a backend that hangs.
   virtual bool healthy() = 0;
 };

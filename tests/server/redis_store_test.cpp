@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
+#include <vector>
 
+#include "slow_proxy.h"
 #include "test_support.h"
 
 namespace rankd::test {
@@ -57,6 +61,89 @@ TEST(RedisStore, AStoppedRedisAnswers503WithinTheTimeoutAndRecovers) {
   // The write that timed out was sent and may have landed (503 promises nothing); the one refused by the
   // open breaker never left.
   EXPECT_FALSE(harness.topTen(0, "b").json().contains("record"));
+}
+
+
+// Times `call` and gives back its status and how long it took.
+std::pair<int, double> timed(const std::function<int()>& call) {
+  auto started = Clock::now();
+  int status = call();
+  return {status, secondsSince(started)};
+}
+
+// Redis behind a proxy that delays or trickles its replies. The timeout bounds a whole call, not each
+// read: a trickled reply opens the breaker within the timeout. Redis calls run off the HTTP worker, so
+// /healthz on the same single worker answers at once while listings wait on a slow Redis. Service comes
+// back within a probe's second once replies are on time again.
+TEST(RedisStore, ASlowOrTricklingRedisIsBoundedByTheTimeoutPerCall) {
+  RedisServer redis;
+  if (!redis.running()) GTEST_SKIP() << "redis-server binary not found";
+  SlowProxy proxy(redis.port());
+  constexpr double kTimeout = 0.25;
+  constexpr double kMargin = 0.1;
+  HarnessOptions options;
+  options.redisTimeoutSeconds = kTimeout;
+  options.redisPort = proxy.port();
+  options.topCacheSeconds = 0;
+  options.server.workers = 1;
+  Harness harness(Backend::redis, &redis, options);
+  ASSERT_EQ(harness.submit("a", "ana", 0, 7).status, 200);
+  auto listing = [&] { return harness.topTen(0, "a").status; };
+  auto health = [&] { return request(harness.port(), "GET", "/healthz").status; };
+
+  // Replies 60 ms late (a listing makes two round trips): four clients list at once, each answered in
+  // time, and /healthz on the same worker does not wait behind them.
+  proxy.set(SlowProxy::Mode::delay, 60);
+  std::vector<std::pair<int, double>> listings(12);
+  std::vector<std::thread> clients;
+  for (int c = 0; c < 4; ++c) {
+    clients.emplace_back([&, c] {
+      for (int i = 0; i < 3; ++i) listings[c * 3 + i] = timed(listing);
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  auto [healthStatus, healthSeconds] = timed(health);
+  for (std::thread& t : clients) t.join();
+  EXPECT_EQ(healthStatus, 200);
+  EXPECT_LT(healthSeconds, 0.05) << "/healthz waited behind listings on a slow Redis";
+  for (auto [status, seconds] : listings) {
+    EXPECT_EQ(status, 200);
+    EXPECT_LT(seconds, kTimeout + kMargin);
+  }
+
+  struct Slowness {
+    const char* what;
+    SlowProxy::Mode mode;
+    int milliseconds;
+  } slowness[] = {{"replies 600 ms late", SlowProxy::Mode::delay, 600},
+                  {"a byte every 40 ms", SlowProxy::Mode::trickle, 40}};
+  for (const Slowness& slow : slowness) {
+    SCOPED_TRACE(slow.what);
+    proxy.set(slow.mode, slow.milliseconds);
+    auto [first, firstSeconds] = timed(listing);
+    EXPECT_EQ(first, 503);
+    EXPECT_LT(firstSeconds, kTimeout + kMargin) << "the call outlived its timeout";
+    // The breaker is open: everything answers at once, and stays so (the probe gets no timely answer).
+    for (int i = 0; i < 6; ++i) {
+      for (const auto& call : {std::function<int()>(listing), std::function<int()>(health)}) {
+        auto [status, seconds] = timed(call);
+        EXPECT_EQ(status, 503);
+        EXPECT_LT(seconds, 0.05);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    proxy.set(SlowProxy::Mode::passThrough);
+    // Replies still held back by the proxy drain within the slowness set above.
+    std::this_thread::sleep_for(std::chrono::milliseconds(slow.milliseconds));
+    auto onTime = Clock::now();
+    int status = 0;
+    while (secondsSince(onTime) < 3 && (status = listing()) != 200) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(status, 200);
+    EXPECT_LT(secondsSince(onTime), 1.0 + kTimeout) << "one probe a second should find Redis on time";
+    EXPECT_EQ(health(), 200);
+  }
 }
 
 }  // namespace

@@ -412,7 +412,7 @@ TEST(RequestLog, OneParsableLinePerRequest) {
   service.handle({"GET", "/nope\"\r\n\x01\xff", "", "", "10.0.0.2"}, &log);
   // UTF-8 stays as it is, so the logged id matches the stored one byte for byte.
   service.handle({"GET", "/quobs/records/time/json/10/d%C3%A9vice-%E2%82%AC", "", "", "10.0.0.3"}, &log);
-  service.refuseUnreadable(431, "request head too large", "10.0.0.4", &log);
+  service.refuseUnreadable(431, "request head too large", "10.0.0.4", 0, &log);
   std::vector<std::string> lines;
   for (std::size_t start = 0, end; (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
     lines.push_back(log.substr(start, end - start));

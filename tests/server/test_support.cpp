@@ -166,7 +166,8 @@ Harness::Harness(Backend backend, RedisServer* redis, HarnessOptions options) {
     static std::atomic<int> counter{0};
     std::string prefix = options.redisPrefix;
     if (prefix.empty()) prefix = "t" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ":";
-    auto redisStore = std::make_unique<RedisStore>("127.0.0.1", redis->port(), prefix, options.topCacheSeconds,
+    std::uint16_t port = options.redisPort ? options.redisPort : redis->port();
+    auto redisStore = std::make_unique<RedisStore>("127.0.0.1", port, prefix, options.topCacheSeconds,
                                                    options.redisTimeoutSeconds);
     std::string error;
     if (!redisStore->connect(error)) throw std::runtime_error(error);

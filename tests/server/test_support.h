@@ -81,6 +81,8 @@ struct HarnessOptions {
   std::string redisPrefix;
   double topCacheSeconds = 0.1;
   double redisTimeoutSeconds = 0.25;
+  /// Where the Redis store connects; 0 for the given server's own port (a proxy in front of it otherwise).
+  std::uint16_t redisPort = 0;
   /// The port is always chosen freely; two workers and no request log unless set.
   ServerOptions server = defaultServer();
   static ServerOptions defaultServer();

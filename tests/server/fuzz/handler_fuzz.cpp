@@ -54,8 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The non-blocking path the HTTP server takes must give the same kind of answer.
     std::promise<rankd::Response> later;
     std::future<rankd::Response> answer = later.get_future();
-    std::optional<rankd::Response> now = fixture->service.handleAsync(
+    auto handled = fixture->service.handleAsync(
         request, nullptr, [&later](rankd::Response r, std::string) { later.set_value(std::move(r)); });
+    const rankd::Response* now = std::get_if<rankd::Response>(&handled);
     check(now ? *now : answer.get(), request.target.substr(0, request.target.find('?')));
   }
 
