@@ -26,6 +26,7 @@ add_library(deps::json ALIAS nlohmann_json::nlohmann_json)
 
 if(QUOBS_BUILD_TESTS)
   find_package(GTest REQUIRED)
+  quobs_pkg(x11 x11)
 endif()
 if(QUOBS_BUILD_BENCH)
   find_package(benchmark REQUIRED)

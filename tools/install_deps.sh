@@ -25,8 +25,9 @@ packages=(
   # desktop checks: the session-bus launcher a desktop has (the game must not start one),
   # the validators of the .desktop entry and the AppStream metainfo
   dbus-x11 desktop-file-utils appstream
-  # the window tests: real key presses and focus changes, the window's geometry
-  xdotool x11-utils
+  # the window tests: real key presses and focus changes, the window's geometry, its pixels as
+  # the X server holds them
+  xdotool x11-utils libx11-dev
 )
 
 missing=()

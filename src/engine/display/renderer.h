@@ -118,7 +118,7 @@ class Renderer {
   // A translucent fill of pixel-aligned r blended straight into the canvas; false when there is none.
   bool blendIntoCanvas(const SDL_FRect& r, SDL_Color c, std::uint8_t a);
   // A turned or tinted copy (see drawImage) blended straight into the canvas from the texture's
-  // readable pixels; false when there is no canvas or SDL's own copy is as fast or smoother.
+  // readable pixels; false when there is no canvas for it or SDL's own copy is as fast or smoother.
   bool blendMappedIntoCanvas(SDL_Texture* tex, const Affine& m, double w, double h, double sx, double sy,
                              double sw, double sh, SDL_Color c);
   bool fillAxisRect(const Affine& m, double w, double h, Color c, double alpha);

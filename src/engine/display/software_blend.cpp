@@ -16,8 +16,14 @@ inline std::uint32_t div255(std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
 
 }  // namespace
 
+bool blendsInto(const SDL_Surface* surface) {
+  if (!surface || !surface->format) return false;
+  const Uint32 f = surface->format->format;
+  return f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_XRGB8888;
+}
+
 void blendFill(SDL_Surface* surface, const SDL_Rect& rect, const SDL_Rect& clip, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
-  if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888 || a == 0) return;
+  if (!blendsInto(surface) || a == 0) return;
   SDL_Rect area{0, 0, surface->w, surface->h};
   if (!SDL_IntersectRect(&area, &clip, &area) || !SDL_IntersectRect(&area, &rect, &area)) return;
   // The colour premultiplied once; each pixel then costs four multiplies.
@@ -92,9 +98,7 @@ std::optional<TexelMap> copyMap(const SDL_Point (&p)[4], const SDL_Rect& from, b
 
 void blendMapped(SDL_Surface* surface, const SDL_Rect& clip, const SDL_Surface* src, const SDL_Rect& from,
                  const TexelMap& map, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
-  if (!surface || !src || surface->format->format != SDL_PIXELFORMAT_ARGB8888 ||
-      src->format->format != SDL_PIXELFORMAT_ARGB8888 || a == 0)
-    return;
+  if (!blendsInto(surface) || !src || src->format->format != SDL_PIXELFORMAT_ARGB8888 || a == 0) return;
   SDL_Rect area{0, 0, surface->w, surface->h};
   if (!SDL_IntersectRect(&area, &clip, &area) || !SDL_IntersectRect(&area, &map.bounds, &area)) return;
   SDL_Rect inside{0, 0, src->w, src->h};

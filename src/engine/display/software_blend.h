@@ -9,8 +9,14 @@
 
 namespace engine {
 
-/// Blends colour (r, g, b) at opacity a over the pixels of rect inside the surface's ARGB8888
-/// pixels and clip, as SDL's blended fill does (dst = src * a + dst * (1 - a), alpha likewise).
+/// True when the blends below can draw into surface: 32-bit pixels with red, green and blue where
+/// ARGB8888 keeps them. That is ARGB8888 (an off-screen canvas) and XRGB8888 (an X11 window's
+/// surface at depth 24), whose fourth byte nothing reads: the blends write alpha there as in
+/// ARGB8888, where SDL writes what it likes. Other surfaces are left to SDL's own drawing.
+bool blendsInto(const SDL_Surface* surface);
+
+/// Blends colour (r, g, b) at opacity a over the pixels of rect inside the surface's pixels (of a
+/// kind blendsInto takes; any other is left alone) and clip, as SDL's blended fill does (dst = src * a + dst * (1 - a), alpha likewise).
 void blendFill(SDL_Surface* surface, const SDL_Rect& rect, const SDL_Rect& clip, Uint8 r, Uint8 g, Uint8 b, Uint8 a);
 
 /// A value that changes linearly over the destination: at pixel centre (x, y) it is at + ax x + ay y.
@@ -35,8 +41,8 @@ struct TexelMap {
 /// Nothing when the copy is flat.
 std::optional<TexelMap> copyMap(const SDL_Point (&p)[4], const SDL_Rect& from, bool turned);
 
-/// Blends src's pixels (ARGB8888), placed on surface by map, over surface's ARGB8888 pixels inside
-/// map's bounds and clip: each pixel drawn takes the source pixel its centre lands in (kept inside from),
+/// Blends src's pixels (ARGB8888), placed on surface by map, over surface's pixels (of a kind
+/// blendsInto takes; any other is left alone) inside map's bounds and clip: each pixel drawn takes the source pixel its centre lands in (kept inside from),
 /// modulated by (r, g, b, a) and blended as SDL's blend mode does. This is SDL's rotated, tinted copy
 /// without its general per-pixel set-up.
 void blendMapped(SDL_Surface* surface, const SDL_Rect& clip, const SDL_Surface* src,
