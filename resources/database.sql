@@ -106,6 +106,27 @@ INSERT INTO upgrate (id, precio_time, precio_move) VALUES
   (14,  6500,  6500),
   (15,  8000,  8000);
 
+-- A finished game's tally, stored at the end of the game together with its record
+-- check and cleared by its evaluation in the evaluation's own transaction; one still
+-- here at a start was never evaluated (the game was closed first), and is then.
+-- The columns are the tally's members: the score (credited as quobs), the bombs, the
+-- flags of the removals and of the power-ups used.
+CREATE TABLE partida_pendiente (
+  id                    INTEGER PRIMARY KEY,
+  modo                  INTEGER NOT NULL,
+  puntos_partida        INTEGER NOT NULL,
+  number_bombs          INTEGER NOT NULL DEFAULT 0,
+  bombs_desactive       INTEGER NOT NULL DEFAULT 0,
+  is_ten_combos         INTEGER NOT NULL DEFAULT 0,
+  is_ten_quobs          INTEGER NOT NULL DEFAULT 0,
+  is_fifty_quobs        INTEGER NOT NULL DEFAULT 0,
+  is_treinta_quobs      INTEGER NOT NULL DEFAULT 0,
+  is_treintaiseis_quobs INTEGER NOT NULL DEFAULT 0,
+  used_atomize          INTEGER NOT NULL DEFAULT 0,
+  used_mixed            INTEGER NOT NULL DEFAULT 0,
+  used_clone            INTEGER NOT NULL DEFAULT 0
+);
+
 -- Kept for reference beside the language files' rewards; the gift box draws its
 -- prizes from the language table, not from here.
 CREATE TABLE premios_caja (

@@ -52,14 +52,15 @@ void BM_Rules(benchmark::State& state) {
 }
 BENCHMARK(BM_Rules);
 
-// Every pass after the first unlocks nothing new but still writes quobs, score, games and counter.
+// Every pass after the first unlocks nothing new but still writes quobs, score, games and counter,
+// and clears its pending game (here one never stored, so the same row serves every pass).
 void BM_StoredPassOneTransaction(benchmark::State& state) {
   Scratch docs;
   Database db(QUOBS_RESOURCE_DIR, docs.path(), [](std::string_view) {});
   db.getGlobal();
   const LogroTable t = terms();
-  const TablaPartida tabla = game();
-  for (auto _ : state) benchmark::DoNotOptimize(storePasarelaPass(db, tabla, t));
+  const PartidaPendienteRow pending = partidaPendienteFrom(0, game());
+  for (auto _ : state) benchmark::DoNotOptimize(storePasarelaPass(db, pending, t));
 }
 BENCHMARK(BM_StoredPassOneTransaction)->Unit(benchmark::kMillisecond);
 

@@ -46,8 +46,12 @@ struct SceneContext {
   std::optional<int> id_idioma;
   /// 0 = "VEZ-OZU" (time budget), 1 = "VUD-OVIR" (moves budget).
   std::optional<int> modo;
-  /// The tally of the last finished game; null while none.
+  /// The tally of a game that ended and whose record check has not stored it yet; null while
+  /// none (the check takes it).
   std::shared_ptr<quobs::TablaPartida> TablaPartida;
+  /// Whether the game the record check just stored set a new record; taken by
+  /// `pasarela_intermedia_record`, which leads on by it.
+  std::optional<bool> nuevoRecord;
   /// The new record just set.
   std::optional<int> record;
   std::optional<LogrosConseguidos> logrosConseguidos;

@@ -141,7 +141,8 @@ class RecordCheck(unittest.TestCase):
 
 class UnlockedScreens(unittest.TestCase):
     def test_three_unlocks_show_three_screens_and_the_third_continue_leads_to_the_hub(self):
-        with open_game(total_quobs=300, partidas_jugadas_cajas=3) as game:
+        # The tally handed over counts as a game that ended: its record check submits the new record.
+        with open_game(service_args(closed_port_url()), total_quobs=300, partidas_jugadas_cajas=3) as game:
             game.ok("set puntosPartida 100")
             game.ok("goto pasarela_intermedia")
             game.step(100)
@@ -161,7 +162,7 @@ class UnlockedScreens(unittest.TestCase):
             assert_went_to_store(self, game)
 
     def test_no_unlock_goes_to_the_hub_and_still_credits_the_score(self):
-        with open_game(total_quobs=300, partidas_jugadas=3) as game:
+        with open_game(service_args(closed_port_url()), total_quobs=300, partidas_jugadas=3) as game:
             game.ok("set puntosPartida 37")
             # Game 4 of a player who already holds achievement 1.
             with sqlite3.connect(os.path.join(game.documents, "database.db")) as db:

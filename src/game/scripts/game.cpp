@@ -15,6 +15,7 @@
 #include "game/scripts/game_keys.h"
 #include "game/scripts/game_pause.h"
 #include "game/scripts/game_power_ups.h"
+#include "game/scripts/pasarela_intermedia_record.h"
 
 namespace quobs {
 
@@ -207,8 +208,10 @@ void Game::endGame() {
   if (ending_) return;
   ending_ = true;
   partida_->endGame();
-  // 1. The tally is handed over.
+  // 1. The tally is handed over, and stored at once with the record check, so closing the game
+  // from here on loses nothing of it.
   context().TablaPartida = partida_->tablaPartida();
+  checkFinishedGame(context(), database(), ranking());
   // Neither pause nor resume acts any more, not even a press begun before the end.
   hud_->pauseButton().isBlock = true;
   pause_->resumeButton().isBlock = true;

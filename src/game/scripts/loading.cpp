@@ -53,7 +53,13 @@ void Loading::enter() {
   // Sent without waiting for the answer.
   ranking().registerDevice();
   const bool tutorialDone = context().data && context().data->global->tutorial.value_or(0) >= 1;
-  app().scenes().gotoScene(tutorialDone ? scene::kMainmenu : scene::kTutorial1);
+  if (!tutorialDone) {
+    app().scenes().gotoScene(scene::kTutorial1);
+    return;
+  }
+  // A game closed between its end and its evaluation is evaluated (its unlocks shown) first.
+  const bool pending = database().oldestPartidaPendiente().has_value();
+  app().scenes().gotoScene(pending ? scene::kPasarelaIntermedia : scene::kMainmenu);
 }
 
 }  // namespace quobs

@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "game/scene_context.h"
 #include "game/scene_names.h"
+#include "game/scripts/pasarela_intermedia_record.h"
 #include "game/scripts/pasarela_pass.h"
 #include "game/scripts/utiles/lenguage.h"
 
@@ -13,17 +14,22 @@ namespace quobs {
 
 void PasarelaIntermedia::enter() {
   app().scenes().removeAll();
-  // The tally is taken, so a second visit without a new game counts nothing twice.
-  const std::shared_ptr<TablaPartida> tabla = std::move(context().TablaPartida);
-  if (!tabla) {
+  // A tally handed straight to the evaluation (the automation) is stored as a game's end stores
+  // it; where the record check leads no longer matters here.
+  checkFinishedGame(context(), database(), ranking());
+  context().nuevoRecord.reset();
+  // The oldest game waiting: the one just ended, or one closed before its evaluation.
+  const std::optional<PartidaPendienteRow> pending = database().oldestPartidaPendiente();
+  if (!pending) {
     engine::logLine("pasarela_intermedia: no finished game to evaluate");
     app().scenes().gotoScene(scene::kStore);
     return;
   }
+  context().modo = static_cast<int>(pending->modo);
   const LogroTable terms = logroTableFrom(lenguage().archivements());
-  const std::optional<PasarelaPass> pass = storePasarelaPass(database(), *tabla, terms);
+  const std::optional<PasarelaPass> pass = storePasarelaPass(database(), *pending, terms);
   if (!pass) {
-    engine::logLine("pasarela_intermedia: the game's evaluation was not stored; nothing unlocked or credited");
+    engine::logLine("pasarela_intermedia: the game's evaluation was not stored; it waits for the next start");
     app().scenes().gotoScene(scene::kStore);
     return;
   }

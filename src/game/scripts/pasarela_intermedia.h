@@ -1,7 +1,9 @@
 #pragma once
-// The achievement evaluation after every game: shows nothing; in one pass it unlocks and pays the
-// achievements the game earned, credits its score, counts it and advances the gift-box counter,
-// then leads to the first unlocked screen, or to the mode hub when nothing was unlocked.
+// The achievement evaluation after every game: shows nothing; in one pass, stored with the
+// clearing of the game's pending tally, it unlocks and pays the achievements the oldest pending
+// game earned, credits its score, counts it and advances the gift-box counter, then leads to the
+// first unlocked screen, or to the mode hub of that game's mode when nothing was unlocked. A start
+// that finds a pending game comes here before the main menu.
 
 #include "game/screen.h"
 
@@ -13,7 +15,8 @@ class PasarelaIntermedia : public Screen {
   /// The scene over services.
   explicit PasarelaIntermedia(const ScreenServices& services) : Screen(services) {}
 
-  /// Removes every other scene, stores the pass and goes to `logro_conseguido` or `store`.
+  /// Removes every other scene, stores the pass of the oldest pending game and goes to
+  /// `logro_conseguido` or `store`.
   void enter() override;
 };
 

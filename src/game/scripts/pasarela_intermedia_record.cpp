@@ -1,52 +1,37 @@
 #include "game/scripts/pasarela_intermedia_record.h"
 
+#include <memory>
+#include <utility>
+
 #include "engine/app/app.h"
 #include "engine/core/log.h"
 #include "game/net/ranking_client.h"
-#include "game/rules/logros.h"
 #include "game/rules/partida.h"
 #include "game/scene_context.h"
 #include "game/scene_names.h"
 #include "game/scripts/data/database.h"
+#include "game/scripts/pasarela_pass.h"
 
 namespace quobs {
 
+void checkFinishedGame(SceneContext& context, Database& db, RankingClient& ranking) {
+  const std::shared_ptr<TablaPartida> tabla = std::move(context.TablaPartida);
+  if (!tabla) return;
+  const int modo = context.modo.value_or(kModoVudOvir);
+  const RecordCheck check = storeFinishedGame(db, modo, *tabla);
+  if (!check.stored) engine::logLine("pasarela_intermedia_record: the game's score and tally were not stored");
+  if (check.newRecord && check.stored) ranking.submitRecord(check.score, modo);
+  if (check.newRecord) context.record = static_cast<int>(check.score);
+  context.nuevoRecord = check.newRecord;
+}
+
 void PasarelaIntermediaRecord::enter() {
   app().scenes().removeAll();
-  if (!context().TablaPartida) {
-    engine::logLine("pasarela_intermedia_record: no finished game to check");
-    app().scenes().gotoScene(scene::kPasarelaIntermedia);
-    return;
-  }
-  Database& db = database();
-  const GlobalRow& global = db.getGlobal();
-  const int modo = context().modo.value_or(kModoVudOvir);
-  const bool timeMode = modo == kModoVezOzu;
-  const std::int64_t score = context().TablaPartida->puntosPartida;
-  const std::int64_t stored = (timeMode ? global.record_time : global.record_move).value_or(0);
-  const bool record = isNewRecord(score, stored);
-
-  // The record and its "not yet confirmed" mark are stored together, so a record is never kept
-  // without being submitted again later.
-  const bool committed = db.transaction([&] {
-    if (record) db.setValidarRecord(0);
-    if (timeMode) {
-      db.setUltimaTime(score);
-      if (record) db.setRecordTime(score);
-    } else {
-      db.setUltimaMove(score);
-      if (record) db.setRecordMove(score);
-    }
-  });
-  if (!committed) engine::logLine("pasarela_intermedia_record: the game's score was not stored");
-  if (record && committed) ranking().submitRecord(score, modo);
-
-  if (record) {
-    context().record = static_cast<int>(score);
-    app().scenes().gotoScene(scene::kRecordConseguido);
-  } else {
-    app().scenes().gotoScene(scene::kPasarelaIntermedia);
-  }
+  // A game played here was checked as it ended; a tally handed over without one is checked now.
+  checkFinishedGame(context(), database(), ranking());
+  const std::optional<bool> nuevoRecord = std::exchange(context().nuevoRecord, std::nullopt);
+  if (!nuevoRecord) engine::logLine("pasarela_intermedia_record: no finished game to check");
+  app().scenes().gotoScene(nuevoRecord.value_or(false) ? scene::kRecordConseguido : scene::kPasarelaIntermedia);
 }
 
 }  // namespace quobs

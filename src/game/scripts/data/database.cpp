@@ -375,6 +375,62 @@ bool Database::setBlock(std::int64_t id) {
   return ok;
 }
 
+namespace {
+
+// The stored members of a pending game, in the order of the statements below.
+constexpr std::int64_t PartidaPendienteRow::*kPendingMembers[] = {
+    &PartidaPendienteRow::modo,           &PartidaPendienteRow::puntos_partida,
+    &PartidaPendienteRow::number_bombs,   &PartidaPendienteRow::bombs_desactive,
+    &PartidaPendienteRow::is_ten_combos,  &PartidaPendienteRow::is_ten_quobs,
+    &PartidaPendienteRow::is_fifty_quobs, &PartidaPendienteRow::is_treinta_quobs,
+    &PartidaPendienteRow::is_treintaiseis_quobs, &PartidaPendienteRow::used_atomize,
+    &PartidaPendienteRow::used_mixed,     &PartidaPendienteRow::used_clone,
+};
+constexpr const char* kPendingColumns =
+    "modo, puntos_partida, number_bombs, bombs_desactive, is_ten_combos, is_ten_quobs, is_fifty_quobs, "
+    "is_treinta_quobs, is_treintaiseis_quobs, used_atomize, used_mixed, used_clone";
+
+}  // namespace
+
+std::optional<std::int64_t> Database::addPartidaPendiente(const PartidaPendienteRow& row) {
+  static const std::string sql = std::string("INSERT INTO partida_pendiente (") + kPendingColumns +
+                                 ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)";
+  const bool ok = runUpdate(
+      sql.c_str(),
+      [&row](sqlite3_stmt* stmt) {
+        int index = 1;
+        for (auto member : kPendingMembers) sqlite3_bind_int64(stmt, index++, row.*member);
+      },
+      "partida_pendiente");
+  if (!ok) return std::nullopt;
+  return sqlite3_last_insert_rowid(db_);
+}
+
+std::optional<PartidaPendienteRow> Database::oldestPartidaPendiente() {
+  static const std::string sql =
+      std::string("SELECT id, ") + kPendingColumns + " FROM partida_pendiente ORDER BY id LIMIT 1";
+  Select select(db_, sql.c_str());
+  if (!select.ok()) {
+    logLine("read error! partida_pendiente");
+    return std::nullopt;
+  }
+  if (!select.next()) {
+    if (!select.finished()) logLine("read error! partida_pendiente");
+    return std::nullopt;
+  }
+  PartidaPendienteRow row;
+  row.id = columnNumber(select.get(), 0).value_or(0);
+  int column = 1;
+  for (auto member : kPendingMembers) row.*member = columnNumber(select.get(), column++).value_or(0);
+  return row;
+}
+
+bool Database::removePartidaPendiente(std::int64_t id) {
+  return runUpdate(
+      "DELETE FROM partida_pendiente WHERE id = ?1", [id](sqlite3_stmt* stmt) { sqlite3_bind_int64(stmt, 1, id); },
+      "partida_pendiente");
+}
+
 bool Database::transaction(const std::function<void()>& body) {
   if (transactionDepth_ > 0) {
     ++transactionDepth_;

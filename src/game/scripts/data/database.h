@@ -120,6 +120,27 @@ struct PremioCajaRow {
   bool operator==(const PremioCajaRow&) const = default;
 };
 
+/// One row of `partida_pendiente`: a finished game's tally, stored with its record check and
+/// waiting for its evaluation. The flags are 0 or 1.
+struct PartidaPendienteRow {
+  /// The row's key, in the order the games ended; 0 before it is stored.
+  std::int64_t id = 0;
+  std::int64_t modo = 0;
+  std::int64_t puntos_partida = 0;
+  std::int64_t number_bombs = 0;
+  std::int64_t bombs_desactive = 0;
+  std::int64_t is_ten_combos = 0;
+  std::int64_t is_ten_quobs = 0;
+  std::int64_t is_fifty_quobs = 0;
+  std::int64_t is_treinta_quobs = 0;
+  std::int64_t is_treintaiseis_quobs = 0;
+  std::int64_t used_atomize = 0;
+  std::int64_t used_mixed = 0;
+  std::int64_t used_clone = 0;
+
+  bool operator==(const PartidaPendienteRow&) const = default;
+};
+
 /// How the working copy came to be when the database was first used.
 enum class CopyResult {
   /// The working copy already existed and was kept.
@@ -225,6 +246,14 @@ class Database {
   /// Sets `block` to 1 in the `logros` row with this id; on success also in cached
   /// entry `id` (element id-1) when the list holds it.
   bool setBlock(std::int64_t id);
+
+  /// Finished games waiting for their evaluation (table `partida_pendiente`, not cached):
+  /// stores row (its id is chosen here) and returns the new id, nullopt when the write failed;
+  /// the oldest waiting game, nullopt when none waits or it cannot be read; and clearing one
+  /// by id (true when the statement ran, also when no such row was left).
+  std::optional<std::int64_t> addPartidaPendiente(const PartidaPendienteRow& row);
+  std::optional<PartidaPendienteRow> oldestPartidaPendiente();
+  bool removePartidaPendiente(std::int64_t id);
 
  private:
   struct Snapshot;

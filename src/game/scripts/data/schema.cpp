@@ -160,6 +160,9 @@ const std::vector<TableSchema>& gameSchema() {
       {"logros", {"id", "block"}},
       {"upgrate", {"id", "precio_time", "precio_move"}},
       {"premios_caja", {"id", "nombre", "descripcion", "premio", "premio_texto", "numero_veces"}},
+      {"partida_pendiente",
+       {"id", "modo", "puntos_partida", "number_bombs", "bombs_desactive", "is_ten_combos", "is_ten_quobs",
+        "is_fifty_quobs", "is_treinta_quobs", "is_treintaiseis_quobs", "used_atomize", "used_mixed", "used_clone"}},
   };
   return schema;
 }

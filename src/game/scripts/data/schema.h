@@ -1,5 +1,5 @@
 #pragma once
-// The tables and columns the game reads, checks of a database against them, and bringing an
+// The tables and columns the game reads and writes, checks of a database against them, and bringing an
 // older working copy up to the seed's schema.
 
 #include <string>
@@ -15,7 +15,7 @@ struct TableSchema {
   std::vector<std::string> columns;
 };
 
-/// The four tables of the game database and their columns.
+/// The tables of the game database and their columns.
 const std::vector<TableSchema>& gameSchema();
 
 /// Whether `db` is an intact game database: no damage anywhere, every table and column of

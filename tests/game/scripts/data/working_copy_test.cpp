@@ -304,6 +304,14 @@ std::vector<Kind> kinds() {
   };
   all.push_back(table);
 
+  // A save from before finished games were kept for their evaluation.
+  Kind pending = saveKind("OlderSaveWithoutPendingGames", "DROP TABLE partida_pendiente");
+  pending.logPart = "added table partida_pendiente";
+  pending.after = [](const fs::path& p) {
+    EXPECT_EQ(storedText(p, "SELECT count(*) FROM partida_pendiente"), "0");
+  };
+  all.push_back(pending);
+
   // A later version's table, which this one never reads, with a damaged page.
   Kind damaged = kindOf("DamageInAnUnusedTable", [](const fs::path& p) {
     makeSave(p,
