@@ -24,13 +24,17 @@ struct RankEntry {
 };
 
 /// Order-statistic index over the entries of one mode, at most one per device handle: set, erase and
-/// rank in O(log n), the first k in O(log n + k). A treap whose node for device d is element d of one
-/// array, so a device's entry is found without a search; a node holds the packed key, two child links
-/// and the subtree size in 20 bytes, and its heap priority is a hash of its handle. Entries with equal
-/// keys (possible only in a file edited by hand) rank by handle. Not thread-safe: the owner guards it.
+/// rank in O(log n), the first k in O(log n + k). A B+ tree with entry counts: leaves hold runs of
+/// entries in rank order, inner nodes a lower bound and the entry count of each child, each field in an
+/// array of its own so a search reads whole cache lines of keys. Every leaf is at the same depth and
+/// every node but the root at least half full, so the depth is bounded by the number of entries alone,
+/// whatever keys and handles they have and in whatever order they came; nothing recurses and nothing
+/// is random. Each handle's key is kept by handle, so a device's entry is found by one descent.
+/// Entries with equal keys (possible only in a file edited by hand) rank by handle. Not thread-safe:
+/// the owner guards it.
 class RankIndex {
  public:
-  /// Handle of a device: an index into the node array.
+  /// Handle of a device.
   using Device = std::uint32_t;
   /// Highest score a key holds.
   static constexpr std::uint32_t kMaxScore = (1u << 21) - 1;
@@ -39,14 +43,13 @@ class RankIndex {
   /// True when `key` fits the packed form (score and arrival within the bounds above).
   static bool fits(const RankKey& key) { return key.score <= kMaxScore && key.arrival <= kMaxArrival; }
 
-  /// An empty index whose node priorities come from `seed`.
-  explicit RankIndex(std::uint64_t seed = 0x9e3779b97f4a7c15ULL);
+  /// An empty index.
+  RankIndex();
 
   /// Makes room for the handles below `devices`; handles are added by `set` as needed.
-  void reserve(std::size_t devices) { nodes_.reserve(devices); }
+  void reserve(std::size_t devices) { keys_.reserve(devices); }
   /// Replaces the contents with `entries` (keys that fit) in O(n log n); of two entries of one owner
-  /// only the better is kept.
-  /// The sort runs on up to `threads` threads.
+  /// only the better is kept. The sort runs on up to `threads` threads.
   void build(std::vector<RankEntry> entries, unsigned threads = 1);
   /// Places the device's entry at `key` (which fits), moving it when it has one.
   void set(Device device, const RankKey& key);
@@ -61,9 +64,11 @@ class RankIndex {
   /// The first `k` entries, best first.
   std::vector<RankEntry> top(std::size_t k) const;
   /// Number of entries.
-  std::size_t size() const { return root_ == kNone ? 0 : nodes_[root_].size; }
-  /// Bytes held by the nodes in use.
-  std::size_t memoryBytes() const { return nodes_.size() * sizeof(Node); }
+  std::size_t size() const { return size_; }
+  /// Bytes held by the keys by handle and by the tree's nodes.
+  std::size_t memoryBytes() const;
+  /// Levels from the root to the leaves, the same for every leaf (1 while the root is a leaf).
+  std::size_t depth() const { return height_ + 1; }
 
  private:
   static constexpr std::uint32_t kNone = 0xffffffffu;
@@ -78,36 +83,106 @@ class RankIndex {
     return {static_cast<std::uint32_t>(packed >> kArrivalBits),
             kMaxArrival + 1 - (packed & ((Packed{1} << kArrivalBits) - 1))};
   }
-  // The key is split into two words so the node packs into 20 bytes.
-  struct Node {
-    std::uint32_t keyHigh = 0;
-    std::uint32_t keyLow = 0;
-    std::uint32_t left = kNone;
-    std::uint32_t right = kNone;
+
+  // What one slot of a node holds: for a leaf an entry, for an inner node a child with the lower bound
+  // of its entries and their number.
+  struct Slot {
+    Packed key = 0;
+    Device device = 0;
     std::uint32_t size = 0;
-    Packed key() const { return (Packed{keyHigh} << 32) | keyLow; }
-    void setKey(Packed key) {
-      keyHigh = static_cast<std::uint32_t>(key >> 32);
-      keyLow = static_cast<std::uint32_t>(key);
+    std::uint32_t child = kNone;
+  };
+  // A leaf: entries in rank order and the next leaf in rank order. 63 slots make 12 cache lines.
+  struct alignas(64) Leaf {
+    static constexpr unsigned kSlots = 63;
+    Packed keys[kSlots];
+    Device devices[kSlots];
+    std::uint32_t count = 0;
+    std::uint32_t next = kNone;
+    void put(unsigned at, const Slot& slot) {
+      keys[at] = slot.key;
+      devices[at] = slot.device;
+    }
+    template <typename F>
+    static void eachArray(Leaf& a, Leaf& b, F f) {
+      f(a.keys, b.keys);
+      f(a.devices, b.devices);
     }
   };
-  static_assert(sizeof(Node) == 20);
+  // An inner node: children in rank order. Slot i's (key, device) ranks ahead of no entry of child i
+  // and behind every entry of child i - 1, so slot 0's is the lower bound of the whole node, the one
+  // its parent holds for it. 51 slots make 16 cache lines.
+  struct alignas(64) Inner {
+    static constexpr unsigned kSlots = 51;
+    Packed keys[kSlots];
+    Device devices[kSlots];
+    std::uint32_t sizes[kSlots];
+    std::uint32_t children[kSlots];
+    std::uint32_t count = 0;
+    void put(unsigned at, const Slot& slot) {
+      keys[at] = slot.key;
+      devices[at] = slot.device;
+      sizes[at] = slot.size;
+      children[at] = slot.child;
+    }
+    template <typename F>
+    static void eachArray(Inner& a, Inner& b, F f) {
+      f(a.keys, b.keys);
+      f(a.devices, b.devices);
+      f(a.sizes, b.sizes);
+      f(a.children, b.children);
+    }
+  };
+  static_assert(sizeof(Leaf) == 768 && sizeof(Inner) == 1024);
+  // Nodes of one kind by number, with the numbers of released ones for reuse.
+  template <typename Node>
+  struct Pool {
+    std::vector<Node> nodes;
+    std::vector<std::uint32_t> released;
+    Node& operator[](std::uint32_t n) { return nodes[n]; }
+    const Node& operator[](std::uint32_t n) const { return nodes[n]; }
+    // May move every node: take references after it.
+    std::uint32_t allocate();
+    void release(std::uint32_t n) { released.push_back(n); }
+  };
+  // One step of a descent: the inner node and the child taken.
+  struct Step {
+    std::uint32_t node;
+    unsigned child;
+  };
+  // Inner levels are at most this many: each holds at least 25 times fewer nodes than the one below.
+  static constexpr unsigned kMaxHeight = 8;
 
-  // Whether (a, da) ranks strictly ahead of (b, db).
-  static bool ahead(Packed a, Device da, Packed b, Device db) { return a != b ? a > b : da < db; }
-  std::uint32_t priority(std::uint32_t n) const;
-  // Whether node a belongs above node b in the heap order.
-  bool above(std::uint32_t a, std::uint32_t b) const;
-  void pull(std::uint32_t n);
-  std::uint32_t sizeOf(std::uint32_t n) const { return n == kNone ? 0 : nodes_[n].size; }
-  // Splits `n` into the entries ranked ahead of (key, device) and the rest.
-  void split(std::uint32_t n, Packed key, Device device, std::uint32_t& before, std::uint32_t& rest);
-  std::uint32_t merge(std::uint32_t a, std::uint32_t b);
-  std::uint32_t eraseFrom(std::uint32_t n, Packed key, Device device);
+  // The child of `inner` whose entries hold the place of (key, device).
+  static unsigned childFor(const Inner& inner, Packed key, Device device);
+  // Number of entries of `leaf` ranked strictly ahead of (key, device).
+  static unsigned placeIn(const Leaf& leaf, Packed key, Device device);
+  static std::uint32_t entriesOf(const Leaf& leaf) { return leaf.count; }
+  static std::uint32_t entriesOf(const Inner& inner);
+  // Descends to the leaf holding the place of (key, device), adding `change` to the counts on the way;
+  // fills `path` with the inner steps from the root down and gives the leaf's number.
+  std::uint32_t descend(Packed key, Device device, int change, Step* path);
+  // Puts `slot` at `at` of node `n`; when the node is full it splits it and gives the new right half,
+  // otherwise kNone.
+  template <typename Node>
+  std::uint32_t insertAt(Pool<Node>& pool, std::uint32_t n, unsigned at, const Slot& slot);
+  // After a split of `left`: the slot its parent takes for `right`, and `left`'s new entry count.
+  template <typename Node>
+  Slot splitSlot(const Pool<Node>& pool, std::uint32_t left, std::uint32_t right, std::uint32_t& leftSize) const;
+  // Child `child` of inner node `parent` fell below half: it takes slots from a sibling or merges with
+  // one. True when the parent lost a slot.
+  template <typename Node>
+  bool rebalance(Pool<Node>& pool, std::uint32_t parent, unsigned child);
+  void clear();
 
-  std::vector<Node> nodes_;
-  std::uint32_t root_ = kNone;
-  std::uint32_t seed_;
+  // Each handle's packed key, 0 where it has no entry.
+  std::vector<Packed> keys_;
+  Pool<Leaf> leaves_;
+  Pool<Inner> inners_;
+  std::uint32_t root_ = 0;
+  // Inner levels above the leaves.
+  unsigned height_ = 0;
+  std::size_t size_ = 0;
 };
 
 }  // namespace rankd

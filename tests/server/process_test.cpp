@@ -19,6 +19,8 @@
 #include <functional>
 #include <thread>
 
+#include "crafted_ranking.h"
+#include "server/sqlite_store.h"
 #include "test_support.h"
 
 namespace rankd::test {
@@ -207,6 +209,50 @@ TEST(RankdProgram, SigtermFinishesARequestInFlight) {
   // The answered write is in the file.
   Program again(dir.path() + "/rank.db");
   EXPECT_EQ(request(again.port(), "GET", "/quobs/records/time/json/10/late").json()["record"]["record"], 77);
+}
+
+// 250,000 crafted submissions (see crafted_ranking.h) written through the embedded store in the order an
+// attacker sends them, then the real program started on the file: listings answer with exact places,
+// and the next ordinary write neither crashes it nor leaves a file that crashes the next start.
+TEST(RankdProgram, ACraftedRankingSurvivesARestartAndTheWritesAfterIt) {
+  constexpr std::uint32_t kCount = 250000;
+  constexpr std::uint32_t kScore = 1000000;
+  TempDir dir;
+  std::string db = dir.path() + "/rank.db";
+  std::vector<std::uint32_t> order = crafted::sendingOrder(kCount);
+  std::atomic<std::uint32_t> committed{0};
+  {
+    SqliteStore store(db);
+    ASSERT_TRUE(store.ok()) << store.error();
+    for (std::uint32_t device : order) {
+      store.submitRecordAsync({crafted::id(device), "x", 0, kScore}, [&](bool ok) { committed += ok; });
+    }
+    ASSERT_TRUE(store.submitRecord({"ordinary", "ana", 0, 5}));
+  }
+  ASSERT_EQ(committed.load(), kCount);
+  auto place = [](const Program& program, const std::string& device) {
+    nlohmann::json answer = request(program.port(), "GET", "/quobs/records/time/json/10/" + device).json();
+    return answer.contains("position") ? answer["position"].get<long long>() : -1;
+  };
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    Program program(db, {"--quiet"});
+    ASSERT_NE(program.port(), 0);
+    EXPECT_EQ(place(program, crafted::id(order.front())), 0);
+    EXPECT_EQ(place(program, crafted::id(order.back())), kCount - 1);
+    std::string writer = "writer" + std::to_string(start);
+    Reply reply = request(program.port(), "POST", "/quobs/record/json/new/", submissionBody(writer, 0, 7));
+    if (reply.status == 0) {
+      int exit = program.waitExit();
+      FAIL() << "no answer to the write: the program " << (exit == -1 ? "was killed by a signal" : "exited");
+    }
+    ASSERT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.json()["success"], true);
+    EXPECT_EQ(place(program, writer), kCount + start) << "ties go to the writer that got there first";
+    EXPECT_EQ(place(program, "ordinary"), kCount + 1 + start);
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.wait(), 0);
+  }
 }
 
 // With descriptors short, the connection cap stays below the limit and sheds the connection that has

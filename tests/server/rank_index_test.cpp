@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <random>
+#include <set>
+
+#include "crafted_ranking.h"
 
 namespace rankd {
 namespace {
@@ -51,7 +55,7 @@ void expectSame(const RankIndex& index, const Oracle& oracle, std::size_t k) {
 
 TEST(RankIndex, AgreesWithASortedListThroughMovesAndErases) {
   std::mt19937 random(7);
-  RankIndex index(42);
+  RankIndex index;
   Oracle oracle;
   std::map<std::uint32_t, RankKey> live;
   std::uint64_t arrival = 0;
@@ -78,6 +82,58 @@ TEST(RankIndex, AgreesWithASortedListThroughMovesAndErases) {
   expectSame(index, oracle, 10);
   EXPECT_FALSE(index.erase(299 + 1000)) << "erasing an unknown handle changes nothing";
   EXPECT_EQ(index.size(), live.size());
+}
+
+// Tens of thousands of entries make several levels of nodes: growth splits them, moves shift entries
+// between neighbours and shrinking merges them back to a single leaf. Keys are drawn from so few
+// values that long runs of equal keys (ranked by handle) cross node boundaries.
+TEST(RankIndex, AgreesWithAnOrderedSetThroughGrowthAndShrinkage) {
+  std::mt19937 random(23);
+  RankIndex index;
+  auto less = [](const RankEntry& a, const RankEntry& b) { return before(a, b); };
+  std::set<RankEntry, decltype(less)> model(less);
+  std::map<std::uint32_t, RankKey> live;
+  auto check = [&](const char* phase) {
+    SCOPED_TRACE(phase);
+    ASSERT_EQ(index.size(), model.size());
+    std::vector<RankEntry> all = index.top(model.size() + 1);
+    ASSERT_EQ(all.size(), model.size());
+    std::uint32_t place = 0;
+    for (const RankEntry& expected : model) {
+      ASSERT_EQ(all[place].owner, expected.owner) << "place " << place;
+      if (place % 7 == 0) {
+        ASSERT_EQ(index.rankOf(expected.owner), place);
+      }
+      ++place;
+    }
+  };
+  auto setRandom = [&](std::uint32_t owner) {
+    RankKey key{static_cast<std::uint32_t>(random() % 40), random() % 3};
+    if (auto it = live.find(owner); it != live.end()) model.erase({it->second, owner});
+    index.set(owner, key);
+    model.insert({key, owner});
+    live[owner] = key;
+  };
+  for (int step = 1; step <= 80000; ++step) {
+    setRandom(random() % 40000);
+    if (step % 20000 == 0) check("growing");
+  }
+  std::size_t grownDepth = index.depth();
+  EXPECT_GE(grownDepth, 3u) << "the test must reach inner nodes above inner nodes";
+  std::vector<std::uint32_t> owners;
+  for (const auto& [owner, key] : live) owners.push_back(owner);
+  std::shuffle(owners.begin(), owners.end(), random);
+  for (std::size_t i = 0; i + 10 < owners.size(); ++i) {
+    std::uint32_t owner = owners[i];
+    ASSERT_TRUE(index.erase(owner));
+    model.erase({live[owner], owner});
+    live.erase(owner);
+    // Moves among the survivors keep shifting entries between half-empty neighbours.
+    if (i % 3 == 0) setRandom(owners[i + 1 + random() % (owners.size() - i - 1)]);
+    if (i % 5000 == 0) check("shrinking");
+  }
+  check("shrunk");
+  EXPECT_EQ(index.depth(), 1u) << "ten entries fit one leaf";
 }
 
 TEST(RankIndex, BuildGivesTheSameRankingAsSettingOneByOne) {
@@ -168,6 +224,41 @@ TEST(RankIndex, EqualKeysRankByHandleAndBuildKeepsTheBetterOfTwoEntriesOfOneOwne
   index.set(0, {5, 9});
   EXPECT_EQ(index.rankOf(0), 2u) << "the lower handle goes first among equal keys";
   EXPECT_EQ(index.rankOf(3), 3u);
+}
+
+// The crafted ranking of 250,000 devices as the store builds it at a restart (handles in id order,
+// arrivals in the order sent) and as it grows live (handles in arrival order), beside a random ranking
+// of the same size. A listing walks one path from the root, so its cost follows the depth: a depth
+// within that of the random ranking keeps the crafted listing as fast, and no walk can run deep.
+TEST(RankIndex, ACraftedRankingIsNoDeeperThanARandomOne) {
+  constexpr std::uint32_t kCount = 250000;
+  constexpr std::uint32_t kScore = 1000000;
+  std::vector<std::uint32_t> order = crafted::sendingOrder(kCount);
+  std::vector<RankEntry> restartedEntries;
+  std::vector<RankEntry> randomEntries;
+  std::mt19937 random(17);
+  for (std::uint32_t i = 0; i < kCount; ++i) {
+    restartedEntries.push_back({{kScore, i + 1}, order[i]});
+    randomEntries.push_back({{static_cast<std::uint32_t>(random() % kScore), i + 1}, i});
+  }
+  RankIndex randomIndex;
+  randomIndex.build(randomEntries);
+  RankIndex restarted;
+  restarted.build(restartedEntries);
+  RankIndex live;
+  for (std::uint32_t i = 0; i < kCount; ++i) live.set(i, {kScore, i + 1});
+  const double bound = 2 * std::log2(kCount);
+  for (const auto& [name, index] : {std::pair<const char*, const RankIndex*>{"restarted", &restarted}, {"live", &live}}) {
+    SCOPED_TRACE(name);
+    ASSERT_LE(index->depth(), bound);
+    ASSERT_LE(index->depth(), randomIndex.depth());
+  }
+  // The next ordinary write lands below every crafted entry; the ends of the ranking are right.
+  restarted.set(kCount, {5, kCount + 1});
+  EXPECT_EQ(restarted.rankOf(kCount), kCount);
+  EXPECT_EQ(restarted.rankOf(order.front()), 0u);
+  EXPECT_EQ(restarted.rankOf(order.back()), kCount - 1);
+  EXPECT_EQ(restarted.top(1).front().owner, order.front());
 }
 
 TEST(RankIndex, EmptyIndex) {
