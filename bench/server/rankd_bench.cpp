@@ -1,5 +1,5 @@
-// Google Benchmark: the in-memory index, the device table, the listing answer's text and the embedded
-// store's start, with 1,000,000 entries per mode.
+// Google Benchmark: the in-memory index (beside the treap it replaced), the device table, the listing
+// answer's text and the embedded store's start, with 1,000,000 entries per mode unless named.
 // The start-up benchmark needs a seeded file: RANKD_BENCH_DB=<path> (bench/server/run.sh makes one).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -8,12 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <random>
 
+#include "crafted_ranking.h"
 #include "server/device_table.h"
 #include "server/messages.h"
 #include "server/rank_index.h"
 #include "server/sqlite_store.h"
+#include "treap_index.h"
 
 namespace {
 
@@ -27,6 +30,16 @@ std::vector<rankd::RankEntry> randomEntries(std::uint32_t count) {
   return entries;
 }
 
+// The crafted ranking as the store loads it at a restart: handles in id order, one score, arrivals in
+// the order the attacker sent them.
+std::vector<rankd::RankEntry> craftedEntries(std::uint32_t count) {
+  std::vector<std::uint32_t> order = rankd::crafted::sendingOrder(count);
+  std::vector<rankd::RankEntry> entries;
+  entries.reserve(count);
+  for (std::uint32_t i = 0; i < count; ++i) entries.push_back({{1000000, i + 1}, order[i]});
+  return entries;
+}
+
 long residentBytes() {
   std::ifstream statm("/proc/self/statm");
   long pages = 0;
@@ -35,36 +48,99 @@ long residentBytes() {
   return resident * sysconf(_SC_PAGESIZE);
 }
 
+// "after" is the index the service uses, "before" the treap it replaced: every index benchmark runs
+// on both, in the same process.
+using After = rankd::RankIndex;
+using Before = bench::TreapIndex;
+
+enum class Shape { random, crafted };
+
+// One built index per kind at a time, kept across the benchmark's calls (building 5,000,000 entries
+// takes seconds) and dropped when another size or shape is asked for.
+template <typename Index>
+const Index& builtIndex(std::uint32_t count, Shape shape) {
+  static std::unique_ptr<Index> index;
+  static std::pair<std::uint32_t, Shape> built{0, Shape::random};
+  if (!index || built != std::pair{count, shape}) {
+    index.reset();
+    index = std::make_unique<Index>();
+    index->build(shape == Shape::random ? randomEntries(count) : craftedEntries(count));
+    built = {count, shape};
+  }
+  return *index;
+}
+
+// Handles of random askers, drawn before the timing starts.
+std::vector<std::uint32_t> randomAskers(std::uint32_t count) {
+  std::mt19937 random(5);
+  std::vector<std::uint32_t> askers(1 << 16);
+  for (std::uint32_t& a : askers) a = random() % count;
+  return askers;
+}
+
+template <typename Index>
 void BM_IndexBuild(benchmark::State& state) {
   std::vector<rankd::RankEntry> entries = randomEntries(kEntries);
-  double bytesPerEntry = 0;
   for (auto _ : state) {
-    rankd::RankIndex index;
+    Index index;
     index.build(entries);
-    bytesPerEntry = static_cast<double>(index.memoryBytes()) / static_cast<double>(index.size());
+    benchmark::DoNotOptimize(index);
   }
-  state.counters["index_bytes_per_entry"] = bytesPerEntry;
 }
-BENCHMARK(BM_IndexBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_IndexBuild, Before)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_IndexBuild, After)->Unit(benchmark::kMillisecond);
 
-void BM_RankNearTheBottom(benchmark::State& state) {
-  rankd::RankIndex index;
-  std::vector<rankd::RankEntry> entries = randomEntries(kEntries);
-  entries[5].key.score = 1;
-  index.build(entries);
-  for (auto _ : state) benchmark::DoNotOptimize(index.rankOf(5));
-}
-BENCHMARK(BM_RankNearTheBottom);
-
-void BM_TopTen(benchmark::State& state) {
+void BM_IndexBytesPerEntry(benchmark::State& state) {
   rankd::RankIndex index;
   index.build(randomEntries(kEntries));
+  for (auto _ : state) benchmark::DoNotOptimize(index.memoryBytes());
+  state.counters["index_bytes_per_entry"] = static_cast<double>(index.memoryBytes()) / static_cast<double>(index.size());
+}
+BENCHMARK(BM_IndexBytesPerEntry)->Iterations(1);
+
+// The place of a random asker in a random ranking of `range(0)` entries: what every listing asks.
+template <typename Index>
+void BM_RankOfARandomAsker(benchmark::State& state) {
+  auto count = static_cast<std::uint32_t>(state.range(0));
+  const Index& index = builtIndex<Index>(count, Shape::random);
+  std::vector<std::uint32_t> askers = randomAskers(count);
+  std::size_t next = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(index.rankOf(askers[next++ & (askers.size() - 1)]));
+}
+BENCHMARK_TEMPLATE(BM_RankOfARandomAsker, Before)->Arg(1000)->Arg(100000)->Arg(1000000)->Arg(5000000);
+BENCHMARK_TEMPLATE(BM_RankOfARandomAsker, After)->Arg(1000)->Arg(100000)->Arg(1000000)->Arg(5000000);
+
+// A listing's index work (the ten best and a random asker's place) in the crafted ranking of 250,000
+// entries and in a random one of the same size; `depth` is the tree's.
+template <typename Index, Shape kShape>
+void BM_ListingOf250000(benchmark::State& state) {
+  constexpr std::uint32_t kCount = 250000;
+  const Index& index = builtIndex<Index>(kCount, kShape);
+  std::vector<std::uint32_t> askers = randomAskers(kCount);
+  std::size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(index.top(10));
+    benchmark::DoNotOptimize(index.rankOf(askers[next++ & (askers.size() - 1)]));
+  }
+  state.counters["depth"] = static_cast<double>(index.depth());
+}
+BENCHMARK_TEMPLATE(BM_ListingOf250000, Before, Shape::random);
+BENCHMARK_TEMPLATE(BM_ListingOf250000, Before, Shape::crafted);
+BENCHMARK_TEMPLATE(BM_ListingOf250000, After, Shape::random);
+BENCHMARK_TEMPLATE(BM_ListingOf250000, After, Shape::crafted);
+
+template <typename Index>
+void BM_TopTen(benchmark::State& state) {
+  const Index& index = builtIndex<Index>(kEntries, Shape::random);
   for (auto _ : state) benchmark::DoNotOptimize(index.top(10));
 }
-BENCHMARK(BM_TopTen);
+BENCHMARK_TEMPLATE(BM_TopTen, Before);
+BENCHMARK_TEMPLATE(BM_TopTen, After);
 
+// A random device's entry moved to a better score, as a submission does.
+template <typename Index>
 void BM_MoveAnEntry(benchmark::State& state) {
-  rankd::RankIndex index;
+  Index index;
   std::vector<rankd::RankEntry> entries = randomEntries(kEntries);
   index.build(entries);
   std::mt19937 random(9);
@@ -75,7 +151,8 @@ void BM_MoveAnEntry(benchmark::State& state) {
     index.set(e.owner, e.key);
   }
 }
-BENCHMARK(BM_MoveAnEntry);
+BENCHMARK_TEMPLATE(BM_MoveAnEntry, Before);
+BENCHMARK_TEMPLATE(BM_MoveAnEntry, After);
 
 std::string uuidLike(std::uint32_t i) {
   char text[40];
