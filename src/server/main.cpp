@@ -71,7 +71,9 @@ int main(int argc, char** argv) {
     backend = "redis " + options->redis;
     store = std::move(redis);
   } else {
-    auto sqlite = std::make_unique<rankd::SqliteStore>(options->db, options->cacheMb << 20);
+    // A write still queued at its request's deadline has been answered 503 already.
+    auto sqlite = std::make_unique<rankd::SqliteStore>(options->db, options->cacheMb << 20,
+                                                       options->server.requestSeconds);
     if (!sqlite->ok()) {
       rankd::logMessage("quobs-rankd: " + sqlite->error());
       return 1;

@@ -50,6 +50,10 @@ ThrottledLog& storeErrors() {
   return log;
 }
 
+double secondsNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void bindText(sqlite3_stmt* statement, int index, const std::string& text) {
   sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
@@ -76,13 +80,16 @@ struct SqliteStore::Job {
   std::function<void(bool)> callback;
   Submission owned;
   Registration ownedRegistration;
+  // When it was queued, for the queue bound.
+  double queuedAt = 0;
   // Filled by the writer thread.
   std::optional<RankKey> newKey;
   bool done = false;
   bool committed = false;
 };
 
-SqliteStore::SqliteStore(const std::string& path, std::size_t cacheBytes) : cacheBytes_(cacheBytes) {
+SqliteStore::SqliteStore(const std::string& path, std::size_t cacheBytes, double queueSeconds)
+    : cacheBytes_(cacheBytes), queueSeconds_(queueSeconds) {
   // A file that opens but cannot take a write (read-only, full disk, another owner) would answer every
   // write 503 while looking healthy: refuse it at start instead.
   if (!open(path) || !probeWrite() || !load(path)) {
@@ -278,6 +285,7 @@ void SqliteStore::enqueueDetached(std::unique_ptr<Job> job) {
   {
     std::lock_guard lock(queueMutex_);
     if (ok() && !stopping_) {
+      job->queuedAt = secondsNow();
       queue_.push_back(job.release());
       queueReady_.notify_one();
       return;
@@ -332,15 +340,12 @@ void SqliteStore::writerLoop() {
       continue;
     }
     if (queue_.empty()) return;
-    std::deque<Job*> batch;
-    while (!queue_.empty() && batch.size() < kMaxBatch) {
-      batch.push_back(queue_.front());
-      queue_.pop_front();
-    }
+    std::vector<Job*> detached;
+    std::deque<Job*> batch = takeBatch(detached);
     lock.unlock();
-    bool committed = commitBatch(batch);
-    // One bad job must not fail the others: on a rollback each gets a transaction of its own.
-    if (!committed && batch.size() > 1) {
+    // One bad job must not fail the others: on a rollback each gets a transaction of its own. A
+    // transaction that could not begin (the file locked, the disk gone) would fail each of them alike.
+    if (!batch.empty() && commitBatch(batch) == Outcome::rolledBack && batch.size() > 1) {
       for (Job* job : batch) {
         std::deque<Job*> single{job};
         commitBatch(single);
@@ -348,7 +353,6 @@ void SqliteStore::writerLoop() {
     }
     // Jobs with a callback are ours to finish; the others belong to threads waiting below, which may
     // free them as soon as they see `done`.
-    std::vector<Job*> detached;
     lock.lock();
     for (Job* job : batch) {
       if (job->callback) {
@@ -367,7 +371,22 @@ void SqliteStore::writerLoop() {
   }
 }
 
-bool SqliteStore::commitBatch(std::deque<Job*>& batch) {
+std::deque<SqliteStore::Job*> SqliteStore::takeBatch(std::vector<Job*>& expired) {
+  std::deque<Job*> batch;
+  double now = secondsNow();
+  while (!queue_.empty() && batch.size() < kMaxBatch) {
+    Job* job = queue_.front();
+    queue_.pop_front();
+    if (job->callback && queueSeconds_ > 0 && now - job->queuedAt > queueSeconds_) {
+      expired.push_back(job);
+    } else {
+      batch.push_back(job);
+    }
+  }
+  return batch;
+}
+
+SqliteStore::Outcome SqliteStore::commitBatch(std::deque<Job*>& batch) {
   Statements& s = *statements_;
   auto run = [](sqlite3_stmt* statement) {
     int rc = sqlite3_step(statement);
@@ -377,7 +396,7 @@ bool SqliteStore::commitBatch(std::deque<Job*>& batch) {
   if (!run(s.begin)) {
     writable_ = false;
     storeErrors().report(std::string("rankd: cannot begin a transaction: ") + sqlite3_errmsg(db_));
-    return false;
+    return Outcome::notBegun;
   }
   bool ok = true;
   for (Job* job : batch) {
@@ -391,12 +410,12 @@ bool SqliteStore::commitBatch(std::deque<Job*>& batch) {
       job->committed = true;
     }
     writable_ = true;
-    return true;
+    return Outcome::committed;
   }
   writable_ = false;
   storeErrors().report(std::string("rankd: write rolled back: ") + sqlite3_errmsg(db_));
   run(s.rollback);
-  return false;
+  return Outcome::rolledBack;
 }
 
 bool SqliteStore::execute(Job& job) {

@@ -29,7 +29,9 @@ class SqliteStore : public Store {
 
   /// Opens (creating when missing) the database at `path`, checks that it can be written and loads the
   /// ranking; check `ok()`. Each of its connections keeps at most about `cacheBytes` of the file's pages.
-  explicit SqliteStore(const std::string& path, std::size_t cacheBytes = kDefaultCacheBytes);
+  /// A write that waits more than `queueSeconds` for the writer (0: no bound) is failed unsent: its
+  /// request has been answered already, and it would only lengthen the queue behind a locked file.
+  explicit SqliteStore(const std::string& path, std::size_t cacheBytes = kDefaultCacheBytes, double queueSeconds = 0);
   ~SqliteStore() override;
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
@@ -68,12 +70,16 @@ class SqliteStore : public Store {
   // True when the submission would change nothing stored (answered without a commit).
   bool changesNothing(const Submission& submission) const;
   void writerLoop();
-  // Runs a batch in one transaction; false when it rolled back.
-  bool commitBatch(std::deque<Job*>& batch);
+  enum class Outcome { committed, notBegun, rolledBack };
+  // Runs a batch in one transaction.
+  Outcome commitBatch(std::deque<Job*>& batch);
+  // Takes the next batch off the queue (locked by the caller); jobs past `queueSeconds_` go to `expired`.
+  std::deque<Job*> takeBatch(std::vector<Job*>& expired);
   bool execute(Job& job);
   void apply(const Job& job);
 
   std::size_t cacheBytes_;
+  double queueSeconds_;
   sqlite3* db_ = nullptr;
   std::unique_ptr<Statements> statements_;
   std::string error_;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -341,6 +342,82 @@ TEST(RankdProgram, RefusesToStartOnADatabaseItCannotWrite) {
   EXPECT_EQ(program.port(), 0) << "it started on a read-only database";
   EXPECT_EQ(program.waitExit(), 1);
   EXPECT_NE(program.waitForLog("read-only").find("cannot write"), std::string::npos);
+}
+
+
+// Another process holds the database's write lock far past the request deadline while more writes
+// arrive than the connection cap holds: every write is answered 503 within the deadline (or at once,
+// when shed to make room), listings are answered throughout, and writes are taken again once the lock
+// is gone.
+TEST(RankdProgram, WritesBehindALockedDatabaseAre503AtTheDeadlineAndListingsStayAnswered) {
+  TempDir dir;
+  std::string db = dir.path() + "/rank.db";
+  constexpr double kDeadline = 1;
+  constexpr int kCap = 20;
+  constexpr int kWrites = 25;
+  Program program(db, {"--quiet", "--request-timeout", "1", "--max-connections", std::to_string(kCap)});
+  ASSERT_NE(program.port(), 0);
+  ASSERT_EQ(request(program.port(), "POST", "/quobs/record/json/new/", submissionBody("first", 0, 5)).status, 200);
+  int locked[2];
+  ASSERT_EQ(pipe(locked), 0);
+  pid_t holder = fork();
+  if (holder == 0) {
+    sqlite3* handle = nullptr;
+    sqlite3_open(db.c_str(), &handle);
+    bool ok = sqlite3_exec(handle, "BEGIN EXCLUSIVE; INSERT INTO devices(device, name) VALUES('holder', 'h')", nullptr,
+                           nullptr, nullptr) == SQLITE_OK;
+    char byte = ok ? 'y' : 'n';
+    [[maybe_unused]] ssize_t n = write(locked[1], &byte, 1);
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(handle);
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(locked[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'y') << "the other process could not take the lock";
+  auto lockTaken = std::chrono::steady_clock::now();
+
+  std::vector<std::pair<int, double>> writes(kWrites);
+  std::vector<std::thread> writers;
+  for (int i = 0; i < kWrites; ++i) {
+    writers.emplace_back([&, i] {
+      auto asked = std::chrono::steady_clock::now();
+      int status = request(program.port(), "POST", "/quobs/record/json/new/", submissionBody("w" + std::to_string(i), 0, 9)).status;
+      writes[i] = {status, std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count()};
+    });
+  }
+  std::vector<std::pair<int, double>> listings;
+  while (std::chrono::steady_clock::now() - lockTaken < std::chrono::milliseconds(2500)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto asked = std::chrono::steady_clock::now();
+    int status = request(program.port(), "GET", "/quobs/records/time/json/10/first").status;
+    listings.push_back({status, std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count()});
+  }
+  for (std::thread& t : writers) t.join();
+  for (int i = 0; i < kWrites; ++i) {
+    SCOPED_TRACE("write " + std::to_string(i));
+    EXPECT_EQ(writes[i].first, 503);
+    EXPECT_LT(writes[i].second, kDeadline + 0.4);
+  }
+  for (auto [status, seconds] : listings) {
+    EXPECT_EQ(status, 200);
+    EXPECT_LT(seconds, 0.3);
+  }
+  int holderStatus = 0;
+  waitpid(holder, &holderStatus, 0);
+  int status = 0;
+  for (int i = 0; i < 100 && status != 200; ++i) {
+    status = request(program.port(), "POST", "/quobs/record/json/new/", submissionBody("after", 0, 3)).status;
+    if (status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(status, 200) << "writes were not taken again after the lock";
+  std::string metrics = request(program.port(), "GET", "/metrics").body;
+  for (const char* counter : {"rankd_store_deadline_total ", "rankd_connections_shed_total "}) {
+    std::size_t at = metrics.find(std::string("\n") + counter);
+    ASSERT_NE(at, std::string::npos) << counter << "missing from:\n" << metrics;
+    EXPECT_GT(std::stoll(metrics.substr(at + 1 + std::strlen(counter))), 0) << counter;
+  }
 }
 
 }  // namespace
