@@ -237,12 +237,14 @@ class HttpServer::Worker {
         acceptPausedUntil_ = secondsNow() + 0.1;
         return;
       }
-      if (shared_.connections.load(std::memory_order_relaxed) >= shared_.connectionCap && !shedOneWaiting()) {
-        // Everything here is busy sending; the newcomer is the one turned away.
+      if (shared_.connections.load(std::memory_order_relaxed) >= shared_.connectionCap && !shedOneWaiting() &&
+          !askAnotherToShed()) {
+        // Everything is busy sending; the newcomer is the one turned away.
         close(fd);
         continue;
       }
       shared_.connections.fetch_add(1, std::memory_order_relaxed);
+      held_.fetch_add(1, std::memory_order_relaxed);
       service_.metrics().connectionOpened();
       int one = 1;
       setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -269,18 +271,38 @@ class HttpServer::Worker {
     for (int fd : byActivity_) {
       Connection& connection = connections_.at(fd);
       if (!connection.waiting()) continue;
-      service_.metrics().countShed();
+      std::optional<Response> late;
       if (connection.awaiting) {
-        if (std::optional<Response> late = service_.answerLate(connection.pending, logTarget())) {
-          appendResponse(connection.out, *late, false, !connection.awaitingHead);
-          // One try to tell the client; the newcomer does not wait for a slow one.
-          writeOut(fd, connection);
-        }
+        late = service_.answerLate(connection.pending, logTarget());
+        // Its answer is in the mailbox already: it is about to be sent, not waiting.
+        if (!late) continue;
+        appendResponse(connection.out, *late, false, !connection.awaitingHead);
+        // One try to tell the client; the newcomer does not wait for a slow one.
+        writeOut(fd, connection);
       }
+      service_.metrics().countShed();
       closeConnection(fd);
       return true;
     }
     return false;
+  }
+
+  // With nothing to shed here, lets the newcomer in over the cap and asks the worker holding the most
+  // connections to shed one; at most one such newcomer per worker is owed at a time. False when none
+  // can be asked.
+  bool askAnotherToShed() {
+    Worker* fullest = nullptr;
+    for (Worker* worker : shared_.workers) {
+      if (worker != this && (!fullest || worker->held_.load() > fullest->held_.load())) fullest = worker;
+    }
+    if (!fullest || fullest->held_.load() == 0) return false;
+    if (shared_.shedsOwed.fetch_add(1) >= shared_.workers.size()) {
+      shared_.shedsOwed.fetch_sub(1);
+      return false;
+    }
+    fullest->shedsAsked_.fetch_add(1);
+    fullest->mailbox_->wake();
+    return true;
   }
 
   // Over the output cap: closes the connections whose output has waited longest for their peer, until
@@ -302,6 +324,10 @@ class HttpServer::Worker {
     std::uint64_t count = 0;
     [[maybe_unused]] ssize_t n = read(mailbox_->eventFd, &count, sizeof count);
     if (stopRequested_) beginDrain();
+    for (std::size_t asked = shedsAsked_.exchange(0); asked > 0; --asked) {
+      shedOneWaiting();
+      shared_.shedsOwed.fetch_sub(1);
+    }
     std::vector<Finished> finished;
     {
       std::lock_guard lock(mailbox_->mutex);
@@ -389,6 +415,7 @@ class HttpServer::Worker {
     if (it == connections_.end()) return;
     shared_.outputBytes.fetch_sub(it->second.counted, std::memory_order_relaxed);
     shared_.connections.fetch_sub(1, std::memory_order_relaxed);
+    held_.fetch_sub(1, std::memory_order_relaxed);
     service_.metrics().connectionClosed();
     byActivity_.erase(it->second.activity);
     epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd, nullptr);
@@ -603,6 +630,9 @@ class HttpServer::Worker {
   // Shared with completions still running in the store, which may outlive this worker.
   std::shared_ptr<Mailbox> mailbox_;
   std::atomic<bool> stopRequested_{false};
+  // Connections this worker holds, and sheds other workers asked of it.
+  std::atomic<std::size_t> held_{0};
+  std::atomic<std::size_t> shedsAsked_{0};
   bool draining_ = false;
   double drainDeadline_ = 0;
   // When not 0, accepting is paused until this time.
@@ -662,6 +692,7 @@ bool HttpServer::start(std::string& error) {
   for (unsigned i = 0; i < count; ++i) {
     workers_.push_back(std::make_unique<Worker>(service_, options_, listenFd_, shared_));
   }
+  for (auto& worker : workers_) shared_.workers.push_back(worker.get());
   for (auto& worker : workers_) threads_.emplace_back([w = worker.get()] { w->run(); });
   return true;
 }

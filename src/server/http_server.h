@@ -73,6 +73,10 @@ class HttpServer {
   struct Shared {
     std::size_t connectionCap = 0;
     std::atomic<std::size_t> connections{0};
+    // Every worker, so one at the cap with nothing to shed can ask another.
+    std::vector<Worker*> workers;
+    // Connections let in over the cap whose shedding another worker still owes.
+    std::atomic<std::size_t> shedsOwed{0};
     std::atomic<std::size_t> outputBytes{0};
     std::atomic<std::size_t> outputPeak{0};
   };
