@@ -606,10 +606,10 @@ def menu():
                                     '<rect x="10" y="8.5" width="3.6" height="13" rx="1.8" fill="#fff"/>'
                                     '<rect x="16.4" y="8.5" width="3.6" height="13" rx="1.8" fill="#fff"/>' % INK))
     W("menu/icon_share.svg", svg(17, 17, app_icon(17)))
+    # The store badge's words are the language's, written over it by the share image.
     W("menu/store_share.svg", svg(86, 14, '<rect x="0" y="0" width="86" height="14" rx="7" fill="%s"/>\n'
                                           '<path d="M8,3.5 V9 M5.5,7 L8,9.8 L10.5,7 M5,11 H11" stroke="#fff" stroke-width="1.3" '
-                                          'fill="none" stroke-linecap="round" stroke-linejoin="round"/>\n%s'
-                                          % (INK, text(48, 10.2, 7.5, "FREE DOWNLOAD", "#fff"))))
+                                          'fill="none" stroke-linecap="round" stroke-linejoin="round"/>' % INK))
     W("menu/feedbackicon.svg", svg(120, 120, app_icon(120, corner=0)))
     # The window's icon; the desktop's icon theme sizes are rendered from ../icons/quobs.svg.
     W("menu/app_icon.svg", svg(64, 64, app_icon(64)))

@@ -25,6 +25,7 @@ using engine::tween;
 constexpr double kButtonHeight = 50;
 constexpr double kHintRise = 45;
 constexpr double kHintOutX = -100;
+constexpr double kHintSize = 20;
 constexpr double kTintAlpha = 0.5;
 constexpr double kMiddleMs = 1000;
 constexpr double kOnceShowMs = 1000;
@@ -95,7 +96,7 @@ GamePowerUps::GamePowerUps(const GamePowerUpsServices& services, const GamePower
   layers_.view.insert(at, tint_);
 
   for (PowerSlot slot : {PowerSlot::atomize, PowerSlot::middle, PowerSlot::clone}) buildButton(slot);
-  hint_ = engine::make<engine::Text>(layers_.bar, "", kHintOutX, -kHintRise, services_.font, 20);
+  hint_ = engine::make<engine::Text>(layers_.bar, "", kHintOutX, -kHintRise, services_.font, kHintSize);
   hint_->setFillColor(0, 0, 0);
   hint_->id = "hint";
   hint_->isVisible = false;
@@ -130,7 +131,7 @@ void GamePowerUps::buildButton(PowerSlot slot) {
   fitText(*b.name, {12, 11, 10, 9, 8}, room);
   b.add = engine::make<engine::Text>(*b.group, "+ " + services_.text("game", "add"), 0, 0, services_.font, 24);
   b.add->setFillColor(0, 0, 0);
-  fitSize(*b.add, {{third - 30, 18}});
+  fitSize(*b.add, {{third - 30, 18}, {third - 30, 14}});
   b.add->isVisible = false;
   b.add->xScale = b.add->yScale = 1.5;
   if (slot == PowerSlot::clone) {
@@ -294,6 +295,8 @@ void GamePowerUps::showHint(const Rgb& color, const std::string& text) {
   fill(*tint_, color);
   tweens.run(services_.scene, tween(tint_, {.time = 300, .alpha = kTintAlpha}), {.replace = true});
   hint_->setText(text);
+  hint_->setSize(kHintSize);
+  fitText(*hint_, {kHintSize, 18, 16, 14}, services_.width - 10);
   hint_->xScale = hint_->yScale = 1;
   hint_->isVisible = true;
   hintSlide_ = tweens.run(services_.scene,

@@ -97,9 +97,9 @@ void Info::buildCards() {
         break;
       case 3:
         blackText(page, text("info", "agradecimientos"), -60, font(), 24, room);
-        blackText(page, info_credits::kThanks[0], -25, font(), 17, room);
-        blackText(page, info_credits::kThanks[1], 0, font(), 17, room);
-        blackText(page, info_credits::kThanks[2], 25, font(), 15, room);
+        blackText(page, text("info", "gracias1"), -25, font(), 17, room);
+        blackText(page, text("info", "gracias2"), 0, font(), 17, room);
+        blackText(page, text("info", "gracias3"), 25, font(), 15, room);
         blackText(page, info_credits::kThanksPets, 55, font(), 17, room);
         break;
       default: {

@@ -53,7 +53,7 @@ void LogroConseguidoScreen::create() {
   phrase_->x = -w / 2;
   description_ = blackText(view(), logro_->description_finish, kDescriptionY, font(), 18);
   description_->id = "logro description";
-  fitText(*description_, {18, 16}, w - 20);
+  fitText(*description_, {18, 16, 14}, w - 20);
   description_->x = -w / 2;
 
   badge_ = engine::Group::create(&view());

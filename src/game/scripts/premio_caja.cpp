@@ -17,6 +17,7 @@
 #include "game/scripts/engine_random.h"
 #include "game/scripts/fxsounds.h"
 #include "game/scripts/premio_caja_store.h"
+#include "game/scripts/utiles/fit_text.h"
 #include "game/scripts/utiles/lenguage.h"
 
 namespace quobs {
@@ -156,7 +157,9 @@ void PremioCaja::buildCard() {
   if (kind_ == PrizeKind::modo) {
     prize->xScale = prize->yScale = 0.65;
     prize->y -= 20;
-    cardText(*card_, text("premio_caja", "proxima"), 15, font(), 20)->id = "prize next";
+    auto next = cardText(*card_, text("premio_caja", "proxima"), 15, font(), 20);
+    next->id = "prize next";
+    fitText(*next, {20, 18, 16, 15}, kCardSide - 2 * kCardInset);
   }
   // A long power-up name ("+1 Desactivar") would stick out of the card: shrink it to fit.
   const double room = kCardSide - 2 * kCardInset;

@@ -142,7 +142,7 @@ void SettingsScreen::buildNickRow() {
   nickRow_->alpha = 0;
   auto pill = engine::make<engine::RoundedRect>(*nickRow_, 0, 0, kNickW, kNickH, kNickH / 2);
   pill->setFillColor(kGrey);
-  auto label = engine::make<engine::Text>(*nickRow_, text("settings", "nick") + ":", 0, 0, font(), 22);
+  auto label = engine::make<engine::Text>(*nickRow_, text("settings", "nick"), 0, 0, font(), 22);
   label->setFillColor(0, 0, 0);
   label->x = -kNickW / 2 + 14 + label->width() / 2;
   // The field fills the rest of the pill, so the label and the nickname never overlap.

@@ -100,6 +100,11 @@ void ShareScreen::prepareSharePanel(const std::string& message, const std::strin
   sharePanel_ = newSharingPanel(app(), view(), {message, imageFile, settings().webUrl});
 }
 
+ShareImageTexts ShareScreen::imageTexts(std::string title) const {
+  return {font(), fontBold(), std::move(title), text("share", "cita_abre"), text("share", "cita_cierra"),
+          text("share", "descarga")};
+}
+
 void ShareScreen::shareLogro(const Archivement& logro) {
   app().analytics().logEvent("COMPARTE LOGRO: " + logro.name);
   if (database().getGlobal().compartir_logro.value_or(0) == 0) database().setCompartirLogro(1);
@@ -107,7 +112,7 @@ void ShareScreen::shareLogro(const Archivement& logro) {
   action.fileName = "logro.jpg";
   action.body = text("share", "logro");
   action.webUrl = settings().webUrl;
-  const ShareImageTexts texts{font(), fontBold(), logro.name};
+  const ShareImageTexts texts = imageTexts(logro.name);
   action.compose = [logro, texts](engine::Group& parent) { return composeLogroImage(parent, logro, texts); };
   runShare(app(), view(), sharePanel(), action);
 }
@@ -119,7 +124,7 @@ void ShareScreen::shareRecord(long long value) {
   action.fileName = "record.jpg";
   action.body = text("share", "record1");
   action.webUrl = settings().webUrl;
-  const ShareImageTexts texts{font(), fontBold(), text("store", "record")};
+  const ShareImageTexts texts = imageTexts(text("store", "record"));
   action.compose = [value, texts](engine::Group& parent) { return composeRecordImage(parent, value, texts); };
   runShare(app(), view(), sharePanel(), action);
 }

@@ -59,6 +59,8 @@ class ShareScreen : public Screen {
   SlidePanel* sharePanel() const { return sharePanel_.get(); }
 
  private:
+  /// The language's fonts, quotation marks and badge words around title.
+  ShareImageTexts imageTexts(std::string title) const;
   std::unique_ptr<SlidePanel> sharePanel_;
 };
 

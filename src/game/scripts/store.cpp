@@ -16,6 +16,7 @@
 #include "game/scripts/magias.h"
 #include "game/scripts/premio_caja_store.h"
 #include "game/scripts/purchase_store.h"
+#include "game/scripts/utiles/fit_text.h"
 #include "game/scripts/utiles/lenguage.h"
 
 namespace quobs {
@@ -32,6 +33,8 @@ constexpr double kPanelX = 20;
 constexpr double kPanelY = 110;
 constexpr double kButtonsY = 100;
 constexpr double kButtonSize = 60;
+// The round buttons' centres stand this far apart, and so may their captions be wide.
+constexpr double kButtonSpacing = 70;
 constexpr double kCircleY = 280;
 constexpr double kPlayRise = 95;
 constexpr double kLeaveMs = 200;
@@ -82,6 +85,8 @@ std::shared_ptr<engine::Group> Store::makeRoundButton(GwsRow icon, const std::st
   image(*button, icon);
   auto text = engine::make<engine::Text>(*button, caption, 0, kButtonSize / 2 + 12, font(), captionSize);
   text->setFillColor(0, 0, 0);
+  // A long caption ("Classement") steps down rather than reach the next button's.
+  fitText(*text, {captionSize, captionSize - 1, captionSize - 2, captionSize - 3}, kButtonSpacing);
   return button;
 }
 
@@ -92,7 +97,7 @@ void Store::create() {
   buildTopBar();
 
   const int unlocked = unlockedOrdinary(database().getLogros());
-  logros_ = makeRoundButton(GwsRow::logros, std::to_string(unlocked) + "/40", 15, "hub logros", width() - 120,
+  logros_ = makeRoundButton(GwsRow::logros, std::to_string(unlocked) + "/40", 15, "hub logros", width() - 50 - kButtonSpacing,
                             logrosAside_);
   ranking_ = makeRoundButton(GwsRow::podio, text("store", "ranking"), 13, "hub ranking", width() - 50, rankingAside_);
   pressButton(*logros_, [this] {
@@ -166,7 +171,7 @@ void Store::buildScoreCircle() {
   auto column = [&](double x, const std::string& label, std::int64_t value, const char* id) {
     auto caption = engine::make<engine::Text>(*upper_, label, x, 6, font(), 18);
     caption->setFillColor(0, 0, 0);
-    fitWidth(*caption, half);
+    fitText(*caption, {18, 17, 16, 15}, half);
     auto amount = engine::make<engine::Text>(*upper_, quobsText(value), x, 26, font(), 16);
     amount->setFillColor(0, 0, 0);
     amount->id = id;

@@ -129,7 +129,7 @@ Tutorial2::Tutorial2(const ScreenServices& services)
     : Tutorial(services, TutoBoard::tutorial2(), scene::kSelectnick) {}
 
 std::vector<PanelLine> Tutorial2::panelLines() const {
-  return {{text("tutorial", "tuto1"), 24}, {text("tutorial", "tuto2"), 15}, {text("tutorial", "tuto3"), 15}};
+  return {{text("tutorial", "tuto1"), 24}, {text("tutorial", "tuto2"), 15, true}, {text("tutorial", "tuto3"), 15, true}};
 }
 
 void Tutorial2::playRemoval() {

@@ -70,7 +70,7 @@ TEST(SlidePanel, ASlideEndsQuietlyWhenThePanelGoesFirst) {
   EXPECT_EQ(completions, 0);
 }
 
-// The phrase 110 below the middle: in quotes at 16 when that fits in 280, otherwise bare.
+// The phrase 110 below the middle: in the language's quotes at 16 when that fits in 280, otherwise bare.
 TEST(ShareImage, APhraseTooWideWithItsQuotesIsDrawnWithout) {
   testing::ScreenRig rig;
   struct Case {
@@ -79,12 +79,13 @@ TEST(ShareImage, APhraseTooWideWithItsQuotesIsDrawnWithout) {
     double size;
   };
   const std::string longFrase = "A phrase far too long to fit in the band at any size";
-  const Case cases[] = {{"Nice start!", "\"Nice start!\"", 16}, {longFrase, longFrase, 16}};
+  const Case cases[] = {{"Nice start!", "„Nice start!“", 16}, {longFrase, longFrase, 16}};
   for (const Case& c : cases) {
     Archivement logro;
     logro.imagen = "logro_6";
     logro.frase = c.frase;
-    auto image = composeLogroImage(rig.app->stage(), logro, {"DejaVu Sans", "DejaVu Sans:bold", "Warm-Up"});
+    auto image = composeLogroImage(rig.app->stage(), logro,
+                                   {"DejaVu Sans", "DejaVu Sans:bold", "Warm-Up", "„", "“", "GRATIS LADEN"});
     const engine::Text* phrase = nullptr;
     for (const auto& child : image->children()) {
       auto* text = dynamic_cast<const engine::Text*>(child.get());

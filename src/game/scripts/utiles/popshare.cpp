@@ -184,8 +184,9 @@ std::shared_ptr<engine::Group> shareBase(engine::Group& parent, const ShareImage
   return g;
 }
 
-// The bottom band: icon, the word "QUOBS" and the store badge, laid out from the left.
-void bottomBand(engine::Group& g) {
+// The bottom band: icon, the word "QUOBS" and the store badge with the language's words on it, laid
+// out from the left.
+void bottomBand(engine::Group& g, const ShareImageTexts& texts) {
   band(g, 150, 30);
   auto icon = engine::make<engine::Image>(g, "images/menu/icon_share.png", 17, 17);
   icon->x = -65;
@@ -195,6 +196,11 @@ void bottomBand(engine::Group& g) {
   auto badge = engine::make<engine::Image>(g, "images/menu/store_share.png", 86, 14);
   badge->x = word->x + word->width() / 2 + 4 + 86.0 / 2;
   badge->y = 150;
+  // The words fill the badge right of its arrow, stepped down to fit.
+  constexpr double kArrowRoom = 14, kWordsRoom = 86 - kArrowRoom - 4;
+  auto words = engine::make<engine::Text>(g, texts.download, badge->x + (kArrowRoom - 4) / 2, 150, texts.fontBold, 7.5);
+  words->setFillColor(1, 1, 1);
+  fitText(*words, {7.5, 7, 6.5, 6, 5.5, 5}, kWordsRoom);
 }
 
 }  // namespace
@@ -205,13 +211,13 @@ std::shared_ptr<engine::Group> composeLogroImage(engine::Group& parent, const Ar
   engine::make<engine::Image>(*g, "images/logros/" + logro.imagen + ".png", 250, 250);
   // The quoted phrase when it fits, else the bare phrase a size larger, else the bare phrase.
   constexpr double kFits = 280;
-  auto phrase = blackText(*g, "\"" + logro.frase + "\"", 0, 110, texts.fontReg, 16);
+  auto phrase = blackText(*g, texts.quoteOpen + logro.frase + texts.quoteClose, 0, 110, texts.fontReg, 16);
   if (phrase->width() >= kFits) {
     phrase->setText(logro.frase);
     phrase->setSize(20);
     if (phrase->width() >= kFits) phrase->setSize(16);
   }
-  bottomBand(*g);
+  bottomBand(*g, texts);
   return g;
 }
 
@@ -223,7 +229,7 @@ std::shared_ptr<engine::Group> composeRecordImage(engine::Group& parent, std::in
   circle->alpha = 0.7;
   blackText(*g, std::to_string(record), 0, -5, texts.fontBold, 90);
   blackText(*g, "QUOBS", 0, 50, texts.fontBold, 22);
-  bottomBand(*g);
+  bottomBand(*g, texts);
   return g;
 }
 

@@ -97,6 +97,11 @@ struct ShareImageTexts {
   std::string fontBold;
   /// The top band's title: the achievement's name, or `record` of section `store`.
   std::string title;
+  /// The language's quotation marks around the achievement's phrase (`cita_abre`, `cita_cierra`
+  /// of section `share`).
+  std::string quoteOpen, quoteClose;
+  /// The words on the store badge (`descarga` of section `share`).
+  std::string download;
 };
 
 /// Side of both share images, in content units.
