@@ -164,7 +164,8 @@ class SettingsLanguagePanel(unittest.TestCase):
             self.assertEqual(game.scene(), "settings")
             self.assertEqual(game.find("settings idioma")[0]["text"], "Français")
             texts = game.texts()
-            for key in ("music", "fx", "lenguage", "info", "feedback"):
+            # The nickname label as the file writes it, its colon after a no-break space.
+            for key in ("music", "fx", "nick", "lenguage", "info", "feedback"):
                 self.assertIn(french["settings"][key], texts)
             # The main panel is shown, not the language panel.
             self.assertGreaterEqual(game.find("language 1")[0]["bounds"][0], 320)

@@ -87,11 +87,16 @@ TEST(ShareImage, APhraseTooWideWithItsQuotesIsDrawnWithout) {
     auto image = composeLogroImage(rig.app->stage(), logro,
                                    {"DejaVu Sans", "DejaVu Sans:bold", "Warm-Up", "„", "“", "GRATIS LADEN"});
     const engine::Text* phrase = nullptr;
+    const engine::Text* badgeWords = nullptr;
     for (const auto& child : image->children()) {
       auto* text = dynamic_cast<const engine::Text*>(child.get());
       if (text && text->y == 110) phrase = text;
+      if (text && text->text() == "GRATIS LADEN") badgeWords = text;
     }
     ASSERT_NE(phrase, nullptr);
+    // The store badge carries the language's words, inside its 86 of width.
+    ASSERT_NE(badgeWords, nullptr);
+    EXPECT_LE(badgeWords->width(), 86 - 14);
     EXPECT_EQ(phrase->text(), c.drawn);
     EXPECT_EQ(phrase->size(), c.size);
     // However long the phrase, the image is the square: what it renders is 330 by 330.
