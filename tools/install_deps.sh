@@ -21,7 +21,7 @@ packages=(
   # ranking service
   libhiredis-dev redis-server
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth wrk python3
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth python3
   # desktop checks: the session-bus launcher a desktop has (the game must not start one),
   # the validators of the .desktop entry and the AppStream metainfo
   dbus-x11 desktop-file-utils appstream

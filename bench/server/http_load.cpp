@@ -1,21 +1,18 @@
 // rankd_http_load: closed-loop HTTP/1.1 load on keep-alive connections, with exact per-request latencies.
-// usage: rankd_http_load <port> <top10|submit> <connections> <seconds> [entries per mode] [threads]
-// top10 GETs the listing of the seeded device "bottom"; submit POSTs a random seeded device with a
-// random score, as the game does. Threads default to one per four cores.
+// usage: rankd_http_load <port> <top10|submit> <connections> <seconds> [entries per mode] [threads] [ids]
+// top10 GETs the listing as a random seeded device sees it; submit POSTs a random seeded device with a
+// random score, as the game does. Threads default to one per four cores. ids is "seeded" (rankd_seed's
+// devices, the default) or "crafted" (the crafted ranking's, tests/server/crafted_ranking.h).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "closed_loop.h"
+#include "seeded_device.h"
+#include "crafted_ranking.h"
 
 namespace {
-
-std::string deviceId(unsigned long long i) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%08llx-0000-4000-8000-%012llx", i * 2654435761ULL % 4294967296ULL, i);
-  return text;
-}
 
 // One response at the front of `received`: its length once complete (Content-Length framing).
 long httpAnswer(std::string_view received, bool& ok) {
@@ -47,18 +44,24 @@ int main(int argc, char** argv) {
   shape.seconds = std::atof(argv[4]);
   unsigned long long entries = argc > 5 ? std::strtoull(argv[5], nullptr, 10) : 1000000;
   shape.threads = argc > 6 ? std::atoi(argv[6]) : 0;
-  if (shape.connections < 1 || shape.seconds <= 0 || entries < 2) {
-    std::fprintf(stderr, "rankd_http_load: connections, seconds and entries must be positive\n");
+  std::string ids = argc > 7 ? argv[7] : "seeded";
+  if (shape.connections < 1 || shape.seconds <= 0 || entries < 2 || (ids != "seeded" && ids != "crafted")) {
+    std::fprintf(stderr, "rankd_http_load: connections, seconds and entries must be positive, ids seeded or crafted\n");
     return 2;
   }
+  // Both seeds name devices 0 to entries - 2 this way; the last is "bottom".
+  auto someDevice = [&](std::mt19937_64& random) {
+    unsigned long long i = random() % (entries - 1);
+    return ids == "crafted" ? rankd::crafted::id(static_cast<std::uint32_t>(i)) : bench::seededDeviceId(i);
+  };
 
   bench::Protocol http;
   http.connect = [port] { return bench::connectLoopback(port); };
   http.request = [&](std::mt19937_64& random) -> std::string {
-    if (work == "top10") return "GET /quobs/records/time/json/10/bottom HTTP/1.1\r\nHost: bench\r\n\r\n";
+    if (work == "top10") return "GET /quobs/records/time/json/10/" + someDevice(random) + " HTTP/1.1\r\nHost: bench\r\n\r\n";
     unsigned long long i = random() % (entries - 1);
     std::string body = "{\"record\":" + std::to_string(10 + random() % 999990) + ",\"user\":\"p" + std::to_string(i) +
-                       "\",\"mode\":" + std::to_string(i % 2) + ",\"deviceID\":\"" + deviceId(i) + "\"}";
+                       "\",\"mode\":" + std::to_string(i % 2) + ",\"deviceID\":\"" + bench::seededDeviceId(i) + "\"}";
     return "POST /quobs/record/json/new/ HTTP/1.1\r\nHost: bench\r\nContent-Type:  application/json\r\n"
            "Accept: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   };

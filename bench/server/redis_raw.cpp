@@ -1,7 +1,7 @@
 // rankd_redis_raw: raw Redis doing the service's work, for the ratio in the benchmark note, driven by
 // the same closed-loop engine as rankd_http_load.
 // usage: rankd_redis_raw <host:port> <top10|submit> <connections> <seconds> [entries per mode] [prefix] [threads]
-// top10 sends ZREVRANGE 0 9 WITHSCORES plus ZREVRANK of the device "bottom" pipelined as one request;
+// top10 sends ZREVRANGE 0 9 WITHSCORES plus ZREVRANK of a random seeded device pipelined as one request;
 // submit sends one ZADD of a random device and score. Host must be a loopback address.
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "closed_loop.h"
+#include "seeded_device.h"
 
 namespace {
 
@@ -91,13 +92,13 @@ int main(int argc, char** argv) {
   }
   int port = std::atoi(address.c_str() + colon + 1);
   std::string key = prefix + "rank:0";
-  const std::string top = command({"ZREVRANGE", key, "0", "9", "WITHSCORES"}) + command({"ZREVRANK", key, "bottom"});
+  const std::string top = command({"ZREVRANGE", key, "0", "9", "WITHSCORES"});
   int replies = work == "top10" ? 2 : 1;
 
   bench::Protocol redis;
   redis.connect = [port] { return bench::connectLoopback(port); };
   redis.request = [&](std::mt19937_64& random) -> std::string {
-    if (work == "top10") return top;
+    if (work == "top10") return top + command({"ZREVRANK", key, bench::seededDeviceId(random() % (entries > 1 ? entries - 1 : 1))});
     unsigned long long score = (random() % 1000000) * 4294967296ULL + random() % 4294967296ULL;
     return command({"ZADD", key, std::to_string(score), "raw-" + std::to_string(random() % entries)});
   };

@@ -6,7 +6,8 @@
 # BEFORE=<another quobs-rankd> measures that binary's listing rate too, on the same data in the same run;
 # CLIENT_THREADS sets the load tools' threads, default half the cores; the service gets the other half
 # as its workers, so a server and its load generator do not fight over the same cores)
-# Needs wrk and redis-server (tools/install_deps.sh installs both). Run by hand, not in CI.
+# Every listing asks for a random seeded device. Needs redis-server (tools/install_deps.sh installs it).
+# Run by hand, not in CI.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-$here/../../build}" && pwd)"
@@ -53,19 +54,6 @@ per_entry() {
 
 stop_rankd() { kill "$rankd_pid"; wait "$rankd_pid" || true; }
 
-# One line per wrk run: requests/s, p50, p99.
-wrk_line() {
-  local label="$1"; shift
-  local out
-  out="$(wrk --latency "$@")"
-  local rps p50 p99 errors
-  rps="$(awk '/Requests\/sec/ {print $2}' <<<"$out")"
-  p50="$(awk '$1=="50%" {print $2}' <<<"$out")"
-  p99="$(awk '$1=="99%" {print $2}' <<<"$out")"
-  errors="$(grep -E 'Non-2xx|Socket errors' <<<"$out" | tr '\n' ' ' || true)"
-  printf '%-34s %10s req/s   p50 %-9s p99 %-9s %s\n' "$label" "$rps" "$p50" "$p99" "$errors"
-}
-
 # rankd_http_load's requests/s of one run, also kept in $work/<name>-<work>-<c>.
 http_load() {
   local name="$1" port="$2" what="$3" c="$4"
@@ -75,14 +63,10 @@ http_load() {
   awk '{print $3}' <<<"$line" >"$work/$name-$what-$c"
 }
 
-# wrk for the listing; submissions (and the listing again) with rankd_http_load, whose latencies are
-# exact per request: wrk's latency figures for scripted requests did not match the server's own.
+# Listings and submissions with rankd_http_load, whose latencies are exact per request.
 run_http() {
   local name="$1" port="$2"
-  local top="http://127.0.0.1:$port/quobs/records/time/json/10/bottom"
-  curl -s "$top" | head -c 200; echo " ..."
-  wrk_line "wrk $name top10 c=1" -t1 -c1 -d"${duration}s" "$top"
-  wrk_line "wrk $name top10 c=50" -t"$client_threads" -c50 -d"${duration}s" "$top"
+  curl -s "http://127.0.0.1:$port/quobs/records/time/json/10/bottom" | head -c 200; echo " ..."
   for c in 1 50; do http_load "$name" "$port" top10 "$c"; done
   for c in 1 50; do http_load "$name" "$port" submit "$c"; done
 }
@@ -102,9 +86,6 @@ if [ -n "${BEFORE:-}" ]; then
   pids+=($!)
   rankd_pid=$!
   wait_http "$port" 1200
-  top="http://127.0.0.1:$port/quobs/records/time/json/10/bottom"
-  wrk_line "wrk before top10 c=1" -t1 -c1 -d"${duration}s" "$top"
-  wrk_line "wrk before top10 c=50" -t"$client_threads" -c50 -d"${duration}s" "$top"
   for c in 1 50; do
     echo -n "before "; "$bin/rankd_http_load" "$port" top10 "$c" "$duration" "$entries" "$client_threads"
   done

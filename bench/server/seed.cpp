@@ -1,28 +1,60 @@
 // rankd_seed: fills a store with N entries per mode for the benchmarks.
 // usage: rankd_seed sqlite <db path> <entries per mode>
 //        rankd_seed redis <host:port> <entries per mode> [prefix]
+//        rankd_seed crafted <db path> <entries>
 // Device i is "dev-<i>" padded to the length of a UUID; its scores are pseudo-random in [10, 1000000),
-// except the device "bottom", which scores 1 in both modes and so ranks near the bottom.
+// except the device "bottom", the last, which scores 1 in both modes and so ranks near the bottom.
+// crafted writes the crafted ranking of tests/server/crafted_ranking.h instead: devices 0 to
+// entries - 2 with the crafted ids, all scoring 1000000 in mode 0 with arrivals in the attacker's
+// order, and "bottom" below them.
 #include <hiredis/hiredis.h>
 #include <sqlite3.h>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "crafted_ranking.h"
+#include "seeded_device.h"
+
 namespace {
 
-std::string deviceId(std::uint64_t i) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%08llx-0000-4000-8000-%012llx", static_cast<unsigned long long>(i * 2654435761u % 4294967296u),
-                static_cast<unsigned long long>(i));
-  return text;
+// One seeded entry: its device, nickname, mode, score and arrival.
+struct Row {
+  std::string device;
+  std::string name;
+  int mode;
+  std::uint64_t score;
+  std::uint64_t arrival;
+};
+
+// Hands each row to `emit`, a device's rows side by side.
+using Emit = std::function<void(const Row&)>;
+
+// The benchmark's usual ranking: `count` devices with an entry in each mode.
+void seededRows(std::uint64_t count, const Emit& emit) {
+  std::mt19937 random(1);
+  std::uint64_t arrival = 0;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    std::string id = i == count - 1 ? "bottom" : bench::seededDeviceId(i);
+    std::string name = "p" + std::to_string(i % 100000000);
+    for (int mode = 0; mode < 2; ++mode) emit({id, name, mode, i == count - 1 ? 1 : 10 + random() % 999990, ++arrival});
+  }
 }
 
-int seedSqlite(const char* path, std::uint64_t count) {
+void craftedRows(std::uint64_t count, const Emit& emit) {
+  std::uint64_t arrival = 0;
+  for (std::uint32_t device : rankd::crafted::sendingOrder(static_cast<std::uint32_t>(count - 1))) {
+    emit({rankd::crafted::id(device), "x", 0, 1000000, ++arrival});
+  }
+  emit({"bottom", "bottom", 0, 1, ++arrival});
+}
+
+int seedSqlite(const char* path, const std::function<void(const Emit&)>& rows) {
   sqlite3* db = nullptr;
   if (sqlite3_open(path, &db) != SQLITE_OK) return 1;
   const char* setup =
@@ -40,24 +72,21 @@ int seedSqlite(const char* path, std::uint64_t count) {
   sqlite3_stmt* entry = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO devices(device, name, so, locate) VALUES(?, ?, 'bench', 'ES')", -1, &device, nullptr);
   sqlite3_prepare_v2(db, "INSERT INTO entries(device, mode, score, arrival) VALUES(?, ?, ?, ?)", -1, &entry, nullptr);
-  std::mt19937 random(1);
-  std::uint64_t arrival = 0;
-  for (std::uint64_t i = 0; i < count; ++i) {
-    std::string id = i == count - 1 ? "bottom" : deviceId(i);
-    std::string name = "p" + std::to_string(i % 100000000);
-    sqlite3_bind_text(device, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(device, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(device);
-    sqlite3_reset(device);
-    for (int mode = 0; mode < 2; ++mode) {
-      sqlite3_bind_text(entry, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_int(entry, 2, mode);
-      sqlite3_bind_int64(entry, 3, i == count - 1 ? 1 : 10 + random() % 999990);
-      sqlite3_bind_int64(entry, 4, static_cast<sqlite3_int64>(++arrival));
-      sqlite3_step(entry);
-      sqlite3_reset(entry);
+  rows([&](const Row& row) {
+    // A device's first row names it.
+    if (row.mode == 0) {
+      sqlite3_bind_text(device, 1, row.device.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(device, 2, row.name.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_step(device);
+      sqlite3_reset(device);
     }
-  }
+    sqlite3_bind_text(entry, 1, row.device.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(entry, 2, row.mode);
+    sqlite3_bind_int64(entry, 3, static_cast<sqlite3_int64>(row.score));
+    sqlite3_bind_int64(entry, 4, static_cast<sqlite3_int64>(row.arrival));
+    sqlite3_step(entry);
+    sqlite3_reset(entry);
+  });
   sqlite3_finalize(device);
   sqlite3_finalize(entry);
   int rc = sqlite3_exec(db, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr);
@@ -81,7 +110,7 @@ int seedRedis(const std::string& address, std::uint64_t count, const std::string
                                                  std::vector<std::string>{"ZADD", prefix + "rank:1"}};
     std::vector<std::string> hset{"HSET", prefix + "names"};
     for (std::uint64_t i = start; i < std::min(count, start + kBatch); ++i) {
-      std::string id = i == count - 1 ? "bottom" : deviceId(i);
+      std::string id = i == count - 1 ? "bottom" : bench::seededDeviceId(i);
       hset.push_back(id);
       hset.push_back("p" + std::to_string(i % 100000000));
       for (int mode = 0; mode < 2; ++mode) {
@@ -126,12 +155,13 @@ int seedRedis(const std::string& address, std::uint64_t count, const std::string
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: rankd_seed sqlite|redis <db path|host:port> <entries per mode> [prefix]\n");
+    std::fprintf(stderr, "usage: rankd_seed sqlite|redis|crafted <db path|host:port> <entries per mode> [prefix]\n");
     return 2;
   }
   std::string kind = argv[1];
   std::uint64_t count = std::strtoull(argv[3], nullptr, 10);
-  if (kind == "sqlite") return seedSqlite(argv[2], count);
+  if (kind == "sqlite") return seedSqlite(argv[2], [count](const Emit& emit) { seededRows(count, emit); });
+  if (kind == "crafted") return count < 1 ? 2 : seedSqlite(argv[2], [count](const Emit& emit) { craftedRows(count, emit); });
   if (kind == "redis") return seedRedis(argv[2], count, argc > 4 ? argv[4] : "quobs:");
   return 2;
 }
