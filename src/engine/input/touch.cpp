@@ -31,10 +31,23 @@ DisplayObject* TouchDispatcher::topAt(double x, double y) const {
 
 bool TouchDispatcher::dispatch(TouchPhase phase, double x, double y, int touchId) {
   if (blocked_) return false;
-  if (phase == TouchPhase::Began) starts_[touchId] = {x, y};
-  const auto start = starts_.count(touchId) ? starts_[touchId] : std::make_pair(x, y);
   const bool last = phase == TouchPhase::Ended || phase == TouchPhase::Cancelled;
+  if (phase == TouchPhase::Began) {
+    starts_[touchId] = {x, y};
+    dropped_.erase(touchId);
+  } else if (dropped_.count(touchId)) {
+    if (last) {
+      dropped_.erase(touchId);
+      starts_.erase(touchId);
+      last_.erase(touchId);
+    }
+    return true;
+  }
+  last_[touchId] = {x, y};
+  const auto start = starts_.count(touchId) ? starts_[touchId] : std::make_pair(x, y);
   bool consumed = false;
+  // A touch that is ending now ends as it is, whatever its handler cancels.
+  ending_ = last ? touchId : -1;
 
   auto it = focus_.find(touchId);
   if (it != focus_.end()) {
@@ -48,6 +61,7 @@ bool TouchDispatcher::dispatch(TouchPhase phase, double x, double y, int touchId
     if (last) {
       focus_.erase(touchId);
       starts_.erase(touchId);
+      last_.erase(touchId);
     }
     return consumed;
   }
@@ -84,8 +98,32 @@ bool TouchDispatcher::dispatch(TouchPhase phase, double x, double y, int touchId
   if (last) {
     focus_.erase(touchId);
     starts_.erase(touchId);
+    last_.erase(touchId);
   }
   return consumed;
+}
+
+void TouchDispatcher::cancelWithin(const DisplayObject& root) {
+  std::vector<std::pair<int, std::shared_ptr<DisplayObject>>> held;
+  for (const auto& [id, weak] : focus_) {
+    if (id == ending_) continue;
+    auto target = weak.lock();
+    if (!target || target->isRemoved()) continue;
+    for (const DisplayObject* o = target.get(); o; o = o->parent()) {
+      if (o != &root) continue;
+      held.emplace_back(id, target);
+      break;
+    }
+  }
+  // The handlers run after the walk: they may release or take focus.
+  for (auto& [id, target] : held) {
+    focus_.erase(id);
+    dropped_.insert(id);
+    const auto start = starts_.count(id) ? starts_[id] : std::make_pair(0.0, 0.0);
+    const auto at = last_.count(id) ? last_[id] : start;
+    TouchEvent e{TouchPhase::Cancelled, at.first, at.second, start.first, start.second, id, target.get(), *this};
+    target->dispatchTouch(e);
+  }
 }
 
 void TouchDispatcher::setFocus(const std::shared_ptr<DisplayObject>& object, int touchId) {

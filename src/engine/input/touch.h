@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 
 #include "engine/display/display_object.h"
 
@@ -43,12 +44,21 @@ class TouchDispatcher {
   DisplayObject* topAt(double x, double y) const;
   /// While blocked (e.g. a scene transition), every touch is dropped.
   void setBlocked(bool blocked) { blocked_ = blocked; }
+  /// Ends every touch whose focus lies in root's subtree (root included): its object gets Cancelled
+  /// where the touch last was, and the rest of that touch goes nowhere (a screen that is leaving).
+  void cancelWithin(const DisplayObject& root);
 
  private:
   Group& root_;
   KeyboardFocus* keyboard_;
   std::map<int, std::weak_ptr<DisplayObject>> focus_;
   std::map<int, std::pair<double, double>> starts_;
+  // Where each touch was last, for a Cancelled sent from outside its events.
+  std::map<int, std::pair<double, double>> last_;
+  // Touches cancelled by cancelWithin whose remaining events are dropped until they end.
+  std::set<int> dropped_;
+  // The touch whose last event is being delivered, -1 when none.
+  int ending_ = -1;
   bool blocked_ = false;
 };
 

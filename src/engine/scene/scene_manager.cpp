@@ -99,6 +99,7 @@ void SceneManager::switchTo(const std::string& name, SceneEffect effect) {
       previous_ = previousBefore;
       if (old) {
         old->view().holdWork(false);
+        old->view().childrenTouchable = true;
         old->enter();
       }
       return;
@@ -111,7 +112,9 @@ void SceneManager::switchTo(const std::string& name, SceneEffect effect) {
     parent_.insert(next->viewPtr());
   }
   next->view().holdWork(false);
+  // Every visit shows the view afresh: in place and open to touches (it closes them when it leaves).
   next->view().isVisible = true;
+  next->view().childrenTouchable = true;
   next->view().x = 0;
   next->view().y = 0;
   if (fresh) {

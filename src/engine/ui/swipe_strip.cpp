@@ -35,10 +35,11 @@ std::shared_ptr<SwipeStrip> SwipeStrip::create(Group& parent, TweenManager& twee
 
 SwipeStrip::SwipeStrip(TweenManager& tweens, const GameClock& clock, SwipeStripOptions options)
     : tweens_(tweens), clock_(clock), options_(std::move(options)) {
-  ground_ = make<Rect>(*this, 0, 0, options_.width, options_.height);
+  const double boxWidth = options_.boxWidth > 0 ? options_.boxWidth : options_.width;
+  ground_ = make<Rect>(*this, 0, 0, boxWidth, options_.height);
   ground_->setFillColor(Color{0, 0, 0, 0});
   ground_->setTouchListener([this](const TouchEvent& e) { return onTouch(e); });
-  box_ = ClipGroup::create(this, 0, 0, options_.width, options_.height);
+  box_ = ClipGroup::create(this, 0, 0, boxWidth, options_.height);
   box_->id = options_.id;
   row_ = Group::create(box_.get());
   dotRow_ = Group::create(this);
@@ -91,7 +92,7 @@ bool SwipeStrip::onTouch(const TouchEvent& e) {
       e.touches.setFocus(ground_, e.id);
       return true;
     case TouchPhase::Moved: {
-      if (e.id != dragTouch_) return true;
+      if (e.id != dragTouch_ || !options_.followsFinger) return true;
       double dx = e.x - e.xStart;
       const bool pastEdge = (current_ == 0 && dx > 0) || (current_ == pageCount() - 1 && dx < 0);
       if (pastEdge) dx *= kEdgeResistance;

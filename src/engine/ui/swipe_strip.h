@@ -33,8 +33,13 @@ int swipeTarget(double dx, double elapsedMs, int current, int count, const Swipe
 
 /// Looks and timing of a swipe strip.
 struct SwipeStripOptions {
-  double width = 320;   ///< one page, and the visible box
+  double width = 320;   ///< one page: pages stand this far apart
   double height = 400;
+  /// Width of the visible box (and of the ground that takes the drags), centred on the page in
+  /// view; wider than a page, the neighbours peek in at its sides. 0: one page.
+  double boxWidth = 0;
+  /// While a drag moves, the pages follow the finger; false: they stand still until the release.
+  bool followsFinger = true;
   SwipeThresholds thresholds;
   double slideMs = 300;  ///< time of the slide to a page
   Easing easing = easing::outCubic;
@@ -49,7 +54,8 @@ struct SwipeStripOptions {
 
 /// Pages side by side in a box of one page, turned by a horizontal drag (or goTo) with a slide,
 /// with page dots under the box. Touches that arrive while it slides are ignored, on the strip and
-/// on the pages alike. A drag follows the finger, with resistance past the first and last page.
+/// on the pages alike. A drag follows the finger (unless options.followsFinger is off), with
+/// resistance past the first and last page.
 /// Usual use, in a screen's create():
 ///
 ///     auto strip = SwipeStrip::create(view(), app.tweens(), app.clock(), options);
