@@ -1,6 +1,8 @@
 #include "game/screen.h"
 
 #include "engine/app/app.h"
+#include "engine/core/log.h"
+#include "engine/input/touch.h"
 #include "game/scripts/fxsounds.h"
 #include "game/scripts/utiles/lenguage.h"
 
@@ -38,6 +40,26 @@ std::shared_ptr<engine::Image> Screen::image(engine::Group& parent, GwsRow row, 
 engine::TweenId Screen::animate(const engine::Motion& motion, engine::RunParams params) const {
   return services_.app.tweens().run(*this, motion, std::move(params));
 }
+
+bool Screen::leaveTo(const std::string& scene, std::optional<engine::Motion> motion, engine::SceneEffect effect) {
+  if (leaving()) return false;
+  if (!app().scenes().has(scene)) {
+    engine::logLine(name() + ": no scene named " + scene + " to leave for");
+    return false;
+  }
+  // The closed view is the leaving state: the scene manager opens it again on the next entry.
+  view().childrenTouchable = false;
+  app().touches().cancelWithin(view());
+  auto go = [this, scene, effect] { app().scenes().gotoScene(scene, effect); };
+  if (!motion) {
+    go();
+    return true;
+  }
+  animate(*motion, {.onComplete = go, .onCancel = go, .replace = true});
+  return true;
+}
+
+bool Screen::leaving() const { return !view().childrenTouchable; }
 
 std::shared_ptr<PressButton> Screen::pressButton(engine::DisplayObject& object, std::function<void()> action) const {
   return pressButton(object, std::move(action), PressButton::Options{});

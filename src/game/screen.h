@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 #include "engine/display/group.h"
 #include "engine/display/image.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_manager.h"
 #include "game/gws.h"
 #include "game/press_button.h"
 
@@ -81,6 +83,15 @@ class Screen : public engine::Scene {
   /// Runs motion for this screen: it waits while the screen is left and dies with it. By default
   /// whatever already moves the same objects gives way (its onCancel runs).
   engine::TweenId animate(const engine::Motion& motion, engine::RunParams params = {.replace = true}) const;
+
+  /// Leaves for scene: from now on nothing of this screen takes a touch or a key (a touch it holds
+  /// is cancelled), motion runs, and the scene changes (with effect) when the motion ends or is cut
+  /// short; without a motion at once. False, and nothing changes, while the screen is already
+  /// leaving or when no scene is registered under that name.
+  bool leaveTo(const std::string& scene, std::optional<engine::Motion> motion = std::nullopt,
+               engine::SceneEffect effect = engine::SceneEffect::None);
+  /// True from leaveTo until the screen is entered again.
+  bool leaving() const;
 
   /// Makes object a press button that plays the button sound and then runs action.
   std::shared_ptr<PressButton> pressButton(engine::DisplayObject& object, std::function<void()> action) const;

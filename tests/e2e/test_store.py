@@ -34,10 +34,6 @@ def events(game):
     return game.ok("events")["events"]
 
 
-def built(game):
-    return game.ok("scenes")["scenes"]
-
-
 def revisit(game):
     """Leaves the hub and comes back: it is built anew from what is stored."""
     game.ok("goto mainmenu")
@@ -71,13 +67,6 @@ class EntryTest(unittest.TestCase):
         for control, event, scene, leave_ms in cases:
             with self.subTest(control=control), open_hub() as game:
                 game.step(ENTRY_MS)
-                if scene not in built(game):
-                    # Not built yet: the error sound, and the hub stays.
-                    tap(game, control)
-                    game.step(300)
-                    self.assertEqual(effects(game), ["buttonFX", "error"])
-                    self.assertEqual(game.scene(), "store")
-                    continue
                 tap(game, control)
                 self.assertEqual(events(game), event)
                 self.assertEqual(effects(game), ["buttonFX"])
@@ -139,17 +128,11 @@ class GiftBoxTest(unittest.TestCase):
                 scales.add(round(one(game, "hub box picture")["xScale"], 1))
             self.assertGreater(max(scales), 1.5, "the picture grows towards 2 and back")
             tap(game, "hub box")
-            if "premio_caja" in built(game):
-                self.assertEqual(effects(game), ["buttonFX"])
-                self.assertEqual(events(game), ["Entra por primera vez en la caja en la partida numero: 23",
-                                                "CAJA REGALO"])
-                game.step(300)
-                self.assertEqual(game.scene(), "premio_caja")
-            else:
-                # With no gift box to open, the counter is kept for when there is one.
-                self.assertEqual(effects(game), ["error"])
-                revisit(game)
-                self.assertEqual(text_of(game, "hub box count"), "")
+            self.assertEqual(effects(game), ["buttonFX"])
+            self.assertEqual(events(game), ["Entra por primera vez en la caja en la partida numero: 23",
+                                            "CAJA REGALO"])
+            game.step(300)
+            self.assertEqual(game.scene(), "premio_caja")
 
 
 class ShopTest(unittest.TestCase):

@@ -70,7 +70,11 @@ void Info::buildCards() {
   const double w = width();
   engine::SwipeStripOptions o;
   o.width = w - 80;
+  // As wide as the screen, so the next card peeks in by 30 at the right edge.
+  o.boxWidth = w;
   o.height = kCardH;
+  // The cards stand still under the finger and turn on the release.
+  o.followsFinger = false;
   // A release more than 2 away from where the touch began turns the card.
   const double turn = std::nextafter(2.0, 3.0);
   o.thresholds = {turn, turn, 0};
@@ -186,7 +190,6 @@ void Info::buildWalls() {
 
 void Info::enter() {
   app().scenes().removeAll();
-  leaving_ = false;
   // The reading is in g along the screen's axes, y towards the bottom edge, as the world's y: the
   // badges fall towards whichever edge is lowest.
   app().accelerometer().add(*this, [this](const engine::AccelerometerEvent& e) {
@@ -205,11 +208,6 @@ void Info::enter() {
 
 void Info::exit() { app().physics().setGravity(0, kRestGravity); }
 
-void Info::leave() {
-  if (leaving_) return;
-  leaving_ = true;
-  animate(engine::tween(exit_, {.time = 200, .y = -kExitY}),
-          {.onComplete = [this] { app().scenes().gotoScene(scene::kSettings); }, .replace = true});
-}
+void Info::leave() { leaveTo(scene::kSettings, engine::tween(exit_, {.time = 200, .y = -kExitY})); }
 
 }  // namespace quobs

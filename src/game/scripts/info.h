@@ -40,7 +40,6 @@ class Info : public MenuScreen {
   std::vector<std::shared_ptr<engine::Circle>> dotList_;
   std::shared_ptr<engine::Group> exit_;
   int shownPage_ = -1;
-  bool leaving_ = false;
 };
 
 }  // namespace quobs

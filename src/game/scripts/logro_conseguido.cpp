@@ -102,16 +102,17 @@ void LogroConseguidoScreen::enter() {
 }
 
 void LogroConseguidoScreen::next() {
+  // The list moves on once per screen: leaving closes it, so a second tap finds nothing to press.
   auto& list = context().logrosConseguidos;
   const int position = context().contador_logros.value_or(1) + 1;
   if (list && list->total > 1 && position <= static_cast<int>(list->entries.size())) {
     context().contador_logros = position;
     context().id_logro_conseguido = list->entries[position - 1].id;
     list->total -= 1;
-    app().scenes().gotoScene(scene::kRemoveLogroConseguido);
+    leaveTo(scene::kRemoveLogroConseguido);
     return;
   }
-  app().scenes().gotoScene(scene::kStore);
+  leaveTo(scene::kStore);
 }
 
 }  // namespace quobs

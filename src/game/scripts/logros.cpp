@@ -34,6 +34,9 @@ constexpr double kTextGap = 4;
 // Name and phrase sit in the room right of the slot.
 constexpr double kRoomX = (kSlotRight + kCardRight) / 2;
 constexpr double kRoomW = kCardRight - kSlotRight - 2 * kTextGap;
+// A description or phrase this wide at size 13 is written at size 8.
+constexpr double kDescriptionSmallFrom = 110;
+constexpr double kPhraseSmallFrom = 170;
 
 std::shared_ptr<engine::Text> cardText(engine::Group& card, const std::string& s, double x, double y,
                                        const std::string& font, double size, const std::string& id) {
@@ -72,18 +75,20 @@ std::shared_ptr<engine::Group> Logros::makeCard(const Archivement& logro, bool u
     picture->x = -90;
     picture->id = id + " picture";
     auto phrase = cardText(*card, logro.frase, kRoomX, 12, font(), 13, id + " text");
-    fitText(*phrase, {13, 8}, kRoomW);
+    fitText(*phrase, {13, 8}, kPhraseSmallFrom);
   } else {
     auto mark = cardText(*card, "?", -95, 0, fontBold(), 35, id + " mark");
     // The achievements that count others pay with the gift box: no figure for them.
     auto reward = cardText(*card, counting ? "" : std::to_string(logro.premio) + " Quobs", 0, 12, font(), 13,
                            id + " reward");
-    // Right-aligned inside the card; the description takes the room between the "?" and it.
+    // Right-aligned inside the card; the description stands in the room between the "?" and it,
+    // or, with no reward, under the name.
     reward->x = kCardRight - 8 - reward->width() / 2;
-    const double right = counting ? kCardRight - kTextGap : reward->x - reward->width() / 2 - kTextGap;
+    const double right = reward->x - reward->width() / 2 - kTextGap;
     const double left = mark->x + mark->width() / 2 + kTextGap;
-    auto description = cardText(*card, logro.description, (left + right) / 2, 12, font(), 13, id + " text");
-    fitText(*description, {13, 8}, right - left);
+    auto description =
+        cardText(*card, logro.description, counting ? kRoomX : (left + right) / 2, 12, font(), 13, id + " text");
+    fitText(*description, {13, 8}, kDescriptionSmallFrom);
   }
   card->setTouchListener([this, id = logro.id, raw = card.get()](const engine::TouchEvent& event) {
     onCardTouch(id, *raw, event);
@@ -188,7 +193,6 @@ void Logros::onCardTouch(int id, engine::DisplayObject& card, const engine::Touc
 }
 
 void Logros::onRelease(LogrosTouch touch, double d, int id, bool insideCard) {
-  if (leaving_) return;
   switch (judgeLogrosRelease(touch, d, page_, insideCard, sliding_)) {
     case LogrosGesture::nextPage:
       turnTo(page_ + 1);
@@ -199,7 +203,7 @@ void Logros::onRelease(LogrosTouch touch, double d, int id, bool insideCard) {
     case LogrosGesture::openDetail:
       context().id_logro = id;
       sounds().playButtonFX();
-      app().scenes().gotoScene(scene::kLogroIndividual);
+      leaveTo(scene::kLogroIndividual);
       break;
     case LogrosGesture::none:
       break;
@@ -216,14 +220,11 @@ void Logros::turnTo(int page) {
 }
 
 void Logros::leave() {
-  if (leaving_) return;
-  leaving_ = true;
   const auto bounce = engine::easing::outBounce;
-  const std::string target = context().previa_story.value_or(scene::kMainmenu);
-  play(engine::parallel({moveTo(back_, 300, -kBackX - 60, std::nullopt, bounce),
-                         moveTo(dots_, 300, std::nullopt, -30.0, bounce),
-                         moveTo(strip_, 300, std::nullopt, -height(), bounce)}),
-       {.onComplete = [this, target] { app().scenes().gotoScene(target); }});
+  leaveTo(context().previa_story.value_or(scene::kMainmenu),
+          engine::parallel({moveTo(back_, 300, -kBackX - 60, std::nullopt, bounce),
+                            moveTo(dots_, 300, std::nullopt, -30.0, bounce),
+                            moveTo(strip_, 300, std::nullopt, -height(), bounce)}));
 }
 
 }  // namespace quobs

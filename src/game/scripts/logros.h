@@ -39,7 +39,6 @@ class Logros : public ShareScreen {
 
   int page_ = 1;
   bool sliding_ = false;
-  bool leaving_ = false;
   std::shared_ptr<engine::Group> strip_;
   std::vector<std::shared_ptr<engine::Group>> cards_;
   std::shared_ptr<engine::Group> dots_;

@@ -1,5 +1,7 @@
 #include "game/scripts/magias.h"
 
+#include <algorithm>
+
 #include "engine/analytics/analytics.h"
 #include "engine/anim/tween.h"
 #include "engine/app/app.h"
@@ -22,7 +24,6 @@ constexpr double kArriveStagger = 200;
 constexpr double kOpenMs = 1000;
 constexpr double kCloseMs = 300;
 constexpr double kBackMs = 800;
-constexpr double kTabOpenX = 190;
 constexpr double kLabelMaxWidth = 60;
 constexpr double kLabelSize = 13;
 constexpr double kLabelSmallSize = 8;
@@ -47,7 +48,6 @@ PowerRowArt powerArt(int row, int modo) {
 BuyRowLook lookFor(int row) {
   BuyRowLook look;
   look.labelSize = kLabelSize;
-  look.tabOpenX = kTabOpenX;
   const std::string name = kRowNames[row];
   look.rowId = "shop " + name;
   look.countId = "shop " + name + " count";
@@ -142,9 +142,17 @@ void Magias::setAside(std::shared_ptr<engine::DisplayObject> logros, std::shared
   logros_ = logros;
   ranking_ = ranking;
   bola_ = bola;
-  logrosX_ = logros ? logros->x : 0;
-  rankingX_ = ranking ? ranking->x : 0;
-  bolaX_ = bola ? bola->x : 0;
+  logrosAside_ = asideOf(logros.get());
+  rankingAside_ = asideOf(ranking.get());
+  bolaAside_ = asideOf(bola.get());
+}
+
+Magias::Aside Magias::asideOf(const engine::DisplayObject* object) const {
+  if (!object) return {};
+  // Half the screen to the right, and further if that leaves an edge of it in view: what is
+  // pushed aside can be neither seen nor touched.
+  const double w = services_.contentWidth;
+  return {object->x, object->x + std::max(w / 2, w - object->contentBounds().xMin)};
 }
 
 void Magias::arrive() {
@@ -160,12 +168,12 @@ void Magias::arrive() {
   }
 }
 
-void Magias::slideAside(engine::DisplayObject* object, double restX, bool out, double ms) {
+void Magias::slideAside(engine::DisplayObject* object, const Aside& aside, bool out, double ms) {
   if (!object) return;
   engine::TweenParams p;
   p.time = ms;
   p.easing = engine::easing::outBounce;
-  p.x = out ? restX + services_.contentWidth / 2 : restX;
+  p.x = out ? aside.outX : aside.restX;
   p.replace = true;
   services_.app.tweens().to(object->shared_from_this(), std::move(p));
 }
@@ -175,8 +183,8 @@ void Magias::toggleUpgrade() {
   rowPress_[kUpgrade]->isBlock = true;
   tabPress_[kUpgrade]->isBlock = true;
   const bool opening = !upgradeActive_;
-  slideAside(logros_.lock().get(), logrosX_, opening, opening ? kOpenMs : kBackMs);
-  slideAside(ranking_.lock().get(), rankingX_, opening, opening ? kOpenMs : kBackMs);
+  slideAside(logros_.lock().get(), logrosAside_, opening, opening ? kOpenMs : kBackMs);
+  slideAside(ranking_.lock().get(), rankingAside_, opening, opening ? kOpenMs : kBackMs);
   auto done = [this, opening] {
     upgradeActive_ = opening;
     rowPress_[kUpgrade]->isBlock = false;
@@ -204,7 +212,7 @@ void Magias::togglePowerTabs() {
   };
   auto& tweens = services_.app.tweens();
   if (opening) {
-    slideAside(bola_.lock().get(), bolaX_, true, kOpenMs);
+    slideAside(bola_.lock().get(), bolaAside_, true, kOpenMs);
     // The tabs count as open when the atomize tab arrives.
     rows_[kAtomize]->open(tweens, *group_, kOpenMs, engine::easing::outBounce, done);
     rows_[kMiddle]->open(tweens, *group_, kOpenMs, engine::easing::outBounce, {});
@@ -219,7 +227,7 @@ void Magias::togglePowerTabs() {
     engine::TweenParams p;
     p.time = kBackMs;
     p.easing = engine::easing::outBounce;
-    p.x = bolaX_;
+    p.x = bolaAside_.restX;
     p.replace = true;
     p.owner = group_.get();
     p.onComplete = done;

@@ -43,7 +43,8 @@ class Magias {
   /// The panel's group (the hub places it and slides it away).
   const std::shared_ptr<engine::Group>& group() const { return group_; }
   /// The fields `logros`, `ranking` and `bola`: what the open tabs push aside (upgrade tab: the
-  /// achievements and ranking buttons; power-up tabs: the score circle), at their resting x now.
+  /// achievements and ranking buttons; power-up tabs: the score circle) wholly off the screen, at
+  /// their resting x now.
   void setAside(std::shared_ptr<engine::DisplayObject> logros, std::shared_ptr<engine::DisplayObject> ranking,
                 std::shared_ptr<engine::DisplayObject> bola);
   /// The rows slide in from 140 to the left, one after another.
@@ -52,6 +53,12 @@ class Magias {
  private:
   enum Row { kUpgrade, kAtomize, kMiddle, kClone };
   static PowerSlot slotOf(int row);
+  // Where an object pushed aside rests and where it goes while a tab is open.
+  struct Aside {
+    double restX = 0;
+    double outX = 0;
+  };
+  Aside asideOf(const engine::DisplayObject* object) const;
 
   void buildUpgradeRow();
   void buildPowerRow(int row);
@@ -60,7 +67,7 @@ class Magias {
   void togglePowerTabs();
   void buyUpgrade();
   void buyPowerUps(int row);
-  void slideAside(engine::DisplayObject* object, double restX, bool out, double ms);
+  void slideAside(engine::DisplayObject* object, const Aside& aside, bool out, double ms);
 
   MagiasServices services_;
   int modo_;
@@ -72,7 +79,7 @@ class Magias {
   std::array<double, 4> restY_{};
 
   std::weak_ptr<engine::DisplayObject> logros_, ranking_, bola_;
-  double logrosX_ = 0, rankingX_ = 0, bolaX_ = 0;
+  Aside logrosAside_, rankingAside_, bolaAside_;
 
   // The upgrade tab is open, and the power-up tabs (which open and close together) are. While a
   // tab slides, its rows' press buttons are blocked: that is the tabs' isBlock / busy flag.

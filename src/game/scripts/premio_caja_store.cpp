@@ -23,6 +23,7 @@ bool storePrize(Database& db, PrizeKind kind, std::int64_t premio) {
   GlobalRow& global = db.getGlobal();
   const PrizeStock after = payPrize(prizeStockFrom(global), kind, premio);
   return db.transaction([&] {
+    db.setPartidasJugadasCajas(0);
     if (global.entra_caja.value_or(0) == 0) db.setEntraCaja();
     switch (kind) {
       case PrizeKind::quobs: db.setTotalQuobs(after.total_quobs); break;

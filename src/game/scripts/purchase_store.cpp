@@ -126,8 +126,4 @@ std::optional<SpendPlan> storeSpend(Database& db, PowerSlot slot, int modo, Tabl
   return plan;
 }
 
-bool storeGiftBoxReset(Database& db) {
-  return db.transaction([&] { db.setPartidasJugadasCajas(0); });
-}
-
 }  // namespace quobs

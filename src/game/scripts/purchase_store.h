@@ -35,7 +35,4 @@ UpgradePurchase storeUpgrade(Database& db, int modo);
 /// transaction and marks the tally. None when it did not commit (stock and counters unchanged).
 std::optional<SpendPlan> storeSpend(Database& db, PowerSlot slot, int modo, TablaPartida& tally);
 
-/// Stores 0 in `partidas_jugadas_cajas` as one transaction; whether it committed.
-bool storeGiftBoxReset(Database& db);
-
 }  // namespace quobs

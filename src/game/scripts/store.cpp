@@ -5,7 +5,6 @@
 #include "engine/analytics/analytics.h"
 #include "engine/anim/presets.h"
 #include "engine/app/app.h"
-#include "engine/core/log.h"
 #include "engine/display/shapes.h"
 #include "game/rules/hub.h"
 #include "game/scene_context.h"
@@ -15,7 +14,6 @@
 #include "game/scripts/gf_prueba.h"
 #include "game/scripts/magias.h"
 #include "game/scripts/premio_caja_store.h"
-#include "game/scripts/purchase_store.h"
 #include "game/scripts/utiles/fit_text.h"
 #include "game/scripts/utiles/lenguage.h"
 
@@ -179,9 +177,10 @@ void Store::buildScoreCircle() {
   };
   column(-up.width / 4.0, text("store", "last"), last, "hub last");
   column(up.width / 4.0, text("store", "record"), record, "hub best");
+  // The record opens at once, without the leave animation.
   pressButton(*upper_, [this] {
     app().analytics().logEvent("RECORD");
-    if (reachable(scene::kRecordIndividual)) app().scenes().gotoScene(scene::kRecordIndividual);
+    leaveTo(scene::kRecordIndividual);
   });
 
   const ImageRecord& down = gws(GwsRow::semicirculoDown);
@@ -246,9 +245,7 @@ void Store::landed() {
   engine::TweenParams rise = move(1000, engine::easing::outBounce);
   rise.y = play_->y - kPlayRise;
   // The hub is ready once the play control has risen: only the exit control waits for it.
-  rise.onComplete = [this] {
-    if (!leaving_) exitPress_->isBlock = false;
-  };
+  rise.onComplete = [this] { exitPress_->isBlock = false; };
   app().tweens().to(play_, std::move(rise));
 
   for (const auto& b : {logros_, ranking_}) {
@@ -270,21 +267,15 @@ void Store::touchGiftBox() {
     showMissing();
     return;
   }
-  // Resetting the counter without a box to open would lose the prize.
-  if (!reachable(scene::kPremioCaja)) return;
   sounds().playButtonFX();
-  if (!storeGiftBoxReset(database())) {
-    engine::logLine("store: the gift-box counter could not be stored; the box stays closed");
-    return;
-  }
   if (pulse_) app().tweens().cancel(pulse_);
   pulse_ = 0;
   boxPicture_->xScale = boxPicture_->yScale = 1;
+  // The gift box stores the counter's 0 with the prize it pays, so a box is never spent unpaid.
   cajas_ = 0;
   boxCount_->setText("0/10");
   for (const std::string& event : touch.events) app().analytics().logEvent(event);
-  leaving_ = true;
-  app().scenes().gotoScene(scene::kPremioCaja, engine::SceneEffect::SlideRight);
+  leaveTo(scene::kPremioCaja, std::nullopt, engine::SceneEffect::SlideRight);
 }
 
 void Store::showMissing() {
@@ -297,43 +288,21 @@ void Store::showMissing() {
   app().tweens().run(*this, sequence({tween(missing_, in), wait(500), tween(missing_, out)}), {.replace = true});
 }
 
-bool Store::reachable(const char* scene) const {
-  if (app().scenes().has(scene)) return true;
-  // A control whose screen is not built yet answers with the error sound instead of a blank screen.
-  engine::logLine(std::string("store: scene ") + scene + " is not built yet");
-  sounds().playError();
-  return false;
-}
-
 void Store::leave(const char* scene) {
-  if (leaving_ || !reachable(scene)) return;
-  leaving_ = true;
-  exitPress_->isBlock = true;
+  // 2. Everything else leaves in 200 ms, all together; 3. then the scene changes.
+  using engine::tween;
+  const auto linear = engine::easing::linear;
+  const engine::Motion out = engine::parallel({
+      tween(bola_, {.time = kLeaveMs, .easing = linear, .y = height() + 200}),
+      tween(logros_, {.time = kLeaveMs, .easing = linear, .y = -kButtonSize - 40}),
+      tween(ranking_, {.time = kLeaveMs, .easing = linear, .y = -kButtonSize - 40}),
+      tween(magias_->group(), {.time = kLeaveMs, .easing = linear, .x = -width()}),
+      tween(play_, {.time = kLeaveMs, .easing = linear, .y = height() + kPlayRise}),
+  });
+  if (!leaveTo(scene, out)) return;
   // 1. The top bar and the message go at once.
   topBar_->isVisible = false;
   missing_->isVisible = false;
-  // 2. Everything else leaves in 200 ms; 3. then the scene changes.
-  auto& tw = app().tweens();
-  engine::TweenParams down = move(kLeaveMs, engine::easing::linear);
-  down.y = height() + 200;
-  down.replace = true;
-  tw.to(bola_, down);
-  for (const auto& b : {logros_, ranking_}) {
-    engine::TweenParams up = move(kLeaveMs, engine::easing::linear);
-    up.y = -kButtonSize - 40;
-    up.replace = true;
-    tw.to(b, std::move(up));
-  }
-  engine::TweenParams left = move(kLeaveMs, engine::easing::linear);
-  left.x = -width();
-  left.replace = true;
-  tw.to(magias_->group(), std::move(left));
-  engine::TweenParams playOut = move(kLeaveMs, engine::easing::linear);
-  playOut.y = height() + kPlayRise;
-  playOut.replace = true;
-  const std::string target = scene;
-  playOut.onComplete = [this, target] { app().scenes().gotoScene(target); };
-  tw.to(play_, std::move(playOut));
 }
 
 }  // namespace quobs

@@ -42,11 +42,9 @@ class Store : public Screen {
   void touchGiftBox();
   void showMissing();
   void leave(const char* scene);
-  bool reachable(const char* scene) const;
 
   int modo_ = 0;
   std::int64_t cajas_ = 0;
-  bool leaving_ = false;
 
   std::shared_ptr<engine::Group> topBar_;
   std::shared_ptr<engine::Group> exit_;

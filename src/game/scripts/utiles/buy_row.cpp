@@ -21,7 +21,7 @@ constexpr double kTabTextRight = kTabWidth / 2 - 12;
 
 }  // namespace
 
-BuyRow::BuyRow(engine::Group& parent, const std::string& font, const BuyRowLook& look) : tabOpenX_(look.tabOpenX) {
+BuyRow::BuyRow(engine::Group& parent, const std::string& font, const BuyRowLook& look) {
   group_ = engine::Group::create(&parent);
 
   tab_ = engine::Group::create(group_.get());
@@ -83,7 +83,7 @@ void BuyRow::setLine2(const std::string& text, double size, double dy) {
 
 void BuyRow::open(engine::TweenManager& tweens, const engine::Owner& owner, double ms, engine::Easing easing,
                   std::function<void()> done) {
-  slideTab(tweens, owner, ms, easing, 180, tabOpenX_, 1.0, std::move(done));
+  slideTab(tweens, owner, ms, easing, 180, kTabOpenX, 1.0, std::move(done));
 }
 
 void BuyRow::close(engine::TweenManager& tweens, const engine::Owner& owner, double ms, engine::Easing easing,

@@ -34,8 +34,6 @@ struct BuyRowLook {
   double labelSize = 14;
   std::string line1;
   std::string line2;
-  /// Where the open tab stands, in the button's own units (closed: kTabClosedX).
-  double tabOpenX = 172;
   /// Accessibility ids of the row, its count, its tab and the tab's second line.
   std::string rowId, countId, tabId, priceId;
 };
@@ -45,6 +43,8 @@ class BuyRow {
  public:
   /// The closed tab's place, behind the row.
   static constexpr double kTabClosedX = 20;
+  /// The open tab's place, right of the row: its own "+" lies under the row's toggle icon.
+  static constexpr double kTabOpenX = 172;
   /// Half the row's width: the row runs from −kHalfWidth to kHalfWidth.
   static constexpr double kHalfWidth = 115;
 
@@ -80,7 +80,6 @@ class BuyRow {
   void slideTab(engine::TweenManager& tweens, const engine::Owner& owner, double ms, engine::Easing easing,
                 double rotation, double x, double alpha, std::function<void()> done);
 
-  double tabOpenX_;
   std::shared_ptr<engine::Group> group_;
   std::shared_ptr<engine::Group> tab_;
   std::shared_ptr<engine::Group> row_;

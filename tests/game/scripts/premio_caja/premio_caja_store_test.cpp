@@ -1,5 +1,5 @@
-// The gift-box payment against a real game database: what each prize stores, the first-visit
-// flag, and that a refused write leaves neither the prize nor the flag.
+// The gift-box payment against a real game database: what each prize stores, the spent box and
+// the first-visit flag, and that a refused write leaves none of them.
 #include "game/scripts/premio_caja_store.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ class PremioCajaStoreTest : public testing::Test {
  protected:
   void SetUp() override { prepare(docs); }
 
-  // 1000 quobs, stocks 2, 3 and 4, a pending bonus of 8, the box never opened.
+  // 1000 quobs, stocks 2, 3 and 4, a pending bonus of 8, a full box never opened before.
   static void prepare(const test::TempDir& dir) {
     Database db(test::resourceDir(), dir.path(), quiet());
     db.getGlobal();
@@ -27,6 +27,7 @@ class PremioCajaStoreTest : public testing::Test {
       db.setMixed(3);
       db.setClone(4);
       db.setPremioCaja(8);
+      db.setPartidasJugadasCajas(10);
     }));
   }
 
@@ -48,7 +49,7 @@ struct PaidCase {
   PrizeStock stored;
 };
 
-TEST_F(PremioCajaStoreTest, EachPrizeIsStoredInItsColumnWithTheFirstVisit) {
+TEST_F(PremioCajaStoreTest, EachPrizeIsStoredInItsColumnWithTheSpentBoxAndTheFirstVisit) {
   const std::vector<PaidCase> cases = {{PrizeKind::quobs, 500, {1500, 2, 3, 4, 8}},
                                        {PrizeKind::atomize, 5, {1000, 7, 3, 4, 8}},
                                        {PrizeKind::mixed, 2, {1000, 2, 5, 4, 8}},
@@ -67,6 +68,8 @@ TEST_F(PremioCajaStoreTest, EachPrizeIsStoredInItsColumnWithTheFirstVisit) {
     Database again(test::resourceDir(), fresh.path(), quiet());
     EXPECT_EQ(prizeStockFrom(again.getGlobal()), c.stored);
     EXPECT_EQ(again.getGlobal().entra_caja, 1);
+    EXPECT_EQ(db.getGlobal().partidas_jugadas_cajas, 0);
+    EXPECT_EQ(again.getGlobal().partidas_jugadas_cajas, 0);
   }
 }
 
@@ -78,7 +81,7 @@ TEST_F(PremioCajaStoreTest, LaterBoxesLeaveTheFirstVisitAsItIs) {
   EXPECT_EQ(reopen().total_quobs, 1200);
 }
 
-TEST_F(PremioCajaStoreTest, ARefusedWriteStoresNeitherPrizeNorFirstVisit) {
+TEST_F(PremioCajaStoreTest, ARefusedWriteStoresNeitherPrizeNorSpentBoxNorFirstVisit) {
   for (const PrizeKind kind : {PrizeKind::quobs, PrizeKind::modo}) {
     Database db(test::resourceDir(), docs.path(), quiet());
     const GlobalRow before = db.getGlobal();
@@ -90,6 +93,7 @@ TEST_F(PremioCajaStoreTest, ARefusedWriteStoresNeitherPrizeNorFirstVisit) {
     EXPECT_FALSE(storePrize(db, kind, 30));
     EXPECT_EQ(db.getGlobal(), before);
     EXPECT_EQ(reopen().entra_caja, 0);
+    EXPECT_EQ(reopen().partidas_jugadas_cajas, 10);
     EXPECT_EQ(prizeStockFrom(reopen()), prizeStockFrom(before));
   }
 }

@@ -113,13 +113,6 @@ TEST_F(PurchaseStoreTest, ASpendStoresStockAndCounterAndMarksTheTally) {
   EXPECT_EQ(reopen(), expected);
 }
 
-TEST_F(PurchaseStoreTest, TheGiftBoxResetStoresZero) {
-  Database db(test::resourceDir(), docs.path(), quiet());
-  ASSERT_TRUE(storeGiftBoxReset(db));
-  EXPECT_EQ(db.getGlobal().partidas_jugadas_cajas, 0);
-  EXPECT_EQ(reopen().partidas_jugadas_cajas, 0);
-}
-
 // Every action of this file, run on db.
 struct Action {
   const char* name;
