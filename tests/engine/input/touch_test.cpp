@@ -116,6 +116,35 @@ TEST_F(TouchTest, AFocusedObjectRemovedMidTouchGetsNothingMore) {
   EXPECT_EQ(touches.focus(), nullptr);
 }
 
+TEST_F(TouchTest, CancelWithinEndsOnlyTheTouchesHeldInsideAndDropsTheirRest) {
+  auto screen = Group::create(&stage);
+  auto held = make<Rect>(*screen, 250, 300, 60, 60);
+  auto holder = [this](const std::string& name) {
+    return [this, name](const TouchEvent& e) {
+      static const char* phases[] = {"began", "moved", "ended", "cancelled"};
+      log.push_back(name + " " + phases[static_cast<int>(e.phase)] + " at " + std::to_string(int(e.x)));
+      if (e.phase == TouchPhase::Began) e.touches.setFocus(e.target, e.id);
+      return true;
+    };
+  };
+  held->setTouchListener(holder("inside"));
+  back->setTouchListener(holder("outside"));
+  touches.dispatch(TouchPhase::Began, 250, 300, 1);
+  touches.dispatch(TouchPhase::Moved, 260, 300, 1);
+  touches.dispatch(TouchPhase::Began, 80, 100, 2);
+  touches.cancelWithin(*screen);
+  // The rest of touch 1 goes nowhere, even over another object; touch 2 goes on.
+  touches.dispatch(TouchPhase::Moved, 80, 100, 1);
+  touches.dispatch(TouchPhase::Ended, 80, 100, 1);
+  touches.dispatch(TouchPhase::Ended, 80, 100, 2);
+  EXPECT_EQ(log, (std::vector<std::string>{"inside began at 250", "inside moved at 260", "outside began at 80",
+                                           "inside cancelled at 260", "outside ended at 80"}));
+  // A new touch of the same id is a touch like any other.
+  log.clear();
+  touches.dispatch(TouchPhase::Began, 80, 100, 1);
+  EXPECT_EQ(log, std::vector<std::string>{"outside began at 80"});
+}
+
 TEST_F(TouchTest, AHandlerThatRemovesTheNextCandidateIsSafe) {
   front->setTouchListener([this](const TouchEvent&) {
     back->removeSelf();

@@ -78,6 +78,8 @@ TEST_F(SceneTest, ChangesWaitForApplyAndExitComesFirst) {
 TEST_F(SceneTest, AKeptSceneIsOnlyEnteredAgainAndARemovedOneIsRebuilt) {
   scenes.gotoScene("menu");
   scenes.apply();
+  // Closed to touches on its way out, as a leaving screen closes itself.
+  scenes.find("menu")->view().childrenTouchable = false;
   scenes.gotoScene("game");
   scenes.apply();
   journal.clear();
@@ -85,6 +87,7 @@ TEST_F(SceneTest, AKeptSceneIsOnlyEnteredAgainAndARemovedOneIsRebuilt) {
   scenes.apply();
   EXPECT_EQ(journal, (std::vector<std::string>{"game.exit", "menu.enter"}));
   EXPECT_TRUE(scenes.find("menu")->view().isVisible);
+  EXPECT_TRUE(scenes.find("menu")->view().childrenTouchable) << "entered again, it takes touches again";
 
   journal.clear();
   scenes.removeAll();
