@@ -67,9 +67,9 @@ int runWidth(const TextRun& run) {
   return w;
 }
 
-// Runs as they stand from left to right: in a line whose first strong character writes from the
-// right, the stretches of each direction are laid from the right; a stretch of right-to-left runs
-// reads from the right in either.
+// Runs as they stand from left to right: in a line whose first letter writes from the right (digits
+// and neutrals decide nothing), the stretches of each direction are laid from the right; a stretch
+// of right-to-left runs reads from the right in either.
 std::vector<const TextRun*> visualOrder(const std::vector<TextRun>& runs) {
   bool lineRtl = false;
   for (const auto& run : runs) {
@@ -77,7 +77,7 @@ std::vector<const TextRun*> visualOrder(const std::vector<TextRun>& runs) {
     bool found = false;
     while (i < run.text.size() && !found) {
       const char32_t c = decodeUtf8At(run.text, i, length);
-      if (!neutral(c)) lineRtl = rightToLeft(c), found = true;
+      if (!neutral(c) && !(c >= '0' && c <= '9')) lineRtl = rightToLeft(c), found = true;
       i += length;
     }
     if (found) break;

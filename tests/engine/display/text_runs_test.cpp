@@ -110,7 +110,7 @@ TEST_F(TextRunsTest, ALineTheOwnFaceWritesIsItsOwnRenderingAndOthersAreAsWideAsM
   }
 }
 
-TEST_F(TextRunsTest, AHebrewWordStandsFromTheRight) {
+TEST_F(TextRunsTest, RightToLeftWordsAndLinesStandFromTheRight) {
   // Written right to left, "שלום" is the same glyphs as its letters reversed written left to
   // right (Hebrew letters do not join): shin at the right edge, final mem at the left.
   SDL_Surface* rtl = renderLine(dejavu, "שלום");
@@ -121,6 +121,30 @@ TEST_F(TextRunsTest, AHebrewWordStandsFromTheRight) {
   EXPECT_EQ(alphas(rtl), alphas(reversed));
   SDL_FreeSurface(rtl);
   SDL_FreeSurface(reversed);
+
+  // A line whose first letter reads from the right is laid from the right: the number after the
+  // name stands at the left edge, the one before it at the right, each still read left to right
+  // (Comfortaa writes the digits, on its own baseline).
+  struct Case {
+    const char* line;
+    const char* number;
+    bool atLeft;
+  };
+  for (const Case& c : {Case{"مريم 12", "12", true}, Case{"12 مريم", "12 ", false}}) {
+    SCOPED_TRACE(c.line);
+    SDL_Surface* line = renderLine(comfortaa, c.line);
+    SDL_Surface* number = TTF_RenderUTF8_Blended(comfortaa.own, c.number, SDL_Color{255, 255, 255, 255});
+    ASSERT_TRUE(line && number);
+    ASSERT_EQ(line->h, number->h);
+    const auto all = alphas(line);
+    const int from = c.atLeft ? 0 : line->w - number->w;
+    std::vector<Uint8> edge;
+    for (int y = 0; y < line->h; ++y)
+      for (int x = 0; x < number->w; ++x) edge.push_back(all[y * line->w + from + x]);
+    EXPECT_EQ(edge, alphas(number));
+    SDL_FreeSurface(line);
+    SDL_FreeSurface(number);
+  }
 }
 
 TEST_F(TextRunsTest, WrappingMeasuresTheFacesThatWrite) {
