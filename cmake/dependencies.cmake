@@ -20,13 +20,14 @@ quobs_pkg(vorbisenc vorbisenc)
 quobs_pkg(vorbisfile vorbisfile)
 quobs_pkg(rsvg librsvg-2.0)
 quobs_pkg(cairo cairo)
+# The window asks the X server whether a window manager does full screen.
+quobs_pkg(x11 x11)
 
 find_package(nlohmann_json 3 REQUIRED)
 add_library(deps::json ALIAS nlohmann_json::nlohmann_json)
 
 if(QUOBS_BUILD_TESTS)
   find_package(GTest REQUIRED)
-  quobs_pkg(x11 x11)
 endif()
 if(QUOBS_BUILD_BENCH)
   find_package(benchmark REQUIRED)

@@ -10,6 +10,8 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libbox2d-dev libsqlite3-dev sqlite3 libcurl4-openssl-dev nlohmann-json3-dev
   libfontconfig-dev xdg-utils
+  # the window asks the X server whether a window manager does full screen
+  libx11-dev
   # fonts the language files name, and the fallbacks of nicknames in any script: DejaVu Sans has
   # Latin, Greek, Cyrillic, Arabic and Hebrew; Noto CJK has Chinese, Japanese and Korean
   fonts-dejavu-core fonts-wqy-microhei fonts-comfortaa
@@ -26,8 +28,8 @@ packages=(
   # the validators of the .desktop entry and the AppStream metainfo
   dbus-x11 desktop-file-utils appstream
   # the window tests: real key presses and focus changes, the window's geometry, its pixels as
-  # the X server holds them
-  xdotool x11-utils libx11-dev
+  # the X server holds them (read with libx11-dev, above)
+  xdotool x11-utils
 )
 
 missing=()

@@ -1,8 +1,8 @@
 """The game in a real window under its own Xvfb, driven by `quobs --automation` on the virtual
 clock, with real key presses and focus changes sent through the X server (xdotool): the window's
-size, place and icon, the overlay alert, the auto-pause and a game played by the keyboard alone.
-Xvfb runs no window manager, which full screen and minimising need: they are not tried here (the
-unit tests send minimising as the window event itself)."""
+size, place and icon, full screen on a desktop without a window manager (Xvfb runs none), the
+overlay alert, the auto-pause and a game played by the keyboard alone. Minimising needs a window
+manager: the unit tests send it as the window event itself."""
 
 import json
 import os
@@ -103,6 +103,34 @@ class WindowTest(unittest.TestCase):
 
         self.start()
         self.assertEqual(self.geometry(), (100, 60, 450, 800))
+
+    def frame_fills_the_window(self, game, name):
+        """Whether the game draws its frame over the whole window: the X server's pixels of the
+        window are the frame the game drew, at the window's size."""
+        shot = os.path.join(self.home.name, f"{name}-shot.png")
+        seen = os.path.join(self.home.name, f"{name}-window.png")
+        game.ok(f"shot {shot}")
+        subprocess.run([os.environ["QUOBS_WINDOW_CAPTURE"], self.window_id(), seen], env=self.env, check=True)
+        out = subprocess.run([os.environ["QUOBS_FRAME_COMPARE"], shot, seen, "4", "1"], capture_output=True, text=True)
+        return out.returncode == 0 and json.loads(out.stdout)["share"] < 0.01
+
+    def test_f11_fills_the_screen_without_a_window_manager_and_a_second_f11_restores_the_window(self):
+        game = self.start()
+        game.ok("goto mainmenu")
+        game.step(1500)
+        before = self.geometry()
+        self.assertTrue(self.frame_fills_the_window(game, "windowed"))
+        self.key(game, "F11")
+        self.assertEqual(self.geometry(), (0, 0, SCREEN_W, SCREEN_H))
+        self.assertTrue(self.frame_fills_the_window(game, "full"), "the frame is drawn where the window is")
+        self.key(game, "F11")
+        self.assertEqual(self.geometry(), before)
+        self.assertTrue(self.frame_fills_the_window(game, "restored"))
+        # Ended in full screen, the place kept is the window's from before.
+        self.key(game, "F11")
+        self.assertEqual(game.quit(), 0)
+        with open(os.path.join(self.home.name, "config", "quobs", "window.json")) as f:
+            self.assertEqual(json.load(f), {"x": before[0], "y": before[1], "width": before[2], "height": before[3]})
 
     def test_escape_opens_the_exit_alert_in_the_window_and_enter_answers_it(self):
         game = self.start()

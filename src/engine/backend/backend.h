@@ -46,7 +46,8 @@ struct WindowSetup {
 
 /// A resizable window with an accelerated renderer (software when none). open(w, h) takes w x h as
 /// the content's shape: the window is as large as that shape allows on the display, or where the
-/// player left it. F11 toggles full screen.
+/// player left it. F11 toggles full screen: the window manager's, or, on a desktop without one that
+/// does it, the window's own (borderless over its display, then back to its size and place).
 std::unique_ptr<Backend> makeWindowBackend(WindowSetup setup);
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 
 #include "engine/app/app.h"
 #include "engine/backend/backend.h"
+#include "engine/backend/sdl/full_screen_support.h"
 #include "engine/backend/window_placement.h"
 #include "engine/core/log.h"
 #include "engine/display/text_field.h"
@@ -310,7 +311,28 @@ class WindowBackend : public Backend {
   }
 
   void toggleFullscreen() {
+    if (ownFullScreen_) {
+      // Back to the size and place it had before.
+      ownFullScreen_ = false;
+      SDL_SetWindowBordered(window_, SDL_TRUE);
+      apply(windowed_);
+      return;
+    }
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!full && !desktopDoesFullScreen(window_)) {
+      // No window manager to ask: the window itself covers its display, without borders.
+      noteWindowedPlace();
+      SDL_Rect r;
+      if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &r) != 0) {
+        logLine(std::string("full screen failed: ") + SDL_GetError());
+        return;
+      }
+      ownFullScreen_ = true;
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, r.x, r.y);
+      SDL_SetWindowSize(window_, r.w, r.h);
+      return;
+    }
     if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
       logLine(std::string("full screen failed: ") + SDL_GetError());
   }
@@ -318,7 +340,8 @@ class WindowBackend : public Backend {
   // The place to remember is the plain window's: not full screen, minimised or maximised.
   void noteWindowedPlace() {
     const Uint32 f = SDL_GetWindowFlags(window_);
-    if (f & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))
+    if (ownFullScreen_ ||
+        (f & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)))
       return;
     SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
     SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
@@ -332,6 +355,8 @@ class WindowBackend : public Backend {
 
   WindowSetup setup_;
   WindowRect windowed_;
+  // Full screen done by the window itself, where the desktop has no window manager to do it.
+  bool ownFullScreen_ = false;
   bool minimised_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
