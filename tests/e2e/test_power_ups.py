@@ -180,9 +180,14 @@ class StoreTest(unittest.TestCase):
             self.assertEqual(text_of(game, "buy atomize count"), "5")
             self.assertEqual(text_of(game, "quobs"), "100 QUOBS")
             self.assertEqual(events(game), ["COMPRA ATOMIZE desde el GAME"])
-            # One quob short: the two sounds only.
+            # One quob short: the two sounds, and the counter shakes.
+            counter_x = game.find("quobs body")[0]["x"]
             game.tap(tab["bounds"][2] - 20, tab["y"])
             self.assertEqual(effects(game)[-2:], ["comprarMagias2", "buttonFX"])
+            game.step(100)
+            self.assertNotEqual(game.find("quobs body")[0]["x"], counter_x, "the counter shakes")
+            game.step(500)
+            self.assertEqual(game.find("quobs body")[0]["x"], counter_x)
             self.assertEqual(text_of(game, "buy atomize count"), "5")
             resume = game.find("resume")[0]
             game.tap(resume["bounds"][2] - 10, resume["y"])

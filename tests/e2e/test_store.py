@@ -145,8 +145,14 @@ class ShopTest(unittest.TestCase):
             self.assertGreater(one(game, "hub record")["x"], W, "the score circle is pushed aside")
             for tab in ("shop tab atomize", "shop tab mixed", "shop tab clone"):
                 self.assertEqual(one(game, tab)["alpha"], 1, tab)
+            counter_x = one(game, "quobs body")["x"]
             for _ in range(3):
                 tap(game, "shop tab atomize")
+            # The refusal is seen as well as heard: the counter shakes, then rests where it was.
+            game.step(100)
+            self.assertNotEqual(one(game, "quobs body")["x"], counter_x, "the counter shakes")
+            game.step(500)
+            self.assertEqual(one(game, "quobs body")["x"], counter_x)
             self.assertEqual(text_of(game, "shop atomize count"), "12")
             self.assertEqual(text_of(game, "quobs"), "100 QUOBS")
             self.assertEqual(events(game), ["COMPRA ATOMIZE desde la STORE"] * 2)

@@ -19,6 +19,13 @@ class Xvfb:
                 raise RuntimeError(f"Xvfb did not start on {self.display}")
             time.sleep(0.05)
 
+    def game_env(self, config_home, **extra):
+        """The environment of a game in a window on this server: none of the caller's session bus,
+        no sound device, a config directory of its own; extra variables on top."""
+        env = {k: v for k, v in os.environ.items() if not k.startswith("DBUS_")}
+        env.update(DISPLAY=self.display, SDL_AUDIODRIVER="dummy", XDG_CONFIG_HOME=config_home, **extra)
+        return env
+
     def stop(self):
         if self.process.poll() is None:
             self.process.terminate()

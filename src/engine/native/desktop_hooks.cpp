@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/native/native_ui.h"
@@ -42,10 +44,13 @@ int showMessageBox(SDL_Window* window, const Alert& alert) {
   return pressed < 0 ? 0 : pressed;
 }
 
-// A helper program started for the player (a mail composer, a browser).
+// A helper program started for the player (a mail composer, a browser), and who waits to hear
+// whether it took its request.
 struct Helper {
   pid_t pid;
   std::string command;
+  std::chrono::steady_clock::time_point started;
+  OnHandover settled;
 };
 
 std::string joined(const std::vector<std::string>& argv) {
@@ -56,26 +61,38 @@ std::string joined(const std::vector<std::string>& argv) {
 
 // Our own helpers only: other parts of the program may have children of their own. A helper that
 // fails (xdg-email with no mail program set up, say) is said in the log with its whole command, so
-// what it was given (the attached file) can be found.
-void reap(std::vector<Helper>& children, const std::function<void(std::string_view)>& log) {
-  std::erase_if(children, [&log](const Helper& h) {
+// what it was given (the attached file) can be found. Who waits for a helper's verdict is told
+// after the list is settled, so what they do may start another helper.
+void reap(std::vector<Helper>& children, const std::function<void(std::string_view)>& log, int handoverMs) {
+  std::vector<std::pair<OnHandover, bool>> verdicts;
+  const auto now = std::chrono::steady_clock::now();
+  std::erase_if(children, [&log, &verdicts, now, handoverMs](Helper& h) {
     int status = 0;
-    if (::waitpid(h.pid, &status, WNOHANG) == 0) return false;
+    if (::waitpid(h.pid, &status, WNOHANG) == 0) {
+      if (h.settled && now - h.started >= std::chrono::milliseconds(handoverMs))
+        verdicts.emplace_back(std::exchange(h.settled, nullptr), true);
+      return false;
+    }
+    const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
       log("native: " + h.command + " failed with status " + std::to_string(WEXITSTATUS(status)));
     } else if (WIFSIGNALED(status)) {
       log("native: " + h.command + " ended by signal " + std::to_string(WTERMSIG(status)));
     }
+    if (h.settled) verdicts.emplace_back(std::move(h.settled), ok);
     return true;
   });
+  for (auto& [settled, ok] : verdicts) settled(ok);
 }
 
 // At the end of the program: helpers get a moment to finish (a browser opener hands over and ends),
 // then are ended, so none is left running or unreaped behind the game.
 void finish(std::vector<Helper>& children, const std::function<void(std::string_view)>& log) {
   constexpr int kGraceSteps = 50, kStepMicros = 20000;  // one second in all, then again after SIGTERM
+  // Who waited for a verdict may be gone already; nobody is told any more.
+  for (Helper& h : children) h.settled = nullptr;
   for (int i = 0; i < kGraceSteps && !children.empty(); ++i) {
-    reap(children, log);
+    reap(children, log, 0);
     if (!children.empty()) ::usleep(kStepMicros);
   }
   for (const auto& h : children) {
@@ -83,7 +100,7 @@ void finish(std::vector<Helper>& children, const std::function<void(std::string_
     ::kill(h.pid, SIGTERM);
   }
   for (int i = 0; i < kGraceSteps && !children.empty(); ++i) {
-    reap(children, log);
+    reap(children, log, 0);
     if (!children.empty()) ::usleep(kStepMicros);
   }
   for (const auto& h : children) {
@@ -93,22 +110,22 @@ void finish(std::vector<Helper>& children, const std::function<void(std::string_
   children.clear();
 }
 
-bool launch(std::vector<Helper>& children, const std::vector<std::string>& argv,
-            const std::function<void(std::string_view)>& log) {
-  reap(children, log);
+bool launch(std::vector<Helper>& children, const std::vector<std::string>& argv, OnHandover settled,
+            const std::function<void(std::string_view)>& log, int handoverMs) {
+  reap(children, log, handoverMs);
   if (argv.empty()) return false;
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   pid_t pid = 0;
   if (::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
-  children.push_back({pid, joined(argv)});
+  children.push_back({pid, joined(argv), std::chrono::steady_clock::now(), std::move(settled)});
   return true;
 }
 
 }  // namespace
 
-NativeHooks desktopNativeHooks(void* window, std::function<void(std::string_view)> log) {
+NativeHooks desktopNativeHooks(void* window, std::function<void(std::string_view)> log, int handoverMs) {
   if (!log) {
     log = [](std::string_view line) { std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data()); };
   }
@@ -116,8 +133,10 @@ NativeHooks desktopNativeHooks(void* window, std::function<void(std::string_view
   auto* sdlWindow = static_cast<SDL_Window*>(window);
   hooks.showAlert = [sdlWindow](const Alert& alert) { return showMessageBox(sdlWindow, alert); };
   auto children = std::make_shared<std::vector<Helper>>();
-  hooks.launch = [children, log](const std::vector<std::string>& argv) { return launch(*children, argv, log); };
-  hooks.poll = [children, log] { reap(*children, log); };
+  hooks.launch = [children, log, handoverMs](const std::vector<std::string>& argv, OnHandover settled) {
+    return launch(*children, argv, std::move(settled), log, handoverMs);
+  };
+  hooks.poll = [children, log, handoverMs] { reap(*children, log, handoverMs); };
   hooks.shutdown = [children, log] { finish(*children, log); };
   return hooks;
 }

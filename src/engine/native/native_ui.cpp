@@ -60,6 +60,11 @@ bool NativeUi::showAlert(const Owner& owner, Alert alert, std::function<void(int
   return true;
 }
 
+bool NativeUi::showAlert(Alert alert) {
+  static const Owner nobody;
+  return showAlert(nobody, std::move(alert), {});
+}
+
 bool NativeUi::answerAlert(int button) {
   if (!pending_ || button < 0 || button > static_cast<int>(pending_->buttons.size())) return false;
   // Cleared before the callback, so the answer may open the next alert.
@@ -70,24 +75,41 @@ bool NativeUi::answerAlert(int button) {
   return true;
 }
 
-bool NativeUi::openUrl(const std::string& url) {
+bool NativeUi::handOver(const std::string& kind, const std::string& detail, const std::vector<std::string>& argv,
+                        OnHandover done) {
+  const std::string what = kind == "mail" ? "mail composer " + detail : "open " + detail;
+  if (!hooks_.launch) {
+    say("native: " + what);
+    record(kind, detail, true);
+    if (done) done(true);
+    return true;
+  }
+  const bool started = hooks_.launch(argv, [this, what, done](bool tookIt) {
+    if (!tookIt) say("native: " + what + ": no program took it");
+    if (done) done(tookIt);
+  });
+  say("native: " + what + (started ? "" : " failed: " + argv.front() + " could not be started"));
+  record(kind, detail, started);
+  if (!started && done) done(false);
+  return started;
+}
+
+bool NativeUi::openUrl(const std::string& url, OnHandover done) {
   if (!safeAddress(url)) {
     say("native: refused to open address \"" + url + "\"");
     record("openURL", url, false);
+    if (done) done(false);
     return false;
   }
-  bool ok = true;
-  if (hooks_.launch) ok = hooks_.launch({"xdg-open", url});
-  say("native: open " + url + (ok ? "" : " failed"));
-  record("openURL", url, ok);
-  return ok;
+  return handOver("openURL", url, {"xdg-open", url}, std::move(done));
 }
 
-bool NativeUi::showMailComposer(const MailRequest& mail) {
+bool NativeUi::showMailComposer(const MailRequest& mail, OnHandover done) {
   std::vector<std::string> argv{"xdg-email", "--utf8"};
   if (hasControl(mail.subject) || hasControl(mail.body)) {
     say("native: mail refused: control characters in subject or body");
     record("mail", mail.subject, false);
+    if (done) done(false);
     return false;
   }
   if (!mail.subject.empty()) argv.insert(argv.end(), {"--subject", mail.subject});
@@ -111,11 +133,7 @@ bool NativeUi::showMailComposer(const MailRequest& mail) {
     argv.push_back(to);
     detail += " to=" + to;
   }
-  bool ok = true;
-  if (hooks_.launch) ok = hooks_.launch(argv);
-  say("native: mail composer " + detail + (ok ? "" : " failed"));
-  record("mail", detail, ok);
-  return ok;
+  return handOver("mail", detail, argv, std::move(done));
 }
 
 bool NativeUi::canShowSocial(std::string_view) const { return false; }

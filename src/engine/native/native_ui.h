@@ -41,12 +41,23 @@ struct NativeAction {
   bool accepted = false;
 };
 
+/// Told once what became of a request handed to a helper program: true when a program took it (it
+/// ended well, or still runs after kHandoverMs), false when none could (it could not be started,
+/// was refused, or failed before that).
+using OnHandover = std::function<void(bool started)>;
+
+/// How long a helper that still runs must have run to count as having taken its request: a mail
+/// program or browser stays open, one that cannot do the job ends within this.
+inline constexpr int kHandoverMs = 3000;
+
 /// What the desktop does for us; empty members mean "not available" (headless).
 struct NativeHooks {
   /// Shows an alert and waits for the answer: 1-based button, or 0 when closed without one.
   std::function<int(const Alert&)> showAlert;
-  /// Starts a program with its arguments (argv[0] looked up in PATH), never through a shell.
-  std::function<bool(const std::vector<std::string>& argv)> launch;
+  /// Starts a program with its arguments (argv[0] looked up in PATH), never through a shell; false
+  /// when it cannot be started. Otherwise `settled` (may be empty) is told later, from poll(), what
+  /// became of it; it is dropped unrun when the helper is still unsettled at shutdown.
+  std::function<bool(const std::vector<std::string>& argv, OnHandover settled)> launch;
   /// Runs from every pump() (the desktop hooks reap their finished helper programs there).
   std::function<void()> poll;
   /// Runs once as the native layer goes (the desktop hooks wait for, then end, helpers still running).
@@ -55,8 +66,11 @@ struct NativeHooks {
 
 /// Desktop hooks: SDL message boxes over `window` (an SDL_Window*, may be null) and programs
 /// started with posix_spawnp (xdg-open, xdg-email); finished helpers are reaped by pump(), and one
-/// that failed gets a line in `log` (stderr when empty) with its whole command.
-NativeHooks desktopNativeHooks(void* window, std::function<void(std::string_view)> log = {});
+/// that failed gets a line in `log` (stderr when empty) with its whole command. A helper settles
+/// as started when it exits with 0 or has run handoverMs, as not started when it ends otherwise
+/// before that.
+NativeHooks desktopNativeHooks(void* window, std::function<void(std::string_view)> log = {},
+                               int handoverMs = kHandoverMs);
 
 /// The native layer; one per app.
 class NativeUi {
@@ -70,6 +84,8 @@ class NativeUi {
   /// Queues an alert for owner; `onAnswer` gets the 1-based button (0 = dismissed), only while owner
   /// lives. Only one alert is pending at a time: while one is, another is refused (false) and logged.
   bool showAlert(const Owner& owner, Alert alert, std::function<void(int button)> onAnswer);
+  /// Queues an alert that only informs: any answer just closes it. Refused like the other.
+  bool showAlert(Alert alert);
   /// The alert waiting for an answer, if any.
   const std::optional<Alert>& pendingAlert() const { return pending_; }
   /// Counts the alerts shown so far: tells the next alert from an answered one with the same texts.
@@ -82,10 +98,12 @@ class NativeUi {
   bool answerAlert(int button);
 
   /// Opens an http, https or mailto address with the desktop's handler. Other schemes, spaces
-  /// and control characters are refused (false) and logged.
-  bool openUrl(const std::string& url);
-  /// Opens the desktop's mail composer (xdg-email). Always available on desktop.
-  bool showMailComposer(const MailRequest& mail);
+  /// and control characters are refused (false) and logged. `done` is told once what became of it:
+  /// at once when it was refused or could not be started (false) or, headless, would have been
+  /// handed over (true); else from a later pump().
+  bool openUrl(const std::string& url, OnHandover done = {});
+  /// Opens the desktop's mail composer (xdg-email), telling `done` as openUrl does.
+  bool showMailComposer(const MailRequest& mail, OnHandover done = {});
   /// Whether a composer of `service` ("facebook", "twitter", "sinaWeibo") can be shown: never on
   /// desktop.
   bool canShowSocial(std::string_view service) const;
@@ -113,6 +131,9 @@ class NativeUi {
 
  private:
   void record(std::string kind, std::string detail, bool accepted);
+  // Hands argv to the launch hook; the request is recorded as kind and detail.
+  bool handOver(const std::string& kind, const std::string& detail, const std::vector<std::string>& argv,
+                OnHandover done);
   void say(std::string_view line) const;
 
   NativeHooks hooks_;

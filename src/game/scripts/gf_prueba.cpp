@@ -1,5 +1,10 @@
 #include "game/scripts/gf_prueba.h"
 
+#include <vector>
+
+#include "engine/anim/motion.h"
+#include "engine/anim/tween.h"
+
 namespace quobs {
 
 namespace {
@@ -8,6 +13,10 @@ constexpr double kTextSize = 30;
 constexpr double kPillPadW = 50;
 constexpr double kPillPadH = 8;
 constexpr double kPillAlpha = 0.9;
+constexpr engine::Color kTextColour{0, 0, 0, 1};
+constexpr engine::Color kRefusedColour{0.86f, 0.1f, 0.1f, 1};
+// The shake: out to each side and back, smaller each time, in equal steps.
+constexpr double kShakeOffsets[] = {8, -8, 6, -6, 3, -3, 0};
 
 }  // namespace
 
@@ -15,17 +24,30 @@ std::string quobsText(std::int64_t n) { return std::to_string(n) + " QUOBS"; }
 
 QuobsTotales::QuobsTotales(engine::Group& parent, const std::string& font, std::int64_t total) {
   group_ = engine::Group::create(&parent);
-  text_ = engine::make<engine::Text>(*group_, quobsText(total), 0, 0, font, kTextSize);
-  text_->setFillColor(0, 0, 0);
+  body_ = engine::Group::create(group_.get());
+  body_->id = "quobs body";
+  text_ = engine::make<engine::Text>(*body_, quobsText(total), 0, 0, font, kTextSize);
+  text_->setFillColor(kTextColour);
   text_->id = "quobs";
   // The pill goes behind the text, sized from the text as measured now and never again.
   const double h = text_->height() + kPillPadH;
   pill_ = std::make_shared<engine::RoundedRect>(0, 0, text_->width() + kPillPadW, h, h / 2);
   pill_->alpha = kPillAlpha;
-  group_->insert(0, pill_);
+  body_->insert(0, pill_);
 }
 
 void QuobsTotales::setQuobsTotalesText(std::int64_t n) { text_->setText(quobsText(n)); }
+
+void QuobsTotales::refuse(engine::TweenManager& tweens) {
+  if (shake_) tweens.cancel(shake_);
+  body_->x = 0;
+  text_->setFillColor(kRefusedColour);
+  std::vector<engine::Motion> steps;
+  const double step = kRefusalMs / std::size(kShakeOffsets);
+  for (double offset : kShakeOffsets) steps.push_back(engine::tween(body_, {.time = step, .x = offset}));
+  steps.push_back(engine::call([text = text_] { text->setFillColor(kTextColour); }));
+  shake_ = tweens.run(*body_, engine::sequence(std::move(steps)));
+}
 
 void QuobsTotales::fitWidth(double maxWidth) {
   const double scale = pill_->width() > maxWidth ? maxWidth / pill_->width() : 1.0;

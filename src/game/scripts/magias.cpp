@@ -241,6 +241,7 @@ void Magias::buyUpgrade() {
   const UpgradePurchase purchase = storeUpgrade(services_.database, modo_);
   if (!purchase.bought()) {
     services_.sounds.playButtonFX();
+    if (purchase.refusal == UpgradeRefusal::shortage) counter_.refuse(services_.app.tweens());
     return;
   }
   for (const std::string& event : purchase.events) services_.app.analytics().logEvent(event);
@@ -255,6 +256,7 @@ void Magias::buyPowerUps(int row) {
       storePowerUpPurchase(services_.database, slot, purchaseEvent(powerUpName(slot, modo_), Shop::store));
   if (!purchase.bought) {
     services_.sounds.playButtonFX();
+    counter_.refuse(services_.app.tweens());
     return;
   }
   for (const std::string& event : purchase.events) services_.app.analytics().logEvent(event);

@@ -2,7 +2,9 @@
 
 #include "engine/analytics/analytics.h"
 #include "engine/app/app.h"
+#include "engine/native/native_ui.h"
 #include "engine/display/shapes.h"
+#include "game/handover.h"
 #include "game/palette.h"
 #include "game/scripts/data/database.h"
 #include "game/scripts/utiles/lenguage.h"
@@ -97,7 +99,17 @@ void ShareScreen::play(const engine::Motion& motion, engine::RunParams params) {
 }
 
 void ShareScreen::prepareSharePanel(const std::string& message, const std::string& imageFile) {
-  sharePanel_ = newSharingPanel(app(), view(), {message, imageFile, settings().webUrl});
+  SharingOptions options{message, imageFile, settings().webUrl, [reward = shareReward_] {
+                           if (*reward) (*reward)();
+                         }};
+  sharePanel_ = newSharingPanel(app(), view(), options, Handover{app().native(), lenguage()});
+}
+
+void ShareScreen::share(ShareAction action, std::function<void()> reward) {
+  *shareReward_ = reward;
+  action.webUrl = settings().webUrl;
+  action.onShared = std::move(reward);
+  runShare(app(), view(), sharePanel(), action, Handover{app().native(), lenguage()});
 }
 
 ShareImageTexts ShareScreen::imageTexts(std::string title) const {
@@ -107,26 +119,26 @@ ShareImageTexts ShareScreen::imageTexts(std::string title) const {
 
 void ShareScreen::shareLogro(const Archivement& logro) {
   app().analytics().logEvent("COMPARTE LOGRO: " + logro.name);
-  if (database().getGlobal().compartir_logro.value_or(0) == 0) database().setCompartirLogro(1);
   ShareAction action;
   action.fileName = "logro.jpg";
   action.body = text("share", "logro");
-  action.webUrl = settings().webUrl;
   const ShareImageTexts texts = imageTexts(logro.name);
   action.compose = [logro, texts](engine::Group& parent) { return composeLogroImage(parent, logro, texts); };
-  runShare(app(), view(), sharePanel(), action);
+  share(std::move(action), [&db = database()] {
+    if (db.getGlobal().compartir_logro.value_or(0) == 0) db.setCompartirLogro(1);
+  });
 }
 
 void ShareScreen::shareRecord(long long value) {
   app().analytics().logEvent("COMPARTE RECORD");
-  if (database().getGlobal().compartir_record.value_or(0) == 0) database().setCompartirRecord(1);
   ShareAction action;
   action.fileName = "record.jpg";
   action.body = text("share", "record1");
-  action.webUrl = settings().webUrl;
   const ShareImageTexts texts = imageTexts(text("store", "record"));
   action.compose = [value, texts](engine::Group& parent) { return composeRecordImage(parent, value, texts); };
-  runShare(app(), view(), sharePanel(), action);
+  share(std::move(action), [&db = database()] {
+    if (db.getGlobal().compartir_record.value_or(0) == 0) db.setCompartirRecord(1);
+  });
 }
 
 }  // namespace quobs

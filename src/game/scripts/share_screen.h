@@ -50,9 +50,11 @@ class ShareScreen : public Screen {
 
   /// Builds the hidden share pop-up for message and the image file name ("logro.jpg", "record.jpg").
   void prepareSharePanel(const std::string& message, const std::string& imageFile);
-  /// The share of an achievement: its event, the `compartir_logro` flag, then the share action.
+  /// The share of an achievement: its event, then the share action; the `compartir_logro` flag
+  /// (the share's reward) is set once a program took the share.
   void shareLogro(const Archivement& logro);
-  /// The share of a record value: its event, the `compartir_record` flag, then the share action.
+  /// The share of a record value: its event, then the share action; the `compartir_record` flag
+  /// is set once a program took the share.
   void shareRecord(long long value);
 
   /// The share pop-up, null until prepared.
@@ -61,7 +63,13 @@ class ShareScreen : public Screen {
  private:
   /// The language's fonts, quotation marks and badge words around title.
   ShareImageTexts imageTexts(std::string title) const;
+  // Sets the flag for a started share, once, and runs the share action with it.
+  void share(ShareAction action, std::function<void()> reward);
+
   std::unique_ptr<SlidePanel> sharePanel_;
+  // The reward of the share under way. The pop-up's rows hold it too: a program may take the share
+  // after the screen is gone, and the reward is still paid.
+  std::shared_ptr<std::function<void()>> shareReward_ = std::make_shared<std::function<void()>>();
 };
 
 }  // namespace quobs

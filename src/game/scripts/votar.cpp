@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/device/device.h"
 #include "engine/files/paths.h"
+#include "game/handover.h"
 #include "game/palette.h"
 #include "game/scene_context.h"
 #include "game/scene_names.h"
@@ -55,7 +56,8 @@ void Votar::create() {
       pill.label->xScale = pill.label->yScale = 0.8;
     }
     pressButton(*pill.group, [this, action = b.action] {
-      runVotarAction(action, app().native(), settings(), app().device().model(), app().files().resourceDir());
+      runVotarAction(action, app().native(), Handover{app().native(), lenguage()}, settings(), app().device().model(),
+                     app().files().resourceDir());
     });
   }
   exit_ = exitPill([this] { leave(); });

@@ -1,6 +1,7 @@
 #include "game/scripts/votar_pages.h"
 
 #include "engine/native/native_ui.h"
+#include "game/handover.h"
 #include "game/settings.h"
 
 namespace quobs {
@@ -20,18 +21,18 @@ const VotarPage kRed{{"texto9", "texto10", "texto11", "texto12"}, 13, {{"btn6", 
 // The stores the Android rate pop-up may send the player to.
 const std::vector<std::string> kAndroidStores{"google", "samsung", "amazon", "nook"};
 
-void share(std::string_view service, engine::NativeUi& native, const Settings& settings, std::string_view model,
+void share(const std::string& service, const Handover& handover, const Settings& settings, std::string_view model,
            const std::filesystem::path& resourceDir) {
   const std::string message = " - " + settings.webUrl;
   const std::string picture = (resourceDir / kFeedbackPicture).string();
   if (isIosModel(model)) {
-    native.showSocialComposer(service, message, picture);
+    handover.social(service, message, picture);
     return;
   }
   engine::MailRequest mail;
   mail.body = message;
   mail.attachments = {picture};
-  native.showMailComposer(mail);
+  handover.mail(mail);
 }
 
 }  // namespace
@@ -47,29 +48,29 @@ const VotarPage& votarPage(int color) {
   }
 }
 
-void runVotarAction(VotarAction action, engine::NativeUi& native, const Settings& settings, std::string_view model,
-                    const std::filesystem::path& resourceDir) {
+void runVotarAction(VotarAction action, engine::NativeUi& native, const Handover& handover, const Settings& settings,
+                    std::string_view model, const std::filesystem::path& resourceDir) {
   switch (action) {
     case VotarAction::rate:
       if (!native.showRatePopup(settings.storeIdIos, settings.storeIdAndroid, kAndroidStores)) {
-        native.openUrl(settings.storePageUrl);
+        handover.openUrl(settings.storePageUrl);
       }
       break;
     case VotarAction::shareTwitter:
-      share("twitter", native, settings, model, resourceDir);
+      share("twitter", handover, settings, model, resourceDir);
       break;
     case VotarAction::shareFacebook:
-      share("facebook", native, settings, model, resourceDir);
+      share("facebook", handover, settings, model, resourceDir);
       break;
     case VotarAction::mailSupport: {
       engine::MailRequest mail;
       mail.to = {settings.supportEmail};
       mail.subject = "Tip for Quobs";
-      native.showMailComposer(mail);
+      handover.mail(mail);
       break;
     }
     case VotarAction::faq:
-      native.openUrl(settings.webUrl + "/faq");
+      handover.openUrl(settings.webUrl + "/faq");
       break;
   }
 }

@@ -14,6 +14,7 @@ class NativeUi;
 
 namespace quobs {
 
+class Handover;
 struct Settings;
 
 /// What a button of a page does.
@@ -44,11 +45,11 @@ const VotarPage& votarPage(int color);
 /// The picture the shares carry, under the resources.
 inline constexpr const char* kFeedbackPicture = "images/menu/feedbackicon.jpg";
 
-/// Carries out action through native for a device of model: the rate pop-up (or, where there is
+/// Carries out action through handover for a device of model: the rate pop-up (or, where there is
 /// none, the store page in the browser), the social composer on "iP" devices or else the mail
-/// composer with the picture attached, the support mail, the FAQ page. Every address comes from
-/// settings; the picture is looked up under resourceDir.
-void runVotarAction(VotarAction action, engine::NativeUi& native, const Settings& settings,
+/// composer with the picture attached, the support mail, the FAQ page; the player is told when no
+/// program takes one. Every address comes from settings; the picture is looked up under resourceDir.
+void runVotarAction(VotarAction action, engine::NativeUi& native, const Handover& handover, const Settings& settings,
                     std::string_view model, const std::filesystem::path& resourceDir);
 
 }  // namespace quobs

@@ -20,9 +20,9 @@ namespace {
 TEST(DesktopHooks, AtTheEndHelpersAreWaitedForThenEndedAndNoneIsLeft) {
   std::vector<std::string> log;
   NativeHooks hooks = desktopNativeHooks(nullptr, [&](std::string_view line) { log.emplace_back(line); });
-  ASSERT_TRUE(hooks.launch({"sleep", "30"}));
-  ASSERT_TRUE(hooks.launch({"sh", "-c", "sleep 0.2"}));
-  ASSERT_TRUE(hooks.launch({"sh", "-c", "exit 3"}));
+  ASSERT_TRUE(hooks.launch({"sleep", "30"}, {}));
+  ASSERT_TRUE(hooks.launch({"sh", "-c", "sleep 0.2"}, {}));
+  ASSERT_TRUE(hooks.launch({"sh", "-c", "exit 3"}, {}));
   const auto begin = std::chrono::steady_clock::now();
   hooks.shutdown();
   EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));

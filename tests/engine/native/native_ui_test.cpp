@@ -6,6 +6,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "engine/native/native_ui.h"
@@ -95,13 +98,15 @@ class NativeLaunch : public ::testing::Test {
  protected:
   NativeLaunch() {
     NativeHooks hooks;
-    hooks.launch = [this](const std::vector<std::string>& argv) {
+    hooks.launch = [this](const std::vector<std::string>& argv, OnHandover settled) {
       launched_.push_back(argv);
+      settled_.push_back(std::move(settled));
       return true;
     };
     ui_ = std::make_unique<NativeUi>(hooks, [](std::string_view) {});
   }
   std::vector<std::vector<std::string>> launched_;
+  std::vector<OnHandover> settled_;
   std::unique_ptr<NativeUi> ui_;
 };
 
@@ -157,21 +162,49 @@ TEST_F(NativeLaunch, DesktopHasNoSocialMessageOrRateComposers) {
   EXPECT_TRUE(ui_->exitRequested());
 }
 
-// The desktop's own hooks start real programs: one that cannot start is refused at once, one that
-// fails says so in the log with its whole command once it is reaped.
-TEST(DesktopHooks, AHelperThatFailsIsLoggedWithItsCommand) {
+// A request refused before any program starts is told so at once; one handed over hears the
+// helper's verdict when it comes, once.
+TEST_F(NativeLaunch, EachRequestIsToldOnceWhetherAProgramTookIt) {
+  std::vector<bool> told;
+  const auto tell = [&told](bool started) { told.push_back(started); };
+  EXPECT_FALSE(ui_->openUrl("file:///etc/passwd", tell));
+  EXPECT_EQ(told, (std::vector<bool>{false}));
+  ASSERT_TRUE(ui_->openUrl("https://quobs.games/faq", tell));
+  ASSERT_TRUE(ui_->showMailComposer({{}, "", "hello", {}}, tell));
+  EXPECT_EQ(told.size(), 1u) << "a helper's verdict comes later";
+  settled_.at(0)(true);
+  settled_.at(1)(false);
+  EXPECT_EQ(told, (std::vector<bool>{false, true, false}));
+
+  // Headless nothing is started: a request counts as handed over.
+  NativeUi headless({}, [](std::string_view) {});
+  ASSERT_TRUE(headless.showMailComposer({{}, "", "hello", {}}, tell));
+  EXPECT_EQ(told.back(), true);
+}
+
+// The desktop's own hooks start real programs: one that cannot start is refused at once; one that
+// fails says so in the log with its whole command once it is reaped, and is told as not started;
+// one that ends well, or still runs after the hand-over time, as started.
+TEST(DesktopHooks, AHelperThatFailsIsLoggedAndToldAsNotStarted) {
   std::vector<std::string> lines;
-  NativeHooks hooks = desktopNativeHooks(nullptr, [&lines](std::string_view line) { lines.emplace_back(line); });
-  EXPECT_FALSE(hooks.launch({"quobs-no-such-helper", "--attach", "/tmp/logro.jpg"}));
-  ASSERT_TRUE(hooks.launch({"false", "--attach", "/tmp/logro.jpg"}));
-  ASSERT_TRUE(hooks.launch({"true"}));
-  for (int i = 0; i < 200 && lines.empty(); ++i) {
+  constexpr int kHandover = 300;
+  NativeHooks hooks =
+      desktopNativeHooks(nullptr, [&lines](std::string_view line) { lines.emplace_back(line); }, kHandover);
+  std::map<std::string, bool> told;
+  const auto tell = [&told](std::string name) { return [&told, name](bool started) { told[name] = started; }; };
+  EXPECT_FALSE(hooks.launch({"quobs-no-such-helper", "--attach", "/tmp/logro.jpg"}, tell("missing")));
+  ASSERT_TRUE(hooks.launch({"false", "--attach", "/tmp/logro.jpg"}, tell("false")));
+  ASSERT_TRUE(hooks.launch({"true"}, tell("true")));
+  ASSERT_TRUE(hooks.launch({"sleep", "30"}, tell("stays open")));
+  const auto begin = std::chrono::steady_clock::now();
+  while (told.size() < 3 && std::chrono::steady_clock::now() - begin < std::chrono::seconds(10)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     hooks.poll();
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  hooks.poll();
+  EXPECT_EQ(told, (std::map<std::string, bool>{{"false", false}, {"true", true}, {"stays open", true}}));
+  EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(kHandover));
   EXPECT_EQ(lines, (std::vector<std::string>{"native: false --attach /tmp/logro.jpg failed with status 1"}));
+  hooks.shutdown();
 }
 
 }  // namespace

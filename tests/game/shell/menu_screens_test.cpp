@@ -12,8 +12,10 @@
 #include "engine/native/native_ui.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/scene.h"
+#include "game/handover.h"
 #include "game/scripts/info.h"
 #include "game/scripts/settings.h"
+#include "game/scripts/utiles/lenguage.h"
 #include "game/scripts/votar_pages.h"
 #include "screen_rig.h"
 
@@ -77,7 +79,8 @@ TEST(VotarAction, AsksThePlatformWithTheBuildAddresses) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.model);
     engine::NativeUi native({}, [](std::string_view) {});
-    runVotarAction(c.action, native, settings, c.model, QUOBS_RESOURCE_DIR);
+    const Lenguage lenguage(QUOBS_RESOURCE_DIR);
+    runVotarAction(c.action, native, Handover{native, lenguage}, settings, c.model, QUOBS_RESOURCE_DIR);
     std::vector<Asked> asked;
     for (const auto& a : native.actions()) asked.push_back({a.kind, a.detail});
     EXPECT_EQ(asked, c.asked);

@@ -90,6 +90,7 @@ void BuyButton::buy() {
       storePowerUpPurchase(services_.database, options_.slot, purchaseEvent(options_.special, Shop::game));
   if (!purchase.bought) {
     services_.sounds.playButtonFX();
+    counter_.refuse(services_.app.tweens());
     return;
   }
   // Logged once stored, so no event tells of a purchase that was not kept.

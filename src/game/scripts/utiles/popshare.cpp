@@ -11,6 +11,7 @@
 #include "engine/files/paths.h"
 #include "engine/native/native_ui.h"
 #include "game/display_fonts.h"
+#include "game/handover.h"
 #include "game/press_button.h"
 #include "game/screen.h"
 #include "game/settings.h"
@@ -94,7 +95,8 @@ std::unique_ptr<SlidePanel> newPanel(engine::App& app, engine::Group& parent, Pa
   return std::make_unique<SlidePanel>(app, parent, std::move(options));
 }
 
-std::unique_ptr<SlidePanel> newSharingPanel(engine::App& app, engine::Group& parent, const SharingOptions& options) {
+std::unique_ptr<SlidePanel> newSharingPanel(engine::App& app, engine::Group& parent, const SharingOptions& options,
+                                            const Handover& handover) {
   PanelOptions layout;
   layout.location = "bottom";
   layout.height = kSharingHeight;
@@ -106,24 +108,10 @@ std::unique_ptr<SlidePanel> newSharingPanel(engine::App& app, engine::Group& par
 
   const std::string message = options.mensajeShare + " - " + options.webUrl;
   const std::string image = (app.files().documentsDir() / options.imagenShare).string();
-  engine::NativeUi& native = app.native();
-  // A service the platform cannot show gets the alert, and the player stays on the pop-up.
-  // The rows live in the panel's group, so the group outlives every action they run.
-  engine::Group* owner = &group;
-  const auto social = [&native, owner, message](std::string service, std::string imagePath) {
-    return [&native, owner, message, service, imagePath] {
-      if (native.canShowSocial(service)) {
-        native.showSocialComposer(service, message, imagePath);
-        return;
-      }
-      native.showAlert(*owner,
-                       {"Cannot send " + service + " message.",
-                        "Please setup your " + service +
-                            " account or check your network connection (on android this means that the "
-                            "package/app (i.e. Twitter) is not installed on the device)",
-                        {"OK"}},
-                       [](int) {});
-    };
+  const std::function<void()> onShared = options.onShared;
+  // A service the platform cannot show gets its alert, and the player stays on the pop-up.
+  const auto social = [handover, message, onShared](std::string service, std::string imagePath) {
+    return [handover, message, onShared, service, imagePath] { handover.social(service, message, imagePath, onShared); };
   };
   struct Row {
     const char* label;
@@ -135,9 +123,8 @@ std::unique_ptr<SlidePanel> newSharingPanel(engine::App& app, engine::Group& par
       {"Facebook", "share facebook", social("facebook", image)},
       {"Twitter", "share twitter", social("twitter", image)},
       {"SinaWeibo", "share sinaweibo", social("sinaWeibo", "")},
-      {"Email", "share email",
-       [&native, message, image] { native.showMailComposer({{}, "", message, {image}}); }},
-      {"Message", "share message", [&native, message] { native.showMessageComposer(message); }},
+      {"Email", "share email", [handover, message, image, onShared] { handover.mail({{}, "", message, {image}}, onShared); }},
+      {"Message", "share message", [handover, message] { handover.message(message); }},
       {"Cancel", "share cancel", [self] { self->hide(); }},
   };
   const double listWidth = app.content().width - kListInset;
@@ -233,7 +220,8 @@ std::shared_ptr<engine::Group> composeRecordImage(engine::Group& parent, std::in
   return g;
 }
 
-void runShare(engine::App& app, engine::Group& view, SlidePanel* popup, const ShareAction& action) {
+void runShare(engine::App& app, engine::Group& view, SlidePanel* popup, const ShareAction& action,
+              const Handover& handover) {
   std::optional<std::string> path;
   std::string error;
   const auto file = app.files().document(action.fileName);
@@ -260,9 +248,7 @@ void runShare(engine::App& app, engine::Group& view, SlidePanel* popup, const Sh
   engine::MailRequest mail;
   mail.body = action.body + " - " + action.webUrl;
   if (path) mail.attachments.push_back(*path);
-  if (!app.native().showMailComposer(mail)) {
-    engine::logLine("share: no mail handler could be started; the share image is " + path.value_or("not written"));
-  }
+  handover.mail(mail, action.onShared);
 }
 
 }  // namespace quobs

@@ -20,6 +20,7 @@ class App;
 namespace quobs {
 
 struct Archivement;
+class Handover;
 
 /// Options of `newPanel`; every one may be left as it is.
 struct PanelOptions {
@@ -84,12 +85,16 @@ struct SharingOptions {
   std::string imagenShare;
   /// The game's web address.
   std::string webUrl;
+  /// Runs when a program took a share from a row (the share's reward).
+  std::function<void()> onShared;
 };
 
 /// The share pop-up: a "bottom" panel of the content width and 285 high (500 ms, cubic ease-out
 /// both ways) listing "Share", "Facebook", "Twitter", "SinaWeibo", "Email", "Message", "Cancel".
-/// A row acts once per touch, when the finger is lifted on it; only "Cancel" hides the panel.
-std::unique_ptr<SlidePanel> newSharingPanel(engine::App& app, engine::Group& parent, const SharingOptions& options);
+/// A row acts once per touch, when the finger is lifted on it, through handover (which alerts
+/// when no program takes it); only "Cancel" hides the panel.
+std::unique_ptr<SlidePanel> newSharingPanel(engine::App& app, engine::Group& parent, const SharingOptions& options,
+                                            const Handover& handover);
 
 /// Fonts and texts a share image is drawn with.
 struct ShareImageTexts {
@@ -124,13 +129,17 @@ struct ShareAction {
   /// The mail body before " - " and the web address.
   std::string body;
   std::string webUrl;
+  /// Runs when a mail program took the share (the share's reward); the pop-up's rows have their own.
+  std::function<void()> onShared;
 };
 
 /// Runs a share from a screen whose view is `view`: composes the image off screen, saves it as a
 /// JPEG of its 330 by 330 content units into the documents directory (overwriting the last one)
 /// and discards the composition; then shows `popup` when the device model begins with "iP", and
-/// otherwise opens the mail composer with the image attached. An image that cannot be written gets a
-/// log line, and the composer opens without it; with no mail program, a log line names the image.
-void runShare(engine::App& app, engine::Group& view, SlidePanel* popup, const ShareAction& action);
+/// otherwise opens the mail composer with the image attached, through handover: the player is told
+/// when no mail program takes it, and only one that does runs `onShared`. An image that cannot be
+/// written gets a log line, and the composer opens without it.
+void runShare(engine::App& app, engine::Group& view, SlidePanel* popup, const ShareAction& action,
+              const Handover& handover);
 
 }  // namespace quobs
