@@ -10,6 +10,8 @@ Run it against the sanitized build to hunt lifetime faults:
 
 import argparse
 import contextlib
+import glob
+import json
 import os
 import random
 import sys
@@ -27,6 +29,18 @@ ERROR_MARKS = ["image not found", "image unreadable", "lenguage:", "read error!"
                "leaksanitizer", "undefinedbehaviorsanitizer", "runtime error", "sanitizer"]
 
 
+LANG_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "lang")
+
+
+def exit_alert_titles():
+    """The exit alert's title in every language, so a one-process run can answer it "No"."""
+    titles = set()
+    for path in glob.glob(os.path.join(LANG_DIR, "*.json")):
+        with open(path, encoding="utf-8") as f:
+            titles.add(json.load(f)["mainmenu"]["exit"])
+    return titles
+
+
 def error_lines(log):
     return [line for line in log.splitlines() if any(mark in line.lower() for mark in ERROR_MARKS)]
 
@@ -38,11 +52,15 @@ class Failure(AssertionError):
 class RandomPlayer:
     """One game process driven by one seeded generator; start() again after the game exits."""
 
-    def __init__(self, binary, seed, args=(), window=False):
+    def __init__(self, binary, seed, args=(), window=False, one_process=False):
         self.binary = binary
         self.seed = seed
         self.args = list(args)
         self.window = window
+        # One process for the whole run: the exit alert is always answered with its first button
+        # ("No"), so the game never ends and what it keeps over time can be measured.
+        self.exit_titles = exit_alert_titles() if one_process else set()
+        self.exits_refused = 0
         self.rng = random.Random(seed)
         self.game = None
         self.scenes = []
@@ -80,6 +98,18 @@ class RandomPlayer:
             self.fail(f"{line!r} answered {answer}")
         return answer
 
+    def back(self):
+        """The back key; in a one-process run an exit alert it raises is answered "No" at once, so
+        no random tap can reach its "Yes"."""
+        answer = self.command("key back")
+        if answer is None or not self.exit_titles:
+            return answer
+        alert = self.command("alert")
+        if alert and alert["alert"] and alert["alert"]["title"] in self.exit_titles:
+            self.exits_refused += 1
+            return self.command("alert-button 1")
+        return alert
+
     def point(self):
         return (self.rng.uniform(-MARGIN, WIDTH + MARGIN), self.rng.uniform(-MARGIN, HEIGHT + MARGIN))
 
@@ -89,7 +119,7 @@ class RandomPlayer:
         if roll < 0.02:
             return self.command(f"goto {self.rng.choice(self.scenes)}") and 0
         if roll < 0.04:
-            return self.command("key back") and 0
+            return self.back() and 0
         if roll < 0.07:
             # A drag: down, a few moves with frames between them, up somewhere else; now and then
             # the scene changes under the held touch.
@@ -103,8 +133,10 @@ class RandomPlayer:
                     return None
                 frames += 1
                 if self.rng.random() < 0.15:
-                    change = self.rng.choice(["key back", f"goto {self.rng.choice(self.scenes)}"])
-                    if self.command(change) is None:
+                    if self.rng.random() < 0.5:
+                        if self.back() is None:
+                            return None
+                    elif self.command(f"goto {self.rng.choice(self.scenes)}") is None:
                         return None
             return self.command(f"up {x:.0f} {y:.0f}") and frames
         if roll < 0.09:

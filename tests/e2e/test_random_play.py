@@ -6,7 +6,7 @@ import os
 import unittest
 
 from rankd_server import Rankd, service_args
-from random_play import Failure, run
+from random_play import Failure, RandomPlayer, run
 
 SEEDS = [1, 2]
 FRAMES = int(os.environ.get("QUOBS_RANDOM_PLAY_FRAMES", "600"))
@@ -20,6 +20,20 @@ class RandomPlay(unittest.TestCase):
                 run(os.environ["QUOBS_BINARY"], SEEDS, FRAMES, args=service_args(rankd.url))
             except Failure as failure:
                 self.fail(str(failure))
+
+    def test_one_process_answers_every_exit_alert_no_and_lives_on(self):
+        with Rankd() as rankd:
+            player = RandomPlayer(os.environ["QUOBS_BINARY"], 3, service_args(rankd.url), one_process=True)
+            try:
+                player.start(first_run=False)
+                for _ in range(1500):
+                    self.assertIsNotNone(player.act(), "the game exited in a one-process run")
+                self.assertGreater(player.exits_refused, 0, "the run never met the exit alert")
+                self.assertIsNone(player.game.proc.poll())
+            except Failure as failure:
+                self.fail(str(failure))
+            finally:
+                player.close()
 
 
 if __name__ == "__main__":

@@ -45,7 +45,7 @@ void NativeUi::say(std::string_view line) const {
 }
 
 void NativeUi::record(std::string kind, std::string detail, bool accepted) {
-  actions_.push_back({std::move(kind), std::move(detail), accepted});
+  actions_.add({std::move(kind), std::move(detail), accepted});
 }
 
 bool NativeUi::showAlert(const Owner& owner, Alert alert, std::function<void(int)> onAnswer) {

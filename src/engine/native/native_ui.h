@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/lifetime.h"
+#include "engine/core/recent_log.h"
 
 namespace engine {
 
@@ -126,8 +127,10 @@ class NativeUi {
   /// helper programs. Call once per frame.
   void pump();
 
-  /// Every request so far, oldest first.
-  const std::vector<NativeAction>& actions() const { return actions_; }
+  /// Most requests kept in actions(); older ones are dropped so a long session holds a fixed amount.
+  static constexpr std::size_t kKeptActions = 200;
+  /// The last kKeptActions requests, oldest first.
+  const std::vector<NativeAction>& actions() const { return actions_.entries(); }
 
  private:
   void record(std::string kind, std::string detail, bool accepted);
@@ -143,7 +146,7 @@ class NativeUi {
   bool drawnInWindow_ = false;
   std::function<void(int)> onAnswer_;
   bool exitRequested_ = false;
-  std::vector<NativeAction> actions_;
+  RecentLog<NativeAction> actions_{kKeptActions};
 };
 
 }  // namespace engine

@@ -162,6 +162,14 @@ TEST_F(NativeLaunch, DesktopHasNoSocialMessageOrRateComposers) {
   EXPECT_TRUE(ui_->exitRequested());
 }
 
+TEST_F(NativeLaunch, KeepsOnlyTheLatestRequestsSoALongSessionHoldsAFixedAmount) {
+  const std::size_t asked = NativeUi::kKeptActions + 5;
+  for (std::size_t i = 0; i < asked; ++i) ui_->openUrl("https://quobs.games/" + std::to_string(i));
+  ASSERT_EQ(ui_->actions().size(), NativeUi::kKeptActions);
+  EXPECT_EQ(ui_->actions().front().detail, "https://quobs.games/5");
+  EXPECT_EQ(ui_->actions().back().detail, "https://quobs.games/" + std::to_string(asked - 1));
+}
+
 // A request refused before any program starts is told so at once; one handed over hears the
 // helper's verdict when it comes, once.
 TEST_F(NativeLaunch, EachRequestIsToldOnceWhetherAProgramTookIt) {
