@@ -191,6 +191,35 @@ class CloseAnywhere(unittest.TestCase):
                 self.assertTrue(any(t.resumed_on_unlock for t in trials),
                                 "some start found the game pending and showed its unlocks")
 
+    def test_games_left_pending_are_all_evaluated_at_the_next_start_oldest_first_and_once(self):
+        with tempfile.TemporaryDirectory(prefix="quobs-save-") as documents:
+            make_save(documents, 0)
+            with start(documents) as game:
+                game.step(SPLASH_MS)
+                # Two games end, and the program is closed on the second one's record screen.
+                for modo, score in ((0, 100), (1, 30)):
+                    game.ok(f"set modo {modo}")
+                    game.ok(f"set puntosPartida {score}")
+                    game.ok("goto pasarela_intermedia_record")
+                    game.step(100)
+                    self.assertEqual(game.scene(), "record_conseguido")
+                game.proc.kill()
+                game.proc.wait()
+            self.assertEqual(stored(documents)["pending"], 2)
+            with start(documents) as game:
+                game.step(SPLASH_MS)
+                shown = []
+                while game.scene() == "logro_conseguido":
+                    game.step(100 * ENTRY_STEPS)
+                    shown.append(next(o["text"] for o in game.tree() if o.get("id") == "unlocked id"))
+                    game.ok(continue_tap(game))
+                    game.step(300)
+                self.assertEqual(game.scene(), "store")
+            # The first game of 100 unlocks 1, 6 and 7; the second, of 30, nothing more.
+            self.assertEqual(shown, ["1", "6", "7"])
+            self.assertEqual(stored(documents), {"quobs": 300 + 100 + 30 + 50 + 50 + 150, "games": 2, "box": 9,
+                                                 "unlocked": (1, 6, 7), "pending": 0})
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,6 +1,9 @@
 #include "game/scripts/pasarela_intermedia.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/app/app.h"
 #include "engine/core/log.h"
@@ -18,30 +21,34 @@ void PasarelaIntermedia::enter() {
   // it; where the record check leads no longer matters here.
   checkFinishedGame(context(), database(), ranking());
   context().nuevoRecord.reset();
-  // The oldest game waiting: the one just ended, or one closed before its evaluation.
-  const std::optional<PartidaPendienteRow> pending = database().oldestPartidaPendiente();
-  if (!pending) {
-    engine::logLine("pasarela_intermedia: no finished game to evaluate");
-    app().scenes().gotoScene(scene::kStore);
-    return;
-  }
-  context().modo = static_cast<int>(pending->modo);
+  // Every game waiting, oldest first, each in its own transaction: the one just ended, and any
+  // closed before its evaluation. One that cannot be stored waits for the next start.
   const LogroTable terms = logroTableFrom(lenguage().archivements());
-  const std::optional<PasarelaPass> pass = storePasarelaPass(database(), *pending, terms);
-  if (!pass) {
-    engine::logLine("pasarela_intermedia: the game's evaluation was not stored; it waits for the next start");
-    app().scenes().gotoScene(scene::kStore);
-    return;
+  std::vector<int> unlocked;
+  bool evaluated = false;
+  std::int64_t last = 0;
+  while (const std::optional<PartidaPendienteRow> pending = database().oldestPartidaPendiente()) {
+    if (evaluated && pending->id == last) break;  // its clearing did not take: never twice
+    last = pending->id;
+    context().modo = static_cast<int>(pending->modo);
+    const std::optional<PasarelaPass> pass = storePasarelaPass(database(), *pending, terms);
+    if (!pass) {
+      engine::logLine("pasarela_intermedia: the game's evaluation was not stored; it waits for the next start");
+      break;
+    }
+    evaluated = true;
+    unlocked.insert(unlocked.end(), pass->unlocked.begin(), pass->unlocked.end());
   }
-  if (pass->unlocked.empty()) {
+  if (!evaluated && last == 0) engine::logLine("pasarela_intermedia: no finished game to evaluate");
+  if (unlocked.empty()) {
     app().scenes().gotoScene(scene::kStore);
     return;
   }
   LogrosConseguidos list;
-  for (int id : pass->unlocked) list.entries.push_back(LogroConseguido{id});
+  for (int id : unlocked) list.entries.push_back(LogroConseguido{id});
   list.total = static_cast<int>(list.entries.size());
   context().logrosConseguidos = std::move(list);
-  context().id_logro_conseguido = pass->unlocked.front();
+  context().id_logro_conseguido = unlocked.front();
   context().contador_logros = 1;
   app().scenes().gotoScene(scene::kLogroConseguido);
 }

@@ -1,9 +1,9 @@
 #pragma once
-// The achievement evaluation after every game: shows nothing; in one pass, stored with the
-// clearing of the game's pending tally, it unlocks and pays the achievements the oldest pending
-// game earned, credits its score, counts it and advances the gift-box counter, then leads to the
-// first unlocked screen, or to the mode hub of that game's mode when nothing was unlocked. A start
-// that finds a pending game comes here before the main menu.
+// The achievement evaluation after every game: shows nothing; for each pending game, oldest first,
+// in one pass stored with the clearing of that game's tally, it unlocks and pays the achievements
+// the game earned, credits its score, counts it and advances the gift-box counter; then it leads to
+// the first unlocked screen, or to the mode hub of the last game's mode when nothing was unlocked.
+// A start that finds a pending game comes here before the main menu.
 
 #include "game/screen.h"
 
@@ -15,7 +15,7 @@ class PasarelaIntermedia : public Screen {
   /// The scene over services.
   explicit PasarelaIntermedia(const ScreenServices& services) : Screen(services) {}
 
-  /// Removes every other scene, stores the pass of the oldest pending game and goes to
+  /// Removes every other scene, stores the pass of every pending game and goes to
   /// `logro_conseguido` or `store`.
   void enter() override;
 };
