@@ -3,11 +3,15 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "engine/core/recent_log.h"
 
@@ -46,6 +50,133 @@ std::string refusal(const HttpRequest& r) {
   return {};
 }
 
+bool iequals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// Whether `url` is `origin` itself or an address under it.
+bool isUnder(std::string_view url, std::string_view origin) {
+  if (!startsWith(url, origin)) return false;
+  return url.size() == origin.size() || url[origin.size()] == '/' || url[origin.size()] == '?';
+}
+
+std::string tooLargeError(std::size_t limit) { return "answer larger than " + std::to_string(limit) + " bytes"; }
+
+}  // namespace
+
+std::string_view HttpRequest::header(std::string_view name) const {
+  for (const auto& [key, value] : headers) {
+    if (iequals(key, name)) return value;
+  }
+  return {};
+}
+
+namespace {
+
+// One served origin. Its mutex is held across each call of the handler: stopServing sets `stopped`
+// (so no call starts after it) and then takes the mutex, so it returns only once no call is running.
+struct Served {
+  std::string origin;
+  HttpHandler handler;
+  std::mutex calling;
+  std::atomic<bool> stopped{false};
+};
+
+// The client's worker thread: parses JSON answers and answers served origins, one task at a time,
+// and hands each result back through `finished`, waking the game thread's curl_multi_poll.
+class Worker {
+ public:
+  struct Task {
+    RequestId id = 0;
+    // For a served origin: the request and its handler; otherwise the answer to parse.
+    std::shared_ptr<Served> served;
+    HttpRequest request;
+    HttpResponse response;
+  };
+  struct Result {
+    RequestId id = 0;
+    HttpResponse response;
+  };
+
+  explicit Worker(CURLM* multi) : multi_(multi) {}
+  ~Worker() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wanted_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void post(Task task) {
+    std::lock_guard lock(mutex_);
+    // Started on the first task: most clients (and most tests) never need it.
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    tasks_.push_back(std::move(task));
+    wanted_.notify_one();
+  }
+
+  std::deque<Result> takeFinished() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(finished_, {});
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      wanted_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+      if (stopping_) return;
+      Task task = std::move(tasks_.front());
+      tasks_.pop_front();
+      lock.unlock();
+      Result result{task.id, perform(task)};
+      lock.lock();
+      finished_.push_back(std::move(result));
+      curl_multi_wakeup(multi_);
+    }
+  }
+
+  static HttpResponse perform(Task& task) {
+    HttpResponse response;
+    if (task.served) {
+      std::lock_guard calling(task.served->calling);
+      if (task.served->stopped) {
+        response.networkError = true;
+        response.error = "no longer served: " + task.served->origin;
+        return response;
+      }
+      response = task.served->handler(task.request);
+      const std::size_t limit =
+          task.request.maxAnswerBytes > 0 ? task.request.maxAnswerBytes : HttpClient::kMaxAnswerBytes;
+      if (response.body.size() > limit) {
+        response = {};
+        response.networkError = true;
+        response.error = tooLargeError(limit);
+        return response;
+      }
+    } else {
+      response = std::move(task.response);
+    }
+    if (task.request.jsonMaxDepth > 0 && !response.networkError) {
+      std::string why;
+      response.json = parseJson(response.body, &why, task.request.jsonMaxDepth);
+      if (!response.json) response.error = "answer " + why;
+    }
+    return response;
+  }
+
+  CURLM* multi_;
+  std::mutex mutex_;
+  std::condition_variable wanted_;
+  std::deque<Task> tasks_;
+  std::deque<Result> finished_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
 }  // namespace
 
 struct HttpClient::Impl {
@@ -54,6 +185,8 @@ struct HttpClient::Impl {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     std::string answer;
+    std::size_t maxBytes = kMaxAnswerBytes;
+    int jsonMaxDepth = 0;
     bool tooBig = false;
     char errorText[CURL_ERROR_SIZE] = {};
     std::function<void(const HttpResponse&)> done;
@@ -66,12 +199,17 @@ struct HttpClient::Impl {
 
   CURLM* multi = nullptr;
   std::map<RequestId, std::unique_ptr<Transfer>> active;
+  // Completions of requests whose answer is with the worker; they stay on this thread.
+  std::map<RequestId, std::function<void(const HttpResponse&)>> withWorker;
   std::deque<Ready> ready;
+  std::vector<std::shared_ptr<Served>> served;
   RequestId nextId = 1;
   RecentLog<SentRequest> sent{HttpClient::kKeptRequests};
   std::function<double()> clock;
   std::function<void(std::string_view)> log;
   bool pumping = false;
+  // Ended first when the client goes, while the multi handle its thread wakes still exists.
+  std::unique_ptr<Worker> worker;
 
   void say(const std::string& line) const {
     if (log) log(line);
@@ -81,7 +219,7 @@ struct HttpClient::Impl {
   static std::size_t onData(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const std::size_t bytes = size * count;
-    if (t->answer.size() + bytes > kMaxAnswerBytes) {
+    if (t->answer.size() + bytes > t->maxBytes) {
       t->tooBig = true;
       return 0;  // makes curl stop with a write error
     }
@@ -93,6 +231,11 @@ struct HttpClient::Impl {
     curl_multi_remove_handle(multi, t.easy);
     curl_easy_cleanup(t.easy);
     curl_slist_free_all(t.headers);
+  }
+
+  void toWorker(Worker::Task task, std::function<void(const HttpResponse&)> done) {
+    withWorker.emplace(task.id, std::move(done));
+    worker->post(std::move(task));
   }
 
   void collect() {
@@ -111,14 +254,43 @@ struct HttpClient::Impl {
         response.body = std::move(t.answer);
       } else {
         response.networkError = true;
-        response.error = t.tooBig ? "answer larger than " + std::to_string(kMaxAnswerBytes) + " bytes"
+        const bool tooBig = t.tooBig || msg->data.result == CURLE_FILESIZE_EXCEEDED;
+        response.error = tooBig ? tooLargeError(t.maxBytes)
                          : t.errorText[0] ? std::string(t.errorText)
                                           : std::string(curl_easy_strerror(msg->data.result));
       }
-      ready.push_back({id, std::move(t.done), std::move(response)});
+      if (t.jsonMaxDepth > 0 && !response.networkError) {
+        Worker::Task task;
+        task.id = id;
+        task.request.jsonMaxDepth = t.jsonMaxDepth;
+        task.response = std::move(response);
+        toWorker(std::move(task), std::move(t.done));
+      } else {
+        ready.push_back({id, std::move(t.done), std::move(response)});
+      }
       release(t);
       active.erase(it);
     }
+  }
+
+  // Moves what the worker finished to the completions due, in the order it finished them.
+  void takeFromWorker() {
+    if (withWorker.empty()) return;
+    for (Worker::Result& result : worker->takeFinished()) {
+      auto it = withWorker.find(result.id);
+      // A request cancelled while the worker had it leaves no completion behind.
+      if (it == withWorker.end()) continue;
+      if (!result.response.error.empty() && !result.response.networkError) say("http: " + result.response.error);
+      ready.push_back({result.id, std::move(it->second), std::move(result.response)});
+      withWorker.erase(it);
+    }
+  }
+
+  std::shared_ptr<Served> servedFor(std::string_view url) const {
+    for (const auto& s : served) {
+      if (isUnder(url, s->origin)) return s;
+    }
+    return nullptr;
   }
 };
 
@@ -128,9 +300,11 @@ HttpClient::HttpClient(std::function<double()> clock, std::function<void(std::st
   impl_->multi = curl_multi_init();
   impl_->clock = std::move(clock);
   impl_->log = std::move(log);
+  impl_->worker = std::make_unique<Worker>(impl_->multi);
 }
 
 HttpClient::~HttpClient() {
+  impl_->worker.reset();
   for (auto& [id, t] : impl_->active) impl_->release(*t);
   curl_multi_cleanup(impl_->multi);
 }
@@ -140,6 +314,15 @@ RequestId HttpClient::request(const Owner& owner, HttpRequest request,
   if (done) done = whileAlive(owner, std::move(done));
   Impl& d = *impl_;
   const RequestId id = d.nextId++;
+  if (std::shared_ptr<Served> served = d.servedFor(request.url)) {
+    d.sent.add({d.clock ? d.clock() : 0.0, request.method, request.url, request.headers, request.body});
+    Worker::Task task;
+    task.id = id;
+    task.served = std::move(served);
+    task.request = std::move(request);
+    d.toWorker(std::move(task), std::move(done));
+    return id;
+  }
   if (const std::string why = refusal(request); !why.empty() || d.multi == nullptr) {
     HttpResponse failed;
     failed.networkError = true;
@@ -152,6 +335,8 @@ RequestId HttpClient::request(const Owner& owner, HttpRequest request,
   auto t = std::make_unique<Impl::Transfer>();
   t->id = id;
   t->done = std::move(done);
+  t->maxBytes = request.maxAnswerBytes > 0 ? request.maxAnswerBytes : kMaxAnswerBytes;
+  t->jsonMaxDepth = request.jsonMaxDepth;
   t->easy = curl_easy_init();
   CURL* e = t->easy;
   curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
@@ -163,6 +348,8 @@ RequestId HttpClient::request(const Owner& owner, HttpRequest request,
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::onData);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+  // An answer that announces more than the limit is refused before its body is read.
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->maxBytes));
   if (request.method == "GET") {
     curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
   } else {
@@ -190,6 +377,7 @@ bool HttpClient::cancel(RequestId id) {
     d.active.erase(it);
     return true;
   }
+  if (d.withWorker.erase(id) > 0) return true;
   for (auto it = d.ready.begin(); it != d.ready.end(); ++it) {
     if (it->id == id) {
       d.ready.erase(it);
@@ -204,15 +392,20 @@ void HttpClient::pump(int waitMs) {
   // A completion that pumps again would run completions out of order; it gets nothing.
   if (d.pumping) return;
   d.pumping = true;
+  int running = 0;
   if (!d.active.empty()) {
-    int running = 0;
     curl_multi_perform(d.multi, &running);
     d.collect();
-    if (waitMs > 0 && d.ready.empty() && !d.active.empty()) {
-      curl_multi_poll(d.multi, nullptr, 0, waitMs, nullptr);
+  }
+  d.takeFromWorker();
+  if (waitMs > 0 && d.ready.empty() && (!d.active.empty() || !d.withWorker.empty())) {
+    // The worker wakes this poll when it finishes a task.
+    curl_multi_poll(d.multi, nullptr, 0, waitMs, nullptr);
+    if (!d.active.empty()) {
       curl_multi_perform(d.multi, &running);
       d.collect();
     }
+    d.takeFromWorker();
   }
   // Completions queued now run now; those a completion causes wait for the next pump.
   std::size_t due = d.ready.size();
@@ -234,8 +427,30 @@ bool HttpClient::drain(int timeoutMs) {
   return inFlight() == 0;
 }
 
-std::size_t HttpClient::inFlight() const { return impl_->active.size() + impl_->ready.size(); }
+std::size_t HttpClient::inFlight() const {
+  return impl_->active.size() + impl_->withWorker.size() + impl_->ready.size();
+}
 
 const std::vector<SentRequest>& HttpClient::sent() const { return impl_->sent.entries(); }
+
+void HttpClient::serve(std::string origin, HttpHandler handler) {
+  auto served = std::make_shared<Served>();
+  served->origin = std::move(origin);
+  served->handler = std::move(handler);
+  impl_->served.push_back(std::move(served));
+}
+
+void HttpClient::stopServing(const std::string& origin) {
+  auto& list = impl_->served;
+  for (auto it = list.begin(); it != list.end();) {
+    if ((*it)->origin != origin) {
+      ++it;
+      continue;
+    }
+    (*it)->stopped = true;
+    { std::lock_guard calling((*it)->calling); }
+    it = list.erase(it);
+  }
+}
 
 }  // namespace engine

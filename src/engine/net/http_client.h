@@ -1,17 +1,21 @@
 #pragma once
 // HTTP on libcurl's multi interface. Requests run in the background of one curl multi handle;
 // pump(), called once per frame, moves them on and runs finished completions on the calling
-// thread, one at a time. Nothing blocks the frame unless pump is asked to wait.
+// thread, one at a time. Nothing blocks the frame unless pump is asked to wait. Work whose cost
+// the answer decides (parsing JSON, answering for a served origin) runs on one worker thread of
+// the client's, so a large or hostile answer never lands on a frame.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "engine/core/lifetime.h"
+#include "engine/net/json.h"
 
 namespace engine {
 
@@ -27,6 +31,9 @@ struct HttpRequest {
       : method(std::move(method)), url(std::move(url)), headers(std::move(headers)),
         body(std::move(body)), timeoutMs(timeoutMs) {}
 
+  /// The value of header `name` (case-insensitive), empty when it is absent.
+  std::string_view header(std::string_view name) const;
+
   /// "GET", "POST", "PUT", "DELETE" (other methods are refused).
   std::string method = "GET";
   /// Absolute http:// or https:// address.
@@ -36,6 +43,12 @@ struct HttpRequest {
   std::string body;
   /// Whole-request limit in ms (connect, send and receive); 0 means the client's default.
   long timeoutMs = 0;
+  /// Largest answer body taken, in bytes; 0 means kMaxAnswerBytes. A longer answer is a network error,
+  /// refused before its body is read when its length is announced.
+  std::size_t maxAnswerBytes = 0;
+  /// When above 0, the answer is parsed as JSON on the client's worker thread into HttpResponse::json,
+  /// and refused unparsed when its arrays and objects nest deeper than this.
+  int jsonMaxDepth = 0;
 };
 
 /// The outcome of one request.
@@ -46,9 +59,14 @@ struct HttpResponse {
   long status = 0;
   /// Answer body (empty on a network error).
   std::string body;
-  /// What went wrong, empty when an answer came (whatever its status).
+  /// The body parsed, for a request with jsonMaxDepth; nullopt when it was not JSON or nested too deep.
+  std::optional<Json> json;
+  /// What went wrong: why no answer came, or why a JSON answer was not parsed; empty otherwise.
   std::string error;
 };
+
+/// Answers the requests to a served origin in place of the network (see HttpClient::serve).
+using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
 
 /// One request as it was sent, for the `requests` automation command.
 struct SentRequest {
@@ -92,6 +110,14 @@ class HttpClient {
   bool drain(int timeoutMs);
   /// Requests not yet completed (or cancelled).
   std::size_t inFlight() const;
+
+  /// Answers every request whose address is `origin` ("scheme://host[:port]") or lies under it by
+  /// `handler`, on the worker thread, instead of the network; completions follow the same rules.
+  /// `handler` may be called until stopServing(origin) returns.
+  void serve(std::string origin, HttpHandler handler);
+  /// Stops serving `origin`: waits for a call of its handler in progress; requests still waiting
+  /// for it complete as network errors.
+  void stopServing(const std::string& origin);
 
   /// Most requests kept for `requests`; older ones are dropped so a long session holds a fixed amount.
   static constexpr std::size_t kKeptRequests = 200;

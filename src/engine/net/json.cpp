@@ -5,9 +5,34 @@
 
 namespace engine {
 
-std::optional<Json> parseJson(std::string_view text, std::string* error) {
+namespace {
+
+// Thrown from the parser's callback to stop it at the first level too deep.
+struct TooDeep {};
+
+}  // namespace
+
+std::optional<Json> parseJson(std::string_view text, std::string* error, int maxDepth) {
   // Parse without exceptions: a discarded value means the text was not JSON.
-  Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  Json value;
+  if (maxDepth <= 0) {
+    value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  } else {
+    // The callback sees each array or object open at the depth of its container (0 for the outermost).
+    Json::parser_callback_t bound = [maxDepth](int depth, Json::parse_event_t event, Json&) {
+      if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+          depth >= maxDepth) {
+        throw TooDeep{};
+      }
+      return true;
+    };
+    try {
+      value = Json::parse(text.begin(), text.end(), bound, /*allow_exceptions=*/false);
+    } catch (const TooDeep&) {
+      if (error) *error = "nested deeper than " + std::to_string(maxDepth);
+      return std::nullopt;
+    }
+  }
   if (value.is_discarded()) {
     if (error) *error = text.empty() ? "empty text" : "not JSON";
     return std::nullopt;

@@ -13,8 +13,10 @@ namespace engine {
 
 using Json = nlohmann::json;
 
-/// Parses text; nullopt (and *error, when given) for anything that is not one JSON value.
-std::optional<Json> parseJson(std::string_view text, std::string* error = nullptr);
+/// Parses text; nullopt (and *error, when given) for anything that is not one JSON value. With
+/// `maxDepth` above 0, text whose arrays and objects nest deeper is refused as soon as the parser
+/// reaches the first level too deep, so a hostile answer costs no more than its allowed part.
+std::optional<Json> parseJson(std::string_view text, std::string* error = nullptr, int maxDepth = 0);
 /// Compact JSON text; invalid UTF-8 in strings is replaced by U+FFFD instead of throwing.
 std::string writeJson(const Json& value);
 

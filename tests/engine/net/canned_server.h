@@ -23,6 +23,7 @@ struct Reply {
   std::string body;
   int delayMs = 0;
   bool hang = false;  // never answers
+  bool headOnly = false;  // sends the head, announcing the body's length, and then nothing
 };
 
 struct Received {
@@ -116,14 +117,16 @@ class CannedServer {
     if (reply.hang) {
       waitOrStop(1 << 30);
     } else if (waitOrStop(reply.delayMs)) {
-      const std::string answer = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\nContent-Length: " +
-                                 std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body;
+      const std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\nContent-Length: " +
+                               std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+      const std::string answer = reply.headOnly ? head : head + reply.body;
       // MSG_NOSIGNAL: a client that hangs up early must not kill the test with SIGPIPE.
       for (std::size_t sent = 0; sent < answer.size();) {
         const ssize_t n = ::send(fd, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
         if (n <= 0) break;
         sent += static_cast<std::size_t>(n);
       }
+      if (reply.headOnly) waitOrStop(1 << 30);
     }
     ::close(fd);
   }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <optional>
+#include <thread>
 
 #include "engine/net/http_client.h"
 #include "tests/engine/net/canned_server.h"
@@ -211,6 +213,159 @@ TEST(HttpClientTest, UnsafeRequestsAreRefusedWithoutBeingSent) {
   }
   EXPECT_TRUE(client.sent().empty());
   EXPECT_TRUE(server.received().empty());
+}
+
+
+// A hostile answer many megabytes long, one array inside another.
+std::string nested(std::size_t bytes) { return std::string(bytes / 2, '[') + std::string(bytes / 2, ']'); }
+
+TEST(HttpClientTest, AnAnswerOverTheRequestsLimitIsRefusedBeforeItsBodyComes) {
+  // The server announces 6 MB and never sends them: only the announced length can end this early.
+  CannedServer server({{"/huge", {200, std::string(6 << 20, ' '), 0, false, true}}});
+  HttpClient client;
+  std::optional<HttpResponse> answer;
+  HttpRequest request{"GET", server.url("/huge")};
+  request.maxAnswerBytes = 16 * 1024;
+  client.request(asker, request, [&](const HttpResponse& r) { answer = r; });
+  ASSERT_TRUE(pumpUntil(client, [&] { return answer.has_value(); }));
+  EXPECT_TRUE(answer->networkError);
+  EXPECT_EQ(answer->error, "answer larger than 16384 bytes");
+}
+
+struct JsonCase {
+  const char* name;
+  std::string body;
+  bool parsed;
+  std::string error;
+};
+
+class JsonAnswers : public ::testing::TestWithParam<JsonCase> {};
+
+TEST_P(JsonAnswers, AreParsedWithinTheirDepth) {
+  const JsonCase& c = GetParam();
+  CannedServer server({{"/answer", {200, c.body}}});
+  std::vector<std::string> log;
+  HttpClient client({}, [&](std::string_view line) { log.emplace_back(line); });
+  std::optional<HttpResponse> answer;
+  HttpRequest request{"GET", server.url("/answer")};
+  request.jsonMaxDepth = 4;
+  client.request(asker, request, [&](const HttpResponse& r) { answer = r; });
+  ASSERT_TRUE(pumpUntil(client, [&] { return answer.has_value(); }));
+  EXPECT_FALSE(answer->networkError);
+  EXPECT_EQ(answer->json.has_value(), c.parsed);
+  EXPECT_EQ(answer->error, c.error);
+  EXPECT_EQ(answer->body, c.body) << "the text stays for whoever wants it";
+  EXPECT_EQ(log.empty(), c.parsed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, JsonAnswers,
+    ::testing::Values(JsonCase{"four_deep", R"({"records":[{"user":["a"]}]})", true, ""},
+                      JsonCase{"five_deep", R"({"records":[{"user":[["a"]]}]})", false, "answer nested deeper than 4"},
+                      JsonCase{"nested_6_mb", nested(6 << 20), false, "answer nested deeper than 4"},
+                      JsonCase{"not_json", "<html>Bad gateway</html>", false, "answer not JSON"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HttpClientTest, JsonIsParsedOffTheThreadThatPumps) {
+  // The worker is held in a served origin's handler, so an answer to parse must wait for it: if the
+  // parse ran in pump() instead, this answer would complete while the worker is still held.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  CannedServer server({{"/answer", {200, R"({"success":true})"}}});
+  HttpClient client;
+  client.serve("test://held", [released](const HttpRequest&) {
+    released.wait();
+    HttpResponse r;
+    r.status = 200;
+    r.body = "{}";
+    return r;
+  });
+  bool heldDone = false;
+  std::optional<HttpResponse> answer;
+  client.request(asker, {"GET", "test://held/x"}, [&](const HttpResponse&) { heldDone = true; });
+  HttpRequest parsed{"GET", server.url("/answer")};
+  parsed.jsonMaxDepth = 4;
+  client.request(asker, parsed, [&](const HttpResponse& r) { answer = r; });
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (std::chrono::steady_clock::now() < until) client.pump(10);
+  ASSERT_EQ(server.received().size(), 1u) << "the answer was there to be parsed";
+  EXPECT_FALSE(answer.has_value());
+  release.set_value();
+  ASSERT_TRUE(pumpUntil(client, [&] { return answer.has_value() && heldDone; }));
+  EXPECT_TRUE(answer->json && (*answer->json)["success"] == true);
+}
+
+TEST(HttpClientTest, AServedOriginAnswersOnTheWorkerUnderTheSameRules) {
+  HttpClient client;
+  std::thread::id handlerThread;
+  std::vector<std::string> seen;
+  client.serve("embedded://ranking", [&](const HttpRequest& r) {
+    handlerThread = std::this_thread::get_id();
+    seen.push_back(r.method + " " + r.url + " " + std::string(r.header("content-type")) + " " + r.body);
+    HttpResponse answer;
+    answer.status = 200;
+    answer.body = r.url.ends_with("/big") ? std::string(20000, ' ') : R"({"success":true})";
+    return answer;
+  });
+  std::vector<HttpResponse> answers;
+  auto leaving = std::make_unique<Owner>();
+  HttpRequest post{"POST", "embedded://ranking/quobs/device/register", {{"Content-Type", " application/json"}}, "{}"};
+  post.jsonMaxDepth = 4;
+  client.request(asker, post, [&](const HttpResponse& r) { answers.push_back(r); });
+  HttpRequest big{"GET", "embedded://ranking/big"};
+  big.maxAnswerBytes = 16 * 1024;
+  client.request(asker, big, [&](const HttpResponse& r) { answers.push_back(r); });
+  client.request(*leaving, {"GET", "embedded://ranking/gone"}, [&](const HttpResponse& r) { answers.push_back(r); });
+  // Not this origin: a name that only starts the same is refused like any other non-http address.
+  client.request(asker, {"GET", "embedded://rankings/x"}, [&](const HttpResponse& r) { answers.push_back(r); });
+  leaving.reset();
+  EXPECT_TRUE(answers.empty()) << "nothing runs before pump";
+  ASSERT_TRUE(client.drain(3000));
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_TRUE(answers[0].networkError) << "the refusal is ready first";
+  EXPECT_EQ(answers[1].status, 200);
+  EXPECT_TRUE(answers[1].json && (*answers[1].json)["success"] == true);
+  EXPECT_TRUE(answers[2].networkError);
+  EXPECT_EQ(answers[2].error, "answer larger than 16384 bytes");
+  EXPECT_NE(handlerThread, std::this_thread::get_id());
+  EXPECT_EQ(seen.front(), "POST embedded://ranking/quobs/device/register  application/json {}");
+  EXPECT_EQ(client.sent().size(), 3u) << "served requests are logged as sent";
+
+  client.stopServing("embedded://ranking");
+  std::optional<HttpResponse> after;
+  client.request(asker, {"GET", "embedded://ranking/x"}, [&](const HttpResponse& r) { after = r; });
+  ASSERT_TRUE(pumpUntil(client, [&] { return after.has_value(); }));
+  EXPECT_TRUE(after->networkError);
+}
+
+TEST(HttpClientTest, StopServingWaitsForTheCallInProgressAndFailsTheQueuedOnes) {
+  std::promise<void> entered, release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> calls{0};
+  HttpClient client;
+  client.serve("test://slow", [&, released](const HttpRequest&) {
+    if (calls++ == 0) entered.set_value();
+    released.wait();
+    return HttpResponse{};
+  });
+  std::vector<HttpResponse> answers;
+  client.request(asker, {"GET", "test://slow/1"}, [&](const HttpResponse& r) { answers.push_back(r); });
+  client.request(asker, {"GET", "test://slow/2"}, [&](const HttpResponse& r) { answers.push_back(r); });
+  entered.get_future().wait();
+  std::atomic<bool> stopped{false};
+  std::thread stopper([&] {
+    client.stopServing("test://slow");
+    stopped = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(stopped) << "the first call still runs";
+  release.set_value();
+  stopper.join();
+  ASSERT_TRUE(client.drain(3000));
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_FALSE(answers[0].networkError);
+  EXPECT_TRUE(answers[1].networkError);
+  EXPECT_EQ(calls, 1);
 }
 
 }  // namespace
