@@ -8,6 +8,7 @@
 #include "engine/app/app.h"
 #include "engine/app/options.h"
 #include "engine/core/random.h"
+#include "engine/files/paths.h"
 #include "game/settings.h"
 #include "game/startup.h"
 
@@ -30,8 +31,10 @@ constexpr const char* kUsage =
     "  --window-size WxH      a window of just this size, neither restored nor remembered\n"
     "  --resources DIR        the game's resources (default: beside the program, or the\n"
     "                         installed share/quobs/resources)\n"
-    "  --service-url URL      ranking service address (also QUOBS_SERVICE_URL)\n"
-    "  --listing-url URL      ranking listing address (also QUOBS_LISTING_URL)\n"
+    "  --service-url URL      ranking service address (also QUOBS_SERVICE_URL, or service-url in\n"
+    "                         $XDG_CONFIG_HOME/quobs/settings.json); with none the game keeps\n"
+    "                         its own ranking of this machine's players\n"
+    "  --listing-url URL      ranking listing address (also QUOBS_LISTING_URL, listing-url)\n"
     "  --web-url URL, --support-email ADDR, --analytics-key-ios KEY, --analytics-key-other KEY,\n"
     "  --store-id-ios ID, --store-id-android ID, --store-page-url URL\n"
     "                         build settings, also QUOBS_<NAME> in the environment\n"
@@ -65,6 +68,9 @@ int main(int argc, char** argv) {
   if (!options->seedGiven) options->seed = engine::entropySeed();
 
   quobs::Settings settings;
+  for (const std::string& problem : settings.applyFile(engine::findConfigDir() / quobs::kSettingsFileName)) {
+    std::fprintf(stderr, "quobs: %s\n", problem.c_str());
+  }
   settings.applyEnvironment();
   if (!options->serviceUrl.empty()) settings.serviceUrl = options->serviceUrl;
   if (!options->listingUrl.empty()) settings.listingUrl = options->listingUrl;

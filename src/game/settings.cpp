@@ -2,6 +2,10 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/net/json.h"
 
 namespace quobs {
 
@@ -54,5 +58,33 @@ void Settings::applyEnvironment() {
     if (const char* v = std::getenv(environmentName(f.name).c_str())) this->*f.member = v;
   }
 }
+
+std::vector<std::string> Settings::applyFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string where = path.string() + ": ";
+  std::optional<engine::Json> file = engine::parseJson(text.str());
+  if (!file || !file->is_object()) return {where + "not a JSON object; ignored"};
+  std::vector<std::string> problems;
+  for (const auto& [name, value] : file->items()) {
+    if (!value.is_string()) {
+      problems.push_back(where + name + " is not a string; ignored");
+    } else if (!set(name, value.get<std::string>())) {
+      problems.push_back(where + "unknown setting " + name + "; ignored");
+    }
+  }
+  return problems;
+}
+
+std::pair<std::string, std::string> Settings::rankingAddresses(const std::string& embedded) const {
+  if (serviceUrl.empty() && listingUrl.empty()) return {embedded, embedded};
+  return {serviceUrl.empty() ? listingUrl : serviceUrl, listingUrl.empty() ? serviceUrl : listingUrl};
+}
+
+std::string Settings::builtInServiceUrl() { return QUOBS_RANKING_SERVICE_URL; }
+
+std::string Settings::builtInListingUrl() { return QUOBS_RANKING_LISTING_URL; }
 
 }  // namespace quobs

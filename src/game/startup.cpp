@@ -54,7 +54,16 @@ void Startup::run(engine::App& app) {
                                          [](std::string_view line) { engine::logLine(line); });
   const engine::Device& device = app.device();
   RankingRecords records{&global, [this](std::int64_t v) { return database_->setValidarRecord(v); }};
-  ranking_ = std::make_unique<RankingClient>(app.http(), settings_.serviceUrl, settings_.listingUrl,
+  // With no service configured the ranking is the game's own, of the players of this data.
+  const auto [serviceUrl, listingUrl] = settings_.rankingAddresses(EmbeddedRanking::kOrigin);
+  if (serviceUrl == EmbeddedRanking::kOrigin) {
+    const auto file = files.documentsDir() / EmbeddedRanking::kFileName;
+    embeddedRanking_ = std::make_unique<EmbeddedRanking>(app.http(), file);
+    engine::logLine("ranking: kept in the game, in " + file.string());
+  } else {
+    engine::logLine("ranking: service " + serviceUrl + ", listings " + listingUrl);
+  }
+  ranking_ = std::make_unique<RankingClient>(app.http(), serviceUrl, listingUrl,
                                              RankingDevice{device.deviceId(), device.model(), device.localeCountry()},
                                              records, [](std::string_view line) { engine::logLine(line); });
   services_ = std::make_unique<ScreenServices>(

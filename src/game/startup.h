@@ -6,6 +6,7 @@
 
 #include "engine/app/app.h"
 #include "game/gws.h"
+#include "game/net/embedded_ranking.h"
 #include "game/net/ranking_client.h"
 #include "game/scene_context.h"
 #include "game/screen.h"
@@ -53,6 +54,8 @@ class Startup {
   std::unique_ptr<Lenguage> english_;
   std::unique_ptr<FxSounds> sounds_;
   std::unique_ptr<AlertOverlay> alerts_;
+  // Only when no ranking service is configured.
+  std::unique_ptr<EmbeddedRanking> embeddedRanking_;
   std::unique_ptr<RankingClient> ranking_;
   SceneContext context_;
   std::unique_ptr<ScreenServices> services_;

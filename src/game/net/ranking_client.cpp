@@ -12,6 +12,17 @@ namespace {
 // The two headers of every POST, exactly as the service has always been sent them.
 const engine::HttpHeaders kPostHeaders{{"Content-Type", " application/json"}, {"Accept", "application/json"}};
 
+// Every answer of the service is a few hundred bytes and nests three deep (a listing's lines);
+// anything much larger or deeper is refused before it is parsed, and the parse is off the frame.
+constexpr std::size_t kMaxAnswerBytes = 16 * 1024;
+constexpr int kMaxAnswerDepth = 4;
+
+engine::HttpRequest bounded(engine::HttpRequest request) {
+  request.maxAnswerBytes = kMaxAnswerBytes;
+  request.jsonMaxDepth = kMaxAnswerDepth;
+  return request;
+}
+
 }  // namespace
 
 RankingClient::RankingClient(engine::HttpClient& http, std::string serviceUrl, std::string listingUrl,
@@ -36,14 +47,13 @@ bool RankingClient::succeeded(const engine::HttpResponse& response) {
     say("Network error!");
     return false;
   }
-  std::optional<engine::Json> answer = engine::parseJson(response.body);
-  return answer && answer->is_object() && engine::jsonBool(*answer, "success").value_or(false);
+  return response.json && response.json->is_object() && engine::jsonBool(*response.json, "success").value_or(false);
 }
 
 engine::RequestId RankingClient::registerDevice() {
   std::string nick = records_.global ? records_.global->nick : std::string();
   engine::Json body{{"deviceID", device_.deviceId}, {"so", device_.model}, {"locate", device_.country}, {"username", nick}};
-  return http_.request(*this, {"POST", serviceUrl_ + "/quobs/device/register", kPostHeaders, engine::writeJson(body)},
+  return http_.request(*this, bounded({"POST", serviceUrl_ + "/quobs/device/register", kPostHeaders, engine::writeJson(body)}),
                        [this](const engine::HttpResponse& response) { succeeded(response); });
 }
 
@@ -57,7 +67,7 @@ engine::RequestId RankingClient::submitRecord(std::int64_t record, int mode, con
   engine::Json body{{"record", record}, {"user", nick}, {"mode", mode}, {"deviceID", device_.deviceId}};
   // The answer is the client's own (the stored flag is set whoever asked); only `done` is the asker's.
   if (done) done = engine::whileAlive(owner, std::move(done));
-  return http_.request(*this, {"POST", serviceUrl_ + "/quobs/record/json/new/", kPostHeaders, engine::writeJson(body)},
+  return http_.request(*this, bounded({"POST", serviceUrl_ + "/quobs/record/json/new/", kPostHeaders, engine::writeJson(body)}),
                        [this, done = std::move(done)](const engine::HttpResponse& response) {
                          bool ok = succeeded(response);
                          if (ok && records_.setValidarRecord) records_.setValidarRecord(1);
@@ -67,14 +77,15 @@ engine::RequestId RankingClient::submitRecord(std::int64_t record, int mode, con
 
 engine::RequestId RankingClient::fetchTopTen(int mode, const engine::Owner& owner,
                                              std::function<void(const TopTenAnswer&)> done) {
-  return http_.request(*this, {"GET", listingUrl_ + listingPath(mode, device_.deviceId)},
+  return http_.request(*this, bounded({"GET", listingUrl_ + listingPath(mode, device_.deviceId)}),
                        [this, life = owner.lifetime(), done = std::move(done)](const engine::HttpResponse& response) {
                          if (response.networkError) {
                            say("Network error!");
                            return;
                          }
                          if (!engine::ownerAlive(life)) return;
-                         std::optional<TopTenAnswer> answer = decodeTopTen(response.body);
+                         if (!response.json) return;
+                         std::optional<TopTenAnswer> answer = decodeTopTen(*response.json);
                          if (answer && done) done(*answer);
                        });
 }
@@ -96,9 +107,8 @@ std::string RankingClient::listingPath(int mode, std::string_view deviceId) {
   return path;
 }
 
-std::optional<TopTenAnswer> RankingClient::decodeTopTen(std::string_view body) {
-  std::optional<engine::Json> answer = engine::parseJson(body);
-  if (!answer || !answer->is_object() || !engine::jsonBool(*answer, "success").value_or(false)) return std::nullopt;
+std::optional<TopTenAnswer> RankingClient::decodeTopTen(const engine::Json& answer) {
+  if (!answer.is_object() || !engine::jsonBool(answer, "success").value_or(false)) return std::nullopt;
   TopTenAnswer out;
   auto entryOf = [](const engine::Json& object) -> std::optional<RankingEntry> {
     if (!object.is_object()) return std::nullopt;
@@ -107,14 +117,14 @@ std::optional<TopTenAnswer> RankingClient::decodeTopTen(std::string_view body) {
     if (!user || !record) return std::nullopt;
     return RankingEntry{*user, *record};
   };
-  if (const engine::Json* records = engine::jsonChild(*answer, "records"); records && records->is_array()) {
+  if (const engine::Json* records = engine::jsonChild(answer, "records"); records && records->is_array()) {
     for (const engine::Json& item : *records) {
       if (out.records.size() == 10) break;
       if (std::optional<RankingEntry> entry = entryOf(item)) out.records.push_back(*entry);
     }
   }
-  if (const engine::Json* own = engine::jsonChild(*answer, "record")) out.record = entryOf(*own);
-  out.position = engine::jsonInt(*answer, "position");
+  if (const engine::Json* own = engine::jsonChild(answer, "record")) out.record = entryOf(*own);
+  out.position = engine::jsonInt(answer, "position");
   return out;
 }
 

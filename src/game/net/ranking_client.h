@@ -1,7 +1,8 @@
 #pragma once
 // The client of the ranking web service: device registration, record submission and the top-10
 // listings, sent through the engine's HTTP client. Nothing waits for an answer; completions run from
-// the HTTP client's pump() on the game's one thread. Failures are only logged.
+// the HTTP client's pump() on the game's one thread; answers are bounded in size and depth and
+// parsed on the HTTP client's worker, never on a frame. Failures are only logged.
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "engine/core/lifetime.h"
 #include "engine/net/http_client.h"
+#include "engine/net/json.h"
 
 namespace quobs {
 
@@ -75,8 +77,8 @@ class RankingClient : public engine::Owner {
   /// The listing path for `mode` and `deviceId`; the id is percent-encoded so a slash or a space in
   /// it cannot change the path.
   static std::string listingPath(int mode, std::string_view deviceId);
-  /// Decodes a listing answer; nullopt unless it is JSON with `success` true.
-  static std::optional<TopTenAnswer> decodeTopTen(std::string_view body);
+  /// Decodes a parsed listing answer; nullopt unless it is an object with `success` true.
+  static std::optional<TopTenAnswer> decodeTopTen(const engine::Json& answer);
 
  private:
   // Decodes an answer to a POST; true only for JSON with `success` true. Logs a network failure.

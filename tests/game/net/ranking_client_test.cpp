@@ -14,6 +14,7 @@
 
 #include "engine/net/json.h"
 #include "game/scripts/data/database.h"
+#include "tests/engine/net/canned_server.h"
 
 namespace quobs {
 namespace {
@@ -207,21 +208,43 @@ TEST_F(RankingClientTest, ARecordAskedForByADestroyedSceneIsStillConfirmed) {
   EXPECT_FALSE(told);
 }
 
+TEST(RankingClientHostile, AnswersTooLargeOrTooDeepAreRefusedBeforeTheyAreParsed) {
+  using engine::testing_net::Reply;
+  const std::string deepSmall = std::string(4000, '[') + std::string(4000, ']');
+  const std::string deepHuge = std::string(3 << 20, '[') + std::string(3 << 20, ']');
+  const std::string flatHuge = R"({"success":true,"records":[)" + std::string(6 << 20, ' ') + "]}";
+  const std::string path = RankingClient::listingPath(1, "device-1");
+  for (const std::string* body : {&deepSmall, &deepHuge, &flatHuge}) {
+    engine::testing_net::CannedServer hostile({{path, Reply{200, *body}}});
+    const std::string url = hostile.url("");
+    Fixture f(url);
+    bool drawn = false;
+    engine::Owner scene;
+    const auto started = std::chrono::steady_clock::now();
+    f.client.fetchTopTen(1, scene, [&](const TopTenAnswer&) { drawn = true; });
+    f.settle();
+    EXPECT_FALSE(drawn) << body->size();
+    // Within the 16 KiB bound only the depth can refuse it, and that is no network error.
+    EXPECT_EQ(f.log.size(), body == &deepSmall ? 0u : 1u) << body->size();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "refused, not timed out";
+  }
+}
+
 TEST(RankingClientDecode, OnlyASuccessfulAnswerIsUsed) {
   struct Case {
     const char* body;
     bool used;
   };
-  for (const Case& c : std::vector<Case>{{"not json", false},
+  for (const Case& c : std::vector<Case>{{"[]", false},
                                          {"{}", false},
                                          {R"({"success":false,"records":[]})", false},
                                          {R"({"success":"true","records":[]})", false},
                                          {R"({"success":true,"records":[]})", true}}) {
-    EXPECT_EQ(RankingClient::decodeTopTen(c.body).has_value(), c.used) << c.body;
+    EXPECT_EQ(RankingClient::decodeTopTen(*engine::parseJson(c.body)).has_value(), c.used) << c.body;
   }
-  std::optional<TopTenAnswer> answer = RankingClient::decodeTopTen(
+  std::optional<TopTenAnswer> answer = RankingClient::decodeTopTen(*engine::parseJson(
       R"({"success":true,"records":[{"user":"a","record":9},{"user":1,"record":2},{"user":"b","record":3}],
-          "record":{"user":"b","record":3},"position":1})");
+          "record":{"user":"b","record":3},"position":1})"));
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->records, (std::vector<RankingEntry>{{"a", 9}, {"b", 3}})) << "a malformed line is skipped";
   EXPECT_EQ(answer->position, 1);
