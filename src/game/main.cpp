@@ -9,6 +9,7 @@
 #include "engine/app/options.h"
 #include "engine/core/random.h"
 #include "engine/files/paths.h"
+#include "game/net/embedded_ranking.h"
 #include "game/settings.h"
 #include "game/startup.h"
 
@@ -77,6 +78,8 @@ int main(int argc, char** argv) {
   for (const auto& [name, value] : options->extra) settings.set(name, value);
 
   engine::App app(*options);
-  quobs::Startup startup(std::move(settings));
+  // The game's own ranking is shared by every profile of this machine's player, whatever documents
+  // directory each plays from: it lives in the data directory the default profile uses.
+  quobs::Startup startup(std::move(settings), engine::findDocumentsDir() / quobs::EmbeddedRanking::kFileName);
   return app.run([&startup](engine::App& a) { startup.run(a); });
 }

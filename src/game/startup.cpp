@@ -33,8 +33,8 @@ constexpr double kSplashFadeMs = 500;
 
 }  // namespace
 
-Startup::Startup(Settings settings)
-    : settings_(std::move(settings)), catalogue_(loadImages()), lifetime_(std::make_unique<engine::Owner>()) {}
+Startup::Startup(Settings settings, std::filesystem::path rankingFile)
+    : settings_(std::move(settings)), rankingFile_(std::move(rankingFile)), catalogue_(loadImages()), lifetime_(std::make_unique<engine::Owner>()) {}
 
 Startup::~Startup() = default;
 
@@ -54,10 +54,10 @@ void Startup::run(engine::App& app) {
                                          [](std::string_view line) { engine::logLine(line); });
   const engine::Device& device = app.device();
   RankingRecords records{&global, [this](std::int64_t v) { return database_->setValidarRecord(v); }};
-  // With no service configured the ranking is the game's own, of the players of this data.
+  // With no service configured the ranking is the game's own, of the players of this machine.
   const auto [serviceUrl, listingUrl] = settings_.rankingAddresses(EmbeddedRanking::kOrigin);
   if (serviceUrl == EmbeddedRanking::kOrigin) {
-    const auto file = files.documentsDir() / EmbeddedRanking::kFileName;
+    const auto file = rankingFile_.empty() ? files.documentsDir() / EmbeddedRanking::kFileName : rankingFile_;
     embeddedRanking_ = std::make_unique<EmbeddedRanking>(app.http(), file);
     engine::logLine("ranking: kept in the game, in " + file.string());
   } else {

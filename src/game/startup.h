@@ -2,6 +2,7 @@
 // Start-up: the run-wide modules (database, language table, sounds, catalogue, settings) and
 // the scene context that hands them to every scene, built in the order the first screens need.
 
+#include <filesystem>
 #include <memory>
 
 #include "engine/app/app.h"
@@ -26,8 +27,9 @@ class AlertOverlay;
 /// Everything that lives for the whole run. One per program; the app must outlive it.
 class Startup {
  public:
-  /// Takes the settings as the command line and environment left them.
-  explicit Startup(Settings settings);
+  /// Takes the settings as the command line and environment left them. With no ranking service in
+  /// them the game keeps its own ranking in `rankingFile`, or in its documents directory when empty.
+  explicit Startup(Settings settings, std::filesystem::path rankingFile = {});
   ~Startup();
   Startup(const Startup&) = delete;
   Startup& operator=(const Startup&) = delete;
@@ -48,6 +50,7 @@ class Startup {
 
   engine::App* app_ = nullptr;
   Settings settings_;
+  std::filesystem::path rankingFile_;
   Catalogue catalogue_;
   std::unique_ptr<Database> database_;
   std::unique_ptr<Lenguage> lenguage_;

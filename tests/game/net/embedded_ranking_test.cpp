@@ -130,6 +130,27 @@ TEST_F(EmbeddedRankingTest, TheRankingOutlivesTheGame) {
   EXPECT_EQ(seen->records, (std::vector<RankingEntry>{{"Ana", 31}}));
 }
 
+TEST_F(EmbeddedRankingTest, TwoGamesRunningAtOnceSeeEachOthersRecords) {
+  // Two programs of two profiles, each with its own store over the one file.
+  engine::HttpClient httpA, httpB;
+  EmbeddedRanking rankingA(httpA, file()), rankingB(httpB, file());
+  Profile ana(httpA, "ana-device", "Ana"), bo(httpB, "bo-device", "Bo");
+  ana.client.submitRecord(20, 0);
+  settle(httpA);
+  ASSERT_TRUE(listing(httpB, bo, 0));
+  // Written by A after B's store had read the file.
+  ana.client.submitRecord(30, 0);
+  settle(httpA);
+  bo.client.submitRecord(25, 0);
+  settle(httpB);
+  std::optional<TopTenAnswer> seenByB = listing(httpB, bo, 0);
+  ASSERT_TRUE(seenByB);
+  EXPECT_EQ(seenByB->records, (std::vector<RankingEntry>{{"Ana", 30}, {"Bo", 25}}));
+  std::optional<TopTenAnswer> seenByA = listing(httpA, ana, 0);
+  ASSERT_TRUE(seenByA);
+  EXPECT_EQ(seenByA->records, seenByB->records);
+}
+
 TEST_F(EmbeddedRankingTest, AnUnwritablePlaceLeavesThePanelsWaitingAndIsToldInTheLog) {
   std::filesystem::create_directories(dir_);
   // A plain file where the documents directory should be: nothing can be created under it.
