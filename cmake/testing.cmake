@@ -11,6 +11,9 @@
 #
 # Every source must exist and every library must be a known target or an imported library:
 # a missing one stops the configure or the link with an error, never drops out quietly.
+#
+# Every test of the suite requires the fixture `port_guard` (tests/e2e/CMakeLists.txt): a listener on
+# the player's ranking port for the whole run, failing it when a test connects there.
 include(GoogleTest)
 
 function(quobs_add_test)
@@ -38,8 +41,15 @@ function(quobs_add_test)
   endif()
   if(arg_ENVIRONMENT)
     gtest_discover_tests(${arg_NAME} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES
-                         PROPERTIES TIMEOUT ${arg_TIMEOUT} ENVIRONMENT "${arg_ENVIRONMENT}")
+                         PROPERTIES TIMEOUT ${arg_TIMEOUT} FIXTURES_REQUIRED port_guard
+                                    ENVIRONMENT "${arg_ENVIRONMENT}")
   else()
-    gtest_discover_tests(${arg_NAME} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES PROPERTIES TIMEOUT ${arg_TIMEOUT})
+    gtest_discover_tests(${arg_NAME} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES
+                         PROPERTIES TIMEOUT ${arg_TIMEOUT} FIXTURES_REQUIRED port_guard)
   endif()
+endfunction()
+
+# Makes tests declared with add_test part of the guarded run too.
+function(quobs_guarded_tests)
+  set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED port_guard)
 endfunction()

@@ -1,11 +1,21 @@
 """Drives `quobs --headless` (or, with window=True, `quobs --automation`: the real window on the
 same virtual clock) through its automation interface: one command per line in, one JSON line
-out. Each Game gets a fresh documents directory unless one is given."""
+out. Each Game gets a fresh documents directory unless one is given.
+
+Hermetic by default: a game not given a ranking address is pointed at a closed port (or, with
+ranking="embedded", keeps its own ranking), reads no settings of the developer's and writes into a
+data directory of its own; when it ends, every request it sent must have gone to a service this
+test process started."""
 
 import json
 import os
 import subprocess
 import tempfile
+
+from rankd_server import closed_port_url, reached_elsewhere, service_args
+
+# Environment that would point a game somewhere the test did not choose.
+_FOREIGN = ("QUOBS_SERVICE_URL", "QUOBS_LISTING_URL")
 
 
 class GameError(RuntimeError):
@@ -23,13 +33,21 @@ def sanitizer_report(log):
 
 
 class Game:
-    def __init__(self, binary=None, documents=None, seed=1, args=(), env=None, window=False):
+    def __init__(self, binary=None, documents=None, seed=1, args=(), env=None, window=False, ranking=None):
+        """ranking: None points a game given no address of its own at a closed port; "embedded" lets it
+        keep its own ranking (in this game's data directory)."""
         self.binary = binary or os.environ["QUOBS_BINARY"]
         self._tmp = None
         if documents is None:
             self._tmp = tempfile.TemporaryDirectory(prefix="quobs-e2e-")
             documents = self._tmp.name
         self.documents = documents
+        self._home = tempfile.TemporaryDirectory(prefix="quobs-e2e-home-")
+        self.data_home = os.path.join(self._home.name, "data")
+        env = self._hermetic(env)
+        args = list(args)
+        if ranking != "embedded" and "--service-url" not in args and "--listing-url" not in args:
+            args += service_args(closed_port_url())
         self.stderr_path = os.path.join(tempfile.gettempdir(), f"quobs-e2e-{os.getpid()}-{id(self)}.log")
         self._stderr = open(self.stderr_path, "w+b")
         mode = "--automation" if window else "--headless"
@@ -38,6 +56,20 @@ class Game:
         cmd = [self.binary, mode, "--documents", documents, *seeded, *args]
         self.proc = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=self._stderr, env=env)
+
+    def _hermetic(self, env):
+        """The environment the game runs in: the given one as it is; otherwise this process's without
+        ranking addresses, with a configuration and data directory of this game's own."""
+        if env is not None:
+            return env
+        env = {k: v for k, v in os.environ.items() if k not in _FOREIGN}
+        env["XDG_CONFIG_HOME"] = os.path.join(self._home.name, "config")
+        env["XDG_DATA_HOME"] = self.data_home
+        return env
+
+    def stray_requests(self):
+        """The addresses the game sent requests to that lie under no service this test process started."""
+        return reached_elsewhere(r["url"] for r in self.ok("requests")["requests"])
 
     def send(self, line):
         """Sends one command and returns its decoded answer."""
@@ -93,8 +125,14 @@ class Game:
 
     def close(self):
         """Ends the game with `quit` if it still runs, so that its shutdown is exercised too (a kill
-        only if that fails), and raises GameError when the log holds a sanitizer report."""
+        only if that fails), and raises GameError when the log holds a sanitizer report or the game
+        sent a request to a service the test did not start."""
+        stray = []
         if self.proc.poll() is None:
+            try:
+                stray = self.stray_requests()
+            except (GameError, OSError, ValueError):
+                pass  # a game that cannot answer any more is judged by its log below
             try:
                 self.quit()
             except (OSError, ValueError, subprocess.TimeoutExpired):
@@ -112,8 +150,11 @@ class Game:
             os.unlink(self.stderr_path)
         if self._tmp is not None:
             self._tmp.cleanup()
+        self._home.cleanup()
         if report:
             raise GameError(f"sanitizer report (exit code {self.proc.returncode}):\n{report}")
+        if stray:
+            raise GameError(f"requests to services the test did not start: {stray}")
 
     def __enter__(self):
         return self

@@ -9,7 +9,11 @@ import socket
 import sqlite3
 import subprocess
 import tempfile
+import urllib.parse
 import urllib.request
+
+# The addresses of every service this test process started or holds: the only ones a game may reach.
+STARTED = set()
 
 
 class Rankd:
@@ -25,6 +29,7 @@ class Rankd:
             self.stop()
             raise RuntimeError(f"quobs-rankd did not start: {line!r}")
         self.url = f"http://{match.group(1)}:{match.group(2)}"
+        STARTED.add(self.url)
 
     def top_ten(self, mode, device_id):
         """The listing of mode ("time" or "move") as the service answers it to device_id."""
@@ -55,9 +60,27 @@ def service_args(url):
     return ["--service-url", url, "--listing-url", url]
 
 
+_closed = None
+
+
 def closed_port_url():
-    """The address of a loopback port that nothing listens on."""
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        port = s.getsockname()[1]
-    return f"http://127.0.0.1:{port}"
+    """The address of a loopback port that nothing listens on: bound by this process for its whole life
+    and never listened on, so connecting is refused and no other program can take the port meanwhile."""
+    global _closed
+    if _closed is None:
+        _closed = socket.socket()
+        _closed.bind(("127.0.0.1", 0))
+        STARTED.add(f"http://127.0.0.1:{_closed.getsockname()[1]}")
+    return f"http://127.0.0.1:{_closed.getsockname()[1]}"
+
+
+# The game's own ranking, answered in the game's process.
+EMBEDDED = "embedded://ranking"
+
+
+def reached_elsewhere(urls):
+    """The addresses among urls that lie under no service this process started (nor the game's own)."""
+    def origin(url):
+        parts = urllib.parse.urlsplit(url)
+        return f"{parts.scheme}://{parts.netloc}"
+    return [url for url in urls if origin(url) not in STARTED and origin(url) != EMBEDDED]
