@@ -3,10 +3,16 @@ root, and the installed program started from there with the resources it install
 
 import os
 import shutil
+import sqlite3
 import struct
 import subprocess
 import tempfile
 import unittest
+
+from on_screen import wait_for
+from quobs_driver import Game
+from rankd_server import EMBEDDED
+from test_game import board, find_pair
 
 APP_ID = "games.quobs.Quobs"
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256, 512)
@@ -92,6 +98,39 @@ class DebianPackage(unittest.TestCase):
         self.assertIn('"scene":"tutorial1"', run.stdout.replace(" ", ""))
         for bad in ("image not found", "image unreadable", "cannot open", "falling back"):
             self.assertNotIn(bad, run.stderr)
+
+    def test_after_one_game_the_installed_programs_own_ranking_holds_the_player(self):
+        # No service configured: the ranking is the game's own, in the player's data directory. Any
+        # attempt at 127.0.0.1:8765 would meet the suite's port guard, which answers nothing.
+        with Game(binary=self.binary, ranking="embedded") as game:
+            game.step(1500)
+            for field, value in (("tutorial", 1), ("nick", "Installed"), ("movimiento", 3), ("modo", 1)):
+                game.ok(f"set {field} {value}")
+            game.ok("goto game")
+            game.step(1000)
+            for _ in range(3):
+                cells = board(game)
+                pair = find_pair(cells)
+                game.tap(cells[pair][1], cells[pair][2])
+                game.step(800)
+            database = os.path.join(game.documents, "database.db")
+
+            def confirmed():
+                with sqlite3.connect(database) as db:
+                    return db.execute("SELECT record_move, validar_record FROM global").fetchone()
+            self.assertTrue(wait_for(game, lambda: confirmed()[0] > 0 and confirmed()[1] == 1),
+                            f"the new record was not confirmed: {confirmed()}\n{game.log()}")
+            record = confirmed()[0]
+            game.ok("goto ranking")
+            self.assertTrue(wait_for(game, lambda: game.find("ranking moves 1")), game.log())
+            rows = {o["id"]: o for o in game.tree() if (o.get("id") or "").startswith("ranking moves")}
+            texts = [o["text"] for o in game.tree() if o.get("text")]
+            self.assertIn("Installed", texts)
+            self.assertIn(str(record), texts)
+            self.assertEqual(len([i for i in rows if i.split()[-1].isdigit()]), 10)
+            self.assertEqual({r["url"].split("/quobs/")[0] for r in game.ok("requests")["requests"]}, {EMBEDDED})
+            self.assertTrue(os.path.exists(os.path.join(game.data_home, "quobs", "ranking.db")))
+            self.assertIn("ranking: kept in the game", game.log())
 
 
 if __name__ == "__main__":
