@@ -5,7 +5,7 @@
 // run (the counters show them). Then the frames that should cost next to nothing: a board at rest
 // and the pause menu at rest; and a touch sliding off a held piece and back on, which clears and
 // re-runs markGroup and checkCombo with their highlights. Runs the real start-up headless at
-// 640 x 1136 on the software renderer, with the resources beside the program.
+// 640 x 1136 on the software renderer, with the resources beside the program, and a ranking of its own.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +20,7 @@
 #include "engine/display/renderer.h"
 #include "engine/display/stage.h"
 #include "engine/input/touch.h"
+#include "engine/net/http_client.h"
 #include "engine/scene/scene_manager.h"
 #include "game/rules/board_geometry.h"
 #include "game/scripts/game.h"
@@ -42,10 +43,26 @@ engine::AppOptions headless() {
   return options;
 }
 
+// The ranking the measured program talks to: answered in process at once, so no frame shares the
+// machine with a ranking's disk work and no request leaves for an address the benchmark did not start.
+constexpr const char* kBenchRanking = "bench://ranking";
+
+quobs::Settings benchSettings() {
+  quobs::Settings settings;
+  settings.serviceUrl = settings.listingUrl = kBenchRanking;
+  return settings;
+}
+
 // The program as it runs, past its splash, ready to enter a game.
 class Rig {
  public:
-  Rig() : app_(headless()), startup_(quobs::Settings{}) {
+  Rig() : app_(headless()), startup_(benchSettings()) {
+    app_.http().serve(kBenchRanking, [](const engine::HttpRequest&) {
+      engine::HttpResponse answer;
+      answer.status = 200;
+      answer.body = R"({"success":true,"records":[]})";
+      return answer;
+    });
     app_.start([this](engine::App& app) { startup_.run(app); });
     app_.step(1500);
   }

@@ -26,6 +26,9 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from hermetic_env import isolate_games  # noqa: E402
+
 CONTENT_W, CONTENT_H = 320, 568
 TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -111,6 +114,7 @@ def content_point(binary, docs, commands, ident):
 
 
 def main():
+    isolate_games()
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--build", default="build")
     ap.add_argument("--seconds", type=float, default=30)

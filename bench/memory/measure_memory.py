@@ -14,7 +14,11 @@ import argparse
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from hermetic_env import isolate_games  # noqa: E402
 
 
 def rss_kb(pid):
@@ -26,6 +30,7 @@ def rss_kb(pid):
 
 
 def main():
+    isolate_games()
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--build", default="build")
     ap.add_argument("--binary", help="the program to measure (default BUILD/bin/quobs)")

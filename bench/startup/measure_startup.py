@@ -36,6 +36,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from hermetic_env import isolate_games  # noqa: E402
+
 TRACE = "startup-trace "
 
 
@@ -246,6 +249,7 @@ def summarise(title, runs):
 
 
 def main():
+    isolate_games()
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--quobs", required=True, help="the game binary (build/bin/quobs)")
     parser.add_argument("--runs", type=int, default=5)
