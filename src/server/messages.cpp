@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "server/json_writer.h"
+#include "server/refused_characters.h"
 
 namespace rankd {
 
@@ -13,32 +14,11 @@ namespace {
 
 using nlohmann::json;
 
-// Unicode category Cc (C0, DEL, C1) and the bidirectional formatting controls, which would let one
-// player's nickname reorder or hide the text other players see around it.
-bool isForbiddenCodePoint(std::uint32_t code) {
-  return code < 0x20 || (code >= 0x7f && code <= 0x9f) || code == 0x061c || code == 0x200e || code == 0x200f ||
-         (code >= 0x202a && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069);
-}
-
-// The first code point of well-formed UTF-8 at `at`, and its length in bytes.
-std::pair<std::uint32_t, std::size_t> decodeUtf8(std::string_view text, std::size_t at) {
-  auto c = static_cast<unsigned char>(text[at]);
-  if (c < 0x80) return {c, 1};
-  std::size_t length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : 2;
-  std::uint32_t code = c & (0x7f >> length);
-  for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3f);
-  return {code, length};
-}
-
 std::optional<Refusal> checkText(std::string_view name, std::string_view value, std::size_t max, bool allowEmpty) {
   if (!allowEmpty && value.empty()) return Refusal{std::string(name) + " is empty"};
   if (value.size() > max) return Refusal{std::string(name) + " is longer than " + std::to_string(max) + " bytes"};
   if (!isValidUtf8(value)) return Refusal{std::string(name) + " is not valid UTF-8"};
-  for (std::size_t i = 0; i < value.size();) {
-    auto [code, length] = decodeUtf8(value, i);
-    if (isForbiddenCodePoint(code)) return Refusal{std::string(name) + " holds a control character"};
-    i += length;
-  }
+  if (holdsRefusedCharacter(value)) return Refusal{std::string(name) + " holds a control or invisible character"};
   return std::nullopt;
 }
 

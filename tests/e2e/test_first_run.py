@@ -137,6 +137,9 @@ class FirstRunTest(unittest.TestCase):
             ("我的名字很长", "我的名字"),
             ("abcdefghijk我", "abcdefghijk"),
             ("   ", "   "),
+            # what the ranking service refuses never reaches the field: invisible and bidi controls
+            ("Ana\u200bBel", "AnaBel"),
+            ("Eve\u202e\ufeff", "Eve"),
         ]
         for typed, kept in cases:
             with self.subTest(typed=typed), Game() as game:

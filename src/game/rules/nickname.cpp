@@ -1,5 +1,7 @@
 #include "game/rules/nickname.h"
 
+#include "server/refused_characters.h"
+
 namespace quobs {
 
 namespace {
@@ -18,9 +20,12 @@ std::string cutNick(std::string_view text) {
   return std::string(text.substr(0, end));
 }
 
+std::string keptNick(std::string_view text) { return cutNick(rankd::withoutRefusedCharacters(text)); }
+
 std::string settledNick(std::string_view text, std::string_view stored) {
-  if (text.empty()) return std::string(stored);
-  return cutNick(text);
+  std::string kept = keptNick(text);
+  if (kept.empty()) return std::string(stored);
+  return kept;
 }
 
 }  // namespace quobs

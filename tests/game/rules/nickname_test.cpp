@@ -47,5 +47,31 @@ TEST(SettledNick, EmptyGivesTheStoredNicknameBackAndAnythingElseIsCut) {
   EXPECT_EQ(settledNick("我的名字很长", "Quober"), "我的名字");
 }
 
+// The ranking service refuses controls and invisible characters in a nickname; the field leaves them
+// out as they are typed, so what the player sees is what the service takes.
+TEST(SettledNick, LeavesOutWhatTheRankingServiceRefuses) {
+  struct Case {
+    const char* what;
+    std::string typed;
+    std::string kept;
+  } cases[] = {
+      {"zero-width space", "Ana\u200bBel", "AnaBel"},
+      {"zero-width joiner between letters", "A\u200dB", "AB"},
+      {"word joiner", "A\u2060B", "AB"},
+      {"byte-order mark", "\ufeffAna", "Ana"},
+      {"tag characters", "Ana\U000E0067\U000E007F", "Ana"},
+      {"line and paragraph separators", "A\u2028B\u2029C", "ABC"},
+      {"right-to-left override", "Eve\u202eevE", "EveevE"},
+      {"a control character", "A\tB\x7f", "AB"},
+      {"left out before the cut, so twelve letters still fit", "abcdef\u200bghijkl", "abcdefghijkl"},
+      {"accents and emoji are kept", "Zo\u00eb\U0001F3A9", "Zo\u00eb\U0001F3A9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(settledNick(c.typed, "Quober"), c.kept);
+  }
+  EXPECT_EQ(settledNick("\u200b", "Quober"), "Quober") << "nothing left is like nothing typed";
+}
+
 }  // namespace
 }  // namespace quobs

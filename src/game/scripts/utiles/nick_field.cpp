@@ -19,7 +19,11 @@ bool nickEditEnded(engine::TextField& field, const engine::EditEvent& event, eng
       field.setText("");
       return false;
     case engine::EditPhase::Edited:
-      if (field.text().size() > kNickMaxBytes) field.setText(cutNick(field.text()));
+    {
+      // What the ranking service would refuse never shows, so the field holds what it will take.
+      std::string kept = keptNick(field.text());
+      if (kept != field.text()) field.setText(kept);
+    }
       return false;
     case engine::EditPhase::Submitted:
       keyboard.clear();
