@@ -42,6 +42,56 @@ bool isTokenChar(unsigned char c) {
   }
 }
 
+// A uri-host (RFC 3986: an IP literal in brackets, or a name of unreserved, escaped and sub-delimiter
+// characters, which covers IPv4) and an optional port of at most 65535.
+bool isHostAndPort(std::string_view value) {
+  std::string_view host = value;
+  std::string_view port;
+  if (value.starts_with('[')) {
+    std::size_t close = value.find(']');
+    if (close == std::string_view::npos || close == 1) return false;
+    for (char c : value.substr(1, close - 1)) {
+      if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') return false;
+    }
+    port = value.substr(close + 1);
+    if (!port.empty() && port.front() != ':') return false;
+  } else {
+    std::size_t colon = value.find(':');
+    if (colon != std::string_view::npos) {
+      host = value.substr(0, colon);
+      port = value.substr(colon);
+    }
+    if (host.empty() && !port.empty()) return false;
+    for (std::size_t i = 0; i < host.size(); ++i) {
+      auto c = static_cast<unsigned char>(host[i]);
+      if (c == '%') {
+        if (i + 2 >= host.size() || !std::isxdigit(static_cast<unsigned char>(host[i + 1])) ||
+            !std::isxdigit(static_cast<unsigned char>(host[i + 2]))) {
+          return false;
+        }
+        i += 2;
+      } else if (!std::isalnum(c) && std::string_view("-._~!$&'()*+,;=").find(static_cast<char>(c)) == std::string_view::npos) {
+        return false;
+      }
+    }
+  }
+  if (port.empty()) return true;
+  port.remove_prefix(1);
+  unsigned number = 0;
+  auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), number);
+  return port.empty() || (ec == std::errc() && end == port.data() + port.size() && port.size() <= 5 && number <= 65535);
+}
+
+// Every control character but tab: a NUL, CR or bare LF is read differently by each hop of a proxy
+// chain (RFC 9110 5.5), and the rest have no business in a header and end up in logs and terminals.
+bool holdsControl(std::string_view value) {
+  for (char c : value) {
+    auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && byte != '\t') || byte == 0x7f) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 ParseResult parseRequest(std::string_view input, std::size_t maxHead, std::size_t maxBody, ParsedRequest& out) {
@@ -73,6 +123,7 @@ ParseResult parseRequest(std::string_view input, std::size_t maxHead, std::size_
 
   bool haveLength = false;
   bool haveHost = false;
+  bool expectContinue = false;
   std::size_t length = 0;
   while (!headers.empty()) {
     std::size_t end = headers.find("\r\n");
@@ -90,14 +141,16 @@ ParseResult parseRequest(std::string_view input, std::size_t maxHead, std::size_
     for (char c : name) {
       if (!isTokenChar(static_cast<unsigned char>(c))) return fail(400, "malformed header name");
     }
-    // A NUL, CR or bare LF inside a value is read differently by each hop of a proxy chain (RFC 9110 5.5).
-    if (value.find_first_of(std::string_view("\0\r\n", 3)) != std::string_view::npos) {
-      return fail(400, "control character in a header value");
-    }
+    if (holdsControl(value)) return fail(400, "control character in a header value");
     if (iequals(name, "host")) {
       // Two Hosts could name two different sites to two different readers (RFC 9112 3.2).
       if (haveHost) return fail(400, "repeated Host header");
+      if (!isHostAndPort(value)) return fail(400, "malformed Host header");
       haveHost = true;
+    } else if (iequals(name, "expect")) {
+      if (!iequals(value, "100-continue")) return fail(417, "unsupported expectation");
+      // An HTTP/1.0 client never waits for 100 Continue (RFC 9110 10.1.1).
+      expectContinue = !http10;
     } else if (iequals(name, "content-length")) {
       std::size_t parsed = 0;
       auto [end2, ec] = std::from_chars(value.data(), value.data() + value.size(), parsed);
@@ -120,7 +173,11 @@ ParseResult parseRequest(std::string_view input, std::size_t maxHead, std::size_
   if (!http10 && !haveHost) return fail(400, "missing Host header");
   if (length > maxBody) return fail(413, "body too large");
   std::size_t bodyStart = headEnd + 4;
-  if (input.size() - bodyStart < length) return {};
+  if (input.size() - bodyStart < length) {
+    ParseResult waiting;
+    waiting.continueWanted = expectContinue;
+    return waiting;
+  }
   out.body = input.substr(bodyStart, length);
   out.consumed = bodyStart + length;
   return {ParseStatus::complete, 0, ""};

@@ -26,12 +26,16 @@ struct ParseResult {
   /// For an error, the HTTP status to answer before closing.
   int errorStatus = 400;
   const char* error = "";
+  /// Incomplete with a whole, valid head that asks for 100 Continue before its body is sent.
+  bool continueWanted = false;
 };
 
 /// Frames the first request in `input`. Heads above `maxHead` bytes give 431, bodies above `maxBody`
 /// 413 (decided from Content-Length alone, before the body arrives); chunked bodies are refused (411).
-/// Strict where RFC 9112 lets a server be: a header name must be a token, a value must hold no NUL,
-/// CR or LF, and an HTTP/1.1 request must carry exactly one Host header (400 otherwise).
+/// Strict where RFC 9112 lets a server be: a header name must be a token, a value must hold no control
+/// character but tab, and an HTTP/1.1 request must carry exactly one Host header, a host[:port] (400
+/// otherwise). `Expect: 100-continue` is met (see `continueWanted`; ignored from HTTP/1.0), any other
+/// expectation refused (417).
 ParseResult parseRequest(std::string_view input, std::size_t maxHead, std::size_t maxBody, ParsedRequest& out);
 
 }  // namespace rankd

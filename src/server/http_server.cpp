@@ -199,6 +199,8 @@ class HttpServer::Worker {
     std::size_t counted = 0;
     bool closeAfterWrite = false;
     bool peerClosed = false;
+    // 100 Continue went out for the request now at the front of `in`.
+    bool continueSent = false;
     // A request of this connection waits for the store; later ones stay in `in` until it is answered,
     // so answers go out in request order.
     bool awaiting = false;
@@ -496,7 +498,14 @@ class HttpServer::Worker {
       if (input.empty()) break;
       ParsedRequest parsed;
       ParseResult result = parseRequest(input, options_.maxHead, service_.limits().maxBody, parsed);
-      if (result.status == ParseStatus::incomplete) break;
+      if (result.status == ParseStatus::incomplete) {
+        // The client waits for leave to send its body (or for a refusal, which the head would have had).
+        if (result.continueWanted && !connection.continueSent) {
+          connection.out += "HTTP/1.1 100 Continue\r\n\r\n";
+          connection.continueSent = true;
+        }
+        break;
+      }
       if (result.status == ParseStatus::error) {
         // The framing is lost, so nothing after this point can be read: answer and close.
         Response response = service_.refuseUnreadable(result.errorStatus, result.error, connection.address,
@@ -513,6 +522,7 @@ class HttpServer::Worker {
             mailbox->post({fd, id, std::move(answer), std::move(line)});
           });
       offset += parsed.consumed;
+      connection.continueSent = false;
       if (auto* pending = std::get_if<Service::Pending>(&handled)) {
         connection.awaiting = true;
         connection.awaitingKeepAlive = parsed.keepAlive;

@@ -130,34 +130,93 @@ TEST(HttpServer, NonReadingClientsStayUnderTheOutputCap) {
   EXPECT_GT(closed, 0) << "no stalled reader was closed";
 }
 
-// A valid submission spoiled by one framing fault: each is refused 400 and nothing is stored.
+// A valid submission spoiled by one framing fault: each is refused and nothing is stored; the same
+// submission with headers that are unusual but valid is taken.
 TEST(HttpServer, StrictFramingRefusesAndStoresNothing) {
   Harness harness(Backend::sqlite, nullptr, HarnessOptions{});
   const std::string body = R"({"record":9,"user":"eve","mode":0,"deviceID":"eve"})";
   const std::string tail = "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
                            "\r\n\r\n" + body;
   const std::string line = "POST /quobs/record/json/new/ HTTP/1.1\r\n";
+  auto withTrace = [&](const std::string& value) { return line + "Host: x\r\nX-Trace: " + value + "\r\n" + tail; };
+  auto withHost = [&](const std::string& host) { return line + "Host: " + host + "\r\n" + tail; };
   struct Case {
     const char* what;
     std::string request;
+    int status = 400;
   } cases[] = {
-      {"NUL in a header value", line + "Host: x\r\nX-Trace: a" + std::string(1, '\0') + "b\r\n" + tail},
+      {"NUL in a header value", withTrace(std::string("a") + '\0' + "b")},
       {"bare LF in a header value", line + "Host: x\r\nX-Trace: a\nX-Other: b\r\n" + tail},
-      {"CR in a header value", line + "Host: x\r\nX-Trace: a\rb\r\n" + tail},
+      {"CR in a header value", withTrace("a\rb")},
+      {"a control byte in a header value", withTrace("a\x01" "b")},
+      {"an escape in a header value", withTrace("a\x1b[2Jb")},
+      {"a vertical tab in a header value", withTrace("a\x0b" "b")},
+      {"DEL in a header value", withTrace("a\x7f" "b")},
       {"space in a header name", line + "Host: x\r\nX Trace: a\r\n" + tail},
       {"no Host", line + tail},
       {"two Hosts", line + "Host: x\r\nHost: y\r\n" + tail},
+      {"a Host with a space", withHost("a b")},
+      {"a Host with a path", withHost("x/y")},
+      {"a Host with user information", withHost("eve@x")},
+      {"a Host whose port is not a number", withHost("x:eighty")},
+      {"a Host whose port is out of range", withHost("x:65536")},
+      {"a Host with two ports", withHost("x:1:2")},
+      {"an IPv6 Host left open", withHost("[::1")},
+      {"an IPv6 Host with junk after it", withHost("[::1]x")},
+      {"an expectation we do not meet", line + "Host: x\r\nExpect: 200-ok\r\n" + tail, 417},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Reply reply = parseReply(rawExchange(harness.port(), c.request));
-    EXPECT_EQ(reply.status, 400) << reply.body;
+    EXPECT_EQ(reply.status, c.status) << reply.body;
     EXPECT_EQ(reply.json()["success"], false);
   }
   EXPECT_EQ(harness.store().entryCount(0), 0u);
   // The same request with its framing intact is taken, so the refusals above were for the framing.
-  EXPECT_EQ(parseReply(rawExchange(harness.port(), line + "Host: x\r\nConnection: close\r\n" + tail)).status, 200);
+  const char* valid[] = {"Host: x\r\n", "Host: x\r\nX-Trace: a\tb\r\n", "Host: rank.example.com:8765\r\n",
+                         "Host: [::1]:80\r\n", "Host: 127.0.0.1\r\n", "Host: \r\n", "Host: xn--bcher-kva.example\r\n"};
+  for (const char* headers : valid) {
+    SCOPED_TRACE(headers);
+    EXPECT_EQ(parseReply(rawExchange(harness.port(), line + headers + "Connection: close\r\n" + tail)).status, 200);
+  }
   EXPECT_EQ(harness.store().entryCount(0), 1u);
+}
+
+// A client that asks before sending its body gets 100 Continue at once and then its answer; one whose
+// body is too large is refused at once, without waiting for a body it must not send.
+TEST(HttpServer, ExpectContinueIsAnsweredBeforeTheBody) {
+  Harness harness(Backend::sqlite, nullptr, HarnessOptions{});
+  const std::string body = R"({"record":9,"user":"eve","mode":0,"deviceID":"eve"})";
+  auto head = [](std::size_t length) {
+    return "POST /quobs/record/json/new/ HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Type: application/json\r\n"
+           "Content-Length: " + std::to_string(length) + "\r\n\r\n";
+  };
+  auto readSome = [](int fd) {
+    pollfd p{fd, POLLIN, 0};
+    std::string text;
+    char buffer[4096];
+    if (poll(&p, 1, 1000) > 0) {
+      ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+      if (n > 0) text.assign(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+  };
+  int fd = connectLoopback(harness.port());
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(sendAll(fd, head(body.size())));
+  EXPECT_EQ(readSome(fd), "HTTP/1.1 100 Continue\r\n\r\n");
+  ASSERT_TRUE(sendAll(fd, body));
+  std::string answer = readSome(fd);
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer;
+  EXPECT_NE(answer.find("{\"success\":true}"), std::string::npos) << answer;
+  close(fd);
+
+  fd = connectLoopback(harness.port());
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(sendAll(fd, head(1 << 20)));
+  answer = readSome(fd);
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 413")) << answer;
+  close(fd);
 }
 
 TEST(HttpServer, HeadAnswersAsGetWithoutABody) {
