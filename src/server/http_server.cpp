@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
+#include <sys/ioctl.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <algorithm>
+#include <limits>
 #include <list>
 #include <mutex>
 #include <unordered_map>
@@ -138,6 +140,11 @@ class HttpServer::Worker {
         }
       }
       if (shared_.outputBytes.load(std::memory_order_relaxed) > options_.maxOutputBytes) shedSlowReaders();
+      // At the cap the workers tell each other who holds the longest wait (a scan, so only then).
+      if (shared_.connections.load(std::memory_order_relaxed) >= shared_.connectionCap) {
+        publishedWait_.store(oldestWait(), std::memory_order_relaxed);
+      }
+      if (shared_.shedsOwed.load(std::memory_order_relaxed) > 0 && !draining_) payOwedSheds();
       flushLog();
       double now = secondsNow();
       if (acceptPausedUntil_ > 0 && now >= acceptPausedUntil_) {
@@ -162,6 +169,10 @@ class HttpServer::Worker {
  private:
   // Deadlines are checked this often, so a request outlives its deadline by at most this much.
   static constexpr int kSweepMs = 250;
+  // Most newcomers let in over the connection cap while their sheds are owed; well within the
+  // descriptors kept spare beyond the cap.
+  static constexpr std::size_t kMaxShedsOwed = 32;
+  static constexpr double kNever = std::numeric_limits<double>::infinity();
 
   // Answers finished on another thread (the store's), handed back to this worker's loop.
   struct Finished {
@@ -239,14 +250,13 @@ class HttpServer::Worker {
         acceptPausedUntil_ = secondsNow() + 0.1;
         return;
       }
-      if (shared_.connections.load(std::memory_order_relaxed) >= shared_.connectionCap && !shedOneWaiting() &&
-          !askAnotherToShed()) {
+      if (shared_.connections.load(std::memory_order_relaxed) >= shared_.connectionCap &&
+          !(holdsTheOldestWait() && shedOneWaiting()) && !oweShed()) {
         // Everything is busy sending; the newcomer is the one turned away.
         close(fd);
         continue;
       }
       shared_.connections.fetch_add(1, std::memory_order_relaxed);
-      held_.fetch_add(1, std::memory_order_relaxed);
       service_.metrics().connectionOpened();
       int one = 1;
       setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -273,6 +283,9 @@ class HttpServer::Worker {
     for (int fd : byActivity_) {
       Connection& connection = connections_.at(fd);
       if (!connection.waiting()) continue;
+      // Bytes in the kernel not read yet: it is not waiting on its client but on this loop.
+      int unread = 0;
+      if (!connection.awaiting && ioctl(fd, FIONREAD, &unread) == 0 && unread > 0) continue;
       std::optional<Response> late;
       if (connection.awaiting) {
         late = service_.answerLate(connection.pending, logTarget());
@@ -289,22 +302,50 @@ class HttpServer::Worker {
     return false;
   }
 
-  // With nothing to shed here, lets the newcomer in over the cap and asks the worker holding the most
-  // connections to shed one; at most one such newcomer per worker is owed at a time. False when none
-  // can be asked.
-  bool askAnotherToShed() {
-    Worker* fullest = nullptr;
-    for (Worker* worker : shared_.workers) {
-      if (worker != this && (!fullest || worker->held_.load() > fullest->held_.load())) fullest = worker;
-    }
-    if (!fullest || fullest->held_.load() == 0) return false;
-    if (shared_.shedsOwed.fetch_add(1) >= shared_.workers.size()) {
+  // With nothing to shed here yet (requests still unread, or held by other workers), lets the newcomer
+  // in over the cap and owes a shed, which the first worker able to shed pays; false when too many are
+  // owed already, so the overshoot stays within the descriptors kept spare.
+  bool oweShed() {
+    if (shared_.shedsOwed.fetch_add(1) >= kMaxShedsOwed) {
       shared_.shedsOwed.fetch_sub(1);
       return false;
     }
-    fullest->shedsAsked_.fetch_add(1);
-    fullest->mailbox_->wake();
+    for (Worker* worker : shared_.workers) {
+      if (worker != this) worker->mailbox_->wake();
+    }
     return true;
+  }
+
+  // When this worker's longest-waiting connection began to wait; infinity when none waits.
+  double oldestWait() {
+    for (int fd : byActivity_) {
+      if (connections_.at(fd).waiting()) return connections_.at(fd).lastActive;
+    }
+    return kNever;
+  }
+
+  // Whether the connection waiting longest across workers is here, so shedding it is this worker's
+  // job. Each worker's figure is the one it published after its last pass.
+  bool holdsTheOldestWait() {
+    double mine = oldestWait();
+    if (mine == kNever) return false;
+    for (Worker* worker : shared_.workers) {
+      if (worker != this && worker->publishedWait_.load(std::memory_order_relaxed) < mine) return false;
+    }
+    return true;
+  }
+
+  void payOwedSheds() {
+    if (!holdsTheOldestWait()) return;
+    std::size_t owed = shared_.shedsOwed.load();
+    while (owed > 0) {
+      if (!shared_.shedsOwed.compare_exchange_weak(owed, owed - 1)) continue;
+      if (!shedOneWaiting()) {
+        shared_.shedsOwed.fetch_add(1);
+        return;
+      }
+      owed = shared_.shedsOwed.load();
+    }
   }
 
   // Over the output cap: closes the connections whose output has waited longest for their peer, until
@@ -326,10 +367,6 @@ class HttpServer::Worker {
     std::uint64_t count = 0;
     [[maybe_unused]] ssize_t n = read(mailbox_->eventFd, &count, sizeof count);
     if (stopRequested_) beginDrain();
-    for (std::size_t asked = shedsAsked_.exchange(0); asked > 0; --asked) {
-      shedOneWaiting();
-      shared_.shedsOwed.fetch_sub(1);
-    }
     std::vector<Finished> finished;
     {
       std::lock_guard lock(mailbox_->mutex);
@@ -417,7 +454,6 @@ class HttpServer::Worker {
     if (it == connections_.end()) return;
     shared_.outputBytes.fetch_sub(it->second.counted, std::memory_order_relaxed);
     shared_.connections.fetch_sub(1, std::memory_order_relaxed);
-    held_.fetch_sub(1, std::memory_order_relaxed);
     service_.metrics().connectionClosed();
     byActivity_.erase(it->second.activity);
     epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd, nullptr);
@@ -640,9 +676,8 @@ class HttpServer::Worker {
   // Shared with completions still running in the store, which may outlive this worker.
   std::shared_ptr<Mailbox> mailbox_;
   std::atomic<bool> stopRequested_{false};
-  // Connections this worker holds, and sheds other workers asked of it.
-  std::atomic<std::size_t> held_{0};
-  std::atomic<std::size_t> shedsAsked_{0};
+  // `oldestWait()` as of this worker's last pass at the cap; read by the other workers.
+  std::atomic<double> publishedWait_{kNever};
   bool draining_ = false;
   double drainDeadline_ = 0;
   // When not 0, accepting is paused until this time.

@@ -73,9 +73,9 @@ class HttpServer {
   struct Shared {
     std::size_t connectionCap = 0;
     std::atomic<std::size_t> connections{0};
-    // Every worker, so one at the cap with nothing to shed can ask another.
+    // Every worker, so one at the cap with nothing to shed can wake the others to shed.
     std::vector<Worker*> workers;
-    // Connections let in over the cap whose shedding another worker still owes.
+    // Newcomers let in over the cap for which no connection has been shed yet.
     std::atomic<std::size_t> shedsOwed{0};
     std::atomic<std::size_t> outputBytes{0};
     std::atomic<std::size_t> outputPeak{0};

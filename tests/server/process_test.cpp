@@ -378,13 +378,24 @@ TEST(RankdProgram, WritesBehindALockedDatabaseAre503AtTheDeadlineAndListingsStay
   ASSERT_EQ(byte, 'y') << "the other process could not take the lock";
   auto lockTaken = std::chrono::steady_clock::now();
 
+  // Each write is sent whole before the next connects, so every connection the server may shed for a
+  // newcomer holds a request (one still silent would rightly be shed unanswered).
   std::vector<std::pair<int, double>> writes(kWrites);
   std::vector<std::thread> writers;
   for (int i = 0; i < kWrites; ++i) {
-    writers.emplace_back([&, i] {
-      auto asked = std::chrono::steady_clock::now();
-      int status = request(program.port(), "POST", "/quobs/record/json/new/", submissionBody("w" + std::to_string(i), 0, 9)).status;
-      writes[i] = {status, std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count()};
+    std::string body = submissionBody("w" + std::to_string(i), 0, 9);
+    int fd = connectLoopback(program.port());
+    ASSERT_GE(fd, 0);
+    auto asked = std::chrono::steady_clock::now();
+    std::string text = "POST /quobs/record/json/new/ HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: " +
+                       std::to_string(body.size()) + "\r\n\r\n" + body;
+    ASSERT_EQ(send(fd, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
+    writers.emplace_back([&writes, i, fd, asked] {
+      std::string answer;
+      char buffer[4096];
+      for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
+      close(fd);
+      writes[i] = {parseReply(answer).status, std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count()};
     });
   }
   std::vector<std::pair<int, double>> listings;
@@ -397,7 +408,7 @@ TEST(RankdProgram, WritesBehindALockedDatabaseAre503AtTheDeadlineAndListingsStay
   for (std::thread& t : writers) t.join();
   for (int i = 0; i < kWrites; ++i) {
     SCOPED_TRACE("write " + std::to_string(i));
-    EXPECT_EQ(writes[i].first, 503);
+    EXPECT_EQ(writes[i].first, 503) << "after " << writes[i].second << " s";
     EXPECT_LT(writes[i].second, kDeadline + 0.4);
   }
   for (auto [status, seconds] : listings) {
