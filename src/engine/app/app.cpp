@@ -145,6 +145,12 @@ KeyListeners& App::keys() { return parts_->keys; }
 Accelerometer& App::accelerometer() { return parts_->accelerometer; }
 ArrowKeyTilt& App::arrowKeyTilt() { return parts_->arrowKeyTilt; }
 KeyboardFocus& App::keyboard() { return parts_->keyboard; }
+
+void App::keyInput(KeyEvent event) {
+  if (parts_->keyboard.onKey(event)) return;
+  if (event.name == "escape" || event.name == "backspace" || event.name == "ac back") event.name = "back";
+  parts_->keys.dispatch(event);
+}
 FocusNavigator& App::focus() { return *parts_->focus; }
 Group& App::overlay() { return *parts_->overlay; }
 WindowListeners& App::window() { return parts_->window; }

@@ -12,6 +12,7 @@
 #include "engine/core/content_area.h"
 #include "engine/core/random.h"
 #include "engine/display/renderer.h"
+#include "engine/input/keys.h"
 #include "engine/scene/scene_manager.h"
 
 namespace engine {
@@ -29,7 +30,6 @@ class PhysicsWorld;
 class DisplayObject;
 class FrameListeners;
 class KeyboardFocus;
-class KeyListeners;
 class Accelerometer;
 class ArrowKeyTilt;
 class Stage;
@@ -71,6 +71,11 @@ class App {
   /// The desktop's arrow keys as tilt; a screen that wants the arrows for itself may switch it off.
   ArrowKeyTilt& arrowKeyTilt();
   KeyboardFocus& keyboard();
+  /// A key from the window or the automation, by its own lower-case name ("escape", "backspace",
+  /// "return", "tab", "a", ...): a field being edited takes its editing keys, then Escape,
+  /// Backspace and the Android back key go to the listeners as the back key ("back"), every other
+  /// key by its name.
+  void keyInput(KeyEvent event);
   /// The focus ring the keyboard moves over press buttons (Tab, Shift-Tab, arrows, Enter, Space).
   FocusNavigator& focus();
   /// A layer above every scene for what the game draws over them (its alerts); pinned in front.

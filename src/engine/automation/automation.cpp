@@ -21,6 +21,7 @@
 #include "engine/input/keys.h"
 #include "engine/input/touch.h"
 #include "engine/input/window_events.h"
+#include "engine/ui/focus_navigator.h"
 
 namespace engine {
 
@@ -48,15 +49,25 @@ json num(double v) {
   return r;
 }
 
-// The keys the program answers to: the back key, focus and board keys, letters and digits.
+// The keys the program answers to: the back key, focus, page and board keys, letters and digits.
 bool knownKey(const std::string& name) {
-  static const char* const named[] = {"back", "tab", "return", "space", "up", "down", "left", "right"};
+  static const char* const named[] = {"escape", "backspace", "tab", "return", "space", "up", "down",
+                                      "left", "right", "pageup", "pagedown"};
   for (const char* n : named)
     if (name == n) return true;
   return name.size() == 1 && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= '0' && name[0] <= '9'));
 }
 
 json nullable(const std::string& s) { return s.empty() ? json(nullptr) : json(s); }
+
+// A control's accessibility id; one without its own (a swipe strip, whose box carries it) goes by
+// the first id inside it.
+std::string idWithin(const DisplayObject& o) {
+  if (!o.id.empty()) return o.id;
+  for (const auto& c : o.children())
+    if (std::string id = idWithin(*c); !id.empty()) return id;
+  return {};
+}
 
 void walk(const DisplayObject& o, double parentAlpha, json& out) {
   if (!o.isVisible) return;
@@ -139,15 +150,16 @@ Automation::Automation(App& app) : app_(app) {
     return json{{"tilt", {{"x", num(r.xGravity)}, {"y", num(r.yGravity)}, {"z", num(r.zGravity)}}}};
   };
   commands_["key"] = [this](const std::vector<std::string>& a) -> json {
-    if (a.size() != 1) return error("key expects NAME (back, tab, shift+tab, return, space, up, p, 1, ...)");
+    if (a.size() != 1) return error("key expects NAME (back, tab, shift+tab, return, space, up, pagedown, p, 1, ...)");
     std::string name = a[0];
     const bool shift = name.rfind("shift+", 0) == 0;
     if (shift) name = name.substr(6);
-    // The window's names: Escape and Backspace both arrive as the back key.
-    if (name == "escape" || name == "backspace") name = "back";
+    // The back key is the window's Escape.
+    if (name == "back") name = "escape";
     if (!knownKey(name)) return error("unknown key " + a[0]);
-    app_.keys().dispatch(KeyEvent{name, true, shift});
-    app_.keys().dispatch(KeyEvent{name, false, shift});
+    // As the window delivers keys: a field being edited first, then the listeners.
+    app_.keyInput(KeyEvent{name, true, shift});
+    app_.keyInput(KeyEvent{name, false, shift});
     return ok();
   };
   commands_["window"] = [this](const std::vector<std::string>& a) -> json {
@@ -160,6 +172,16 @@ Automation::Automation(App& app) : app_(app) {
     if (!a.empty()) return error("quit takes no arguments");
     app_.requestQuit();
     return ok();
+  };
+  commands_["focused"] = [this](const std::vector<std::string>& a) -> json {
+    if (!a.empty()) return error("focused takes no arguments");
+    const DisplayObject* f = app_.focus().focused();
+    if (!f) return json{{"focused", nullptr}};
+    const Bounds b = f->contentBounds();
+    return json{{"focused",
+                 {{"id", nullable(idWithin(*f))},
+                  {"kind", f->kindName()},
+                  {"bounds", json::array({num(b.xMin), num(b.yMin), num(b.xMax), num(b.yMax)})}}}};
   };
   commands_["scene"] = [this](const std::vector<std::string>& a) -> json {
     if (!a.empty()) return error("scene takes no arguments");

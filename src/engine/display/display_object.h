@@ -15,6 +15,7 @@ namespace engine {
 class Group;
 class Renderer;
 class Stage;
+struct KeyEvent;
 struct TouchEvent;
 
 /// What `tree` shows of an object beyond its place: its text, its image file and its sheet frame.
@@ -61,6 +62,12 @@ class DisplayObject : public Owner, public std::enable_shared_from_this<DisplayO
   std::string id;       ///< accessibility id (`id` in `tree`); empty means none
   /// True for a control the keyboard's focus ring may land on (set by the press button helper).
   bool focusable = false;
+  /// Keys this object takes while the ring is on it or on a control inside it (a strip turned by
+  /// the arrows), offered before the ring moves; true when used.
+  std::function<bool(const KeyEvent&)> focusKeys;
+  /// The box, in the object's own units, that the ring goes around instead of its bounds (a
+  /// control whose picture reaches into its neighbour's).
+  std::optional<Bounds> focusFrame;
 
   /// Name of its kind in `tree` ("group", "image", "sprite", "text", "rect", "roundedRect",
   /// "circle", "line", "textField", or a new kind's own).

@@ -9,6 +9,8 @@ TextField::TextField(double x0, double y0, double w, double h, std::string font,
   x = x0;
   y = y0;
   fill_ = {0, 0, 0, 1};
+  // The keyboard reaches a field like any control: Enter on the ringed field begins editing.
+  focusable = true;
 }
 
 void TextField::notify(EditPhase phase) {

@@ -19,8 +19,9 @@ struct EditEvent {
 
 /// A single-line editable text drawn by the engine: a white box of w x h with the text in font at
 /// size. A touch on it takes the keyboard focus (or KeyboardFocus::set does), which shows the
-/// keyboard; a touch elsewhere ends editing and hides it, as on a phone. Typed UTF-8 text is
-/// appended, backspace removes the last character, Enter submits. An input method's text being
+/// keyboard; a touch elsewhere ends editing and hides it, as on a phone. It is focusable, so the
+/// focus ring reaches it and Enter begins editing. Typed UTF-8 text is appended, backspace removes
+/// the last character, Enter submits, Tab and Escape end the editing. An input method's text being
 /// composed shows underlined after the text and joins it only when the input method commits it.
 class TextField : public DisplayObject {
  public:

@@ -2,6 +2,7 @@
 
 #include "engine/display/text_field.h"
 #include "engine/core/utf8.h"
+#include "engine/input/keys.h"
 
 namespace engine {
 
@@ -70,6 +71,22 @@ bool KeyboardFocus::submit() {
   TextField* f = focused();
   if (!f) return false;
   f->notify(EditPhase::Submitted);
+  return true;
+}
+
+bool KeyboardFocus::onKey(const KeyEvent& e) {
+  const std::string& k = e.name;
+  // The release of the Escape that ended the editing is not the back key a moment later.
+  if (!e.down) return taken_.erase(k) > 0 || (focused() && k != "tab");
+  if (!focused()) return false;
+  if (k == "tab") {
+    clear();
+    return false;
+  }
+  if (k == "backspace") backspace();
+  else if (k == "return" || k == "keypad enter") submit();
+  else if (k == "escape" || k == "ac back") clear();
+  taken_.insert(k);
   return true;
 }
 

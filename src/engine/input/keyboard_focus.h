@@ -1,11 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 
 namespace engine {
 
 class TextField;
+struct KeyEvent;
 
 /// Which text field receives typed text, and so whether the keyboard shows. Giving the focus sends
 /// Began to the new field and Ended to the old one (whose composition is dropped).
@@ -30,9 +32,15 @@ class KeyboardFocus {
   bool submit();
   /// Called by the window when it starts or stops text input.
   bool wantsTextInput() const { return focused() != nullptr; }
+  /// A key by its own name while a field is edited, as a phone's keyboard takes it: Backspace
+  /// deletes, Enter submits, Escape (the back key) ends the editing, Tab ends it and goes on to
+  /// move the focus ring (false), every other key is the field's (its text arrives typed). The
+  /// release of a key taken here is taken too. False when it is not the field's.
+  bool onKey(const KeyEvent& event);
 
  private:
   std::weak_ptr<TextField> field_;
+  std::set<std::string> taken_;
 };
 
 }  // namespace engine

@@ -15,6 +15,14 @@ namespace {
 constexpr double kRingPad = 4;
 constexpr double kRingWidth = 3;
 
+// The box the ring goes around: the control's own focus frame, else its bounds.
+Bounds ringedBox(const DisplayObject& o) {
+  if (!o.focusFrame) return o.contentBounds();
+  const Bounds& f = *o.focusFrame;
+  const Affine centre = Affine::of((f.xMin + f.xMax) / 2, (f.yMin + f.yMax) / 2, 0, 1, 1);
+  return boxOf(o.contentTransform() * centre, f.xMax - f.xMin, f.yMax - f.yMin);
+}
+
 // Controls drawn and touchable now: every ancestor shown, none fully transparent, none closed to
 // touches, and some of the control on the content area (a button parked out of view is not one).
 void collect(const DisplayObject& o, double alpha, const ContentSize& area, std::vector<DisplayObject*>& out) {
@@ -111,6 +119,11 @@ DisplayObject* FocusNavigator::focused() const {
   return f.get();
 }
 
+void FocusNavigator::focusOn(DisplayObject& control) {
+  focused_ = control.handle();
+  update();
+}
+
 void FocusNavigator::clear() {
   focused_.reset();
   update();
@@ -152,16 +165,25 @@ bool FocusNavigator::press() {
 bool FocusNavigator::onKey(const KeyEvent& e) {
   const std::string& k = e.name;
   const bool arrow = k == "up" || k == "down" || k == "left" || k == "right";
-  const bool used = k == "tab" || k == "return" || k == "keypad enter" || k == "space" ||
-                    (arrow && !accelerometer_.listening());
-  if (!used || !e.down) return false;
+  // On a screen that reads the tilt the arrows tilt, whatever holds the ring.
+  if (arrow && accelerometer_.listening()) return false;
+  if (!e.down) return false;
+  // The ringed control and what holds it come first: a strip turns its pages by the arrows.
+  if (DisplayObject* f = focused()) {
+    for (DisplayObject* o = f; o; o = o->parent())
+      if (o->focusKeys && o->focusKeys(e)) {
+        update();
+        return true;
+      }
+  }
   // With nothing focused, Enter and Space are left to the screen (the board's cursor).
   if (k == "return" || k == "keypad enter" || k == "space") return press();
   if (k == "tab") move(e.shift ? FocusMove::previous : FocusMove::next);
   else if (k == "up") move(FocusMove::up);
   else if (k == "down") move(FocusMove::down);
   else if (k == "left") move(FocusMove::left);
-  else move(FocusMove::right);
+  else if (k == "right") move(FocusMove::right);
+  else return false;
   return true;
 }
 
@@ -176,7 +198,7 @@ void FocusNavigator::update() {
     return;
   }
   // A control reaching past the edge of the content (a pill half out of view) is ringed where it shows.
-  Bounds b = f->contentBounds();
+  Bounds b = ringedBox(*f);
   b.xMin -= kRingPad;
   b.yMin -= kRingPad;
   b.xMax += kRingPad;

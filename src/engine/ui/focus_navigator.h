@@ -1,7 +1,8 @@
 #pragma once
 // The keyboard's way over the controls: Tab / Shift-Tab and the arrow keys move a focus ring over
-// the focusable objects in view (every press button), Enter or Space presses the focused one with
-// a touch at its centre, so the control's own touch rules decide what happens.
+// the focusable objects in view (every press button, text field and swipe strip), Enter or Space
+// presses the focused one with a touch at its centre, so the control's own touch rules decide what
+// happens. A control (or a group holding it) may take keys itself while ringed: its focusKeys.
 
 #include <memory>
 #include <vector>
@@ -29,7 +30,8 @@ class FocusNavigator {
   FocusNavigator(const FocusNavigator&) = delete;
   FocusNavigator& operator=(const FocusNavigator&) = delete;
 
-  /// Tab, Shift-Tab, the arrows, Enter (also the keypad's) and Space, on key down; true when used.
+  /// On key down: first the ringed control's focusKeys and its ancestors', then Tab, Shift-Tab,
+  /// the arrows, Enter (also the keypad's) and Space; true when used.
   bool onKey(const KeyEvent& event);
   /// Moves the focus; false when there is no control to go to.
   bool move(FocusMove move);
@@ -37,6 +39,8 @@ class FocusNavigator {
   bool press();
   /// The focused control, null when none (or it is gone or out of view).
   DisplayObject* focused() const;
+  /// Puts the ring on control (a screen that turned a page moves it to the new page's control).
+  void focusOn(DisplayObject& control);
   /// Takes the focus away (the ring hides).
   void clear();
   /// Keeps the focus within scope's subtree (a modal alert) until it is removed or cleared.

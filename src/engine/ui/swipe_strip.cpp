@@ -5,6 +5,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/display/shapes.h"
+#include "engine/input/keys.h"
 #include "engine/input/touch.h"
 
 namespace engine {
@@ -44,6 +45,20 @@ SwipeStrip::SwipeStrip(TweenManager& tweens, const GameClock& clock, SwipeStripO
   row_ = Group::create(box_.get());
   dotRow_ = Group::create(this);
   dotRow_->y = options_.height / 2 + options_.dotsBelow;
+  focusable = true;
+  focusKeys = [this](const KeyEvent& e) { return onFocusKey(e); };
+}
+
+bool SwipeStrip::onFocusKey(const KeyEvent& e) {
+  int step = 0;
+  if (e.name == "left" || e.name == "pageup") step = -1;
+  else if (e.name == "right" || e.name == "pagedown") step = 1;
+  if (step == 0) return false;
+  // As a swipe: one page, never past either end, nothing while a slide runs. Taken even then, so
+  // the ring stays on the strip.
+  const int target = current_ + step;
+  if (!sliding() && target >= 0 && target < pageCount()) goTo(target);
+  return true;
 }
 
 Group& SwipeStrip::addPage() {

@@ -63,6 +63,8 @@ struct SwipeStripOptions {
 ///     strip->onPageChanged([this](int page) { ... });
 ///
 /// A control on a page that consumes a touch (a button) keeps it: drags start on the page's ground.
+/// The keyboard's focus ring reaches the strip; while it is ringed, left and right (or Page Up and
+/// Page Down) turn it a page as a swipe would.
 class SwipeStrip : public Group {
  public:
   /// A strip centred on (x, y) in parent; tweens and clock are the app's (they outlive the strip).
@@ -94,6 +96,7 @@ class SwipeStrip : public Group {
 
  private:
   bool onTouch(const TouchEvent& e);
+  bool onFocusKey(const KeyEvent& e);
   void slideTo(int page, bool animate);
   void settle(int page);
   void layoutDots();

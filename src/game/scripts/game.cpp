@@ -142,6 +142,7 @@ void Game::create() {
   GameKeyTargets keyTargets;
   keyTargets.inPlay = [this] { return !ending_ && !storeOpen_ && !hud_->pauseButton().isBlock; };
   keyTargets.pauseButton = [this] { return &hud_->pauseImage(); };
+  keyTargets.resumeButton = [this]() -> engine::DisplayObject* { return ending_ ? nullptr : &pause_->resumeObject(); };
   keyTargets.powerButton = [this](int slot) { return powerUps_->buttonObject(slot); };
   keys_ = std::make_unique<GameKeys>(app(), *this, *layers_.board, std::move(keyTargets));
   app().window().add(*this, [this](engine::WindowChange change) { onWindowChange(change); });

@@ -1,82 +1,31 @@
 #include "game/scripts/game_keys.h"
 
-#include <algorithm>
-
 #include "engine/app/app.h"
-#include "engine/display/group.h"
-#include "engine/display/shapes.h"
-#include "engine/input/touch.h"
-#include "engine/ui/focus_navigator.h"
-#include "game/rules/board_geometry.h"
+#include "engine/display/display_object.h"
 
 namespace quobs {
 
-namespace {
-
-// Around a whole piece: the hat rises above the face, whose centre is the cell's rest point.
-constexpr double kCursorWidth = 44, kCursorHeight = 54, kCursorRise = 6;
-
-}  // namespace
-
 GameKeys::GameKeys(engine::App& app, const engine::Owner& owner, engine::Group& boardLayer, GameKeyTargets targets)
-    : app_(app), boardLayer_(boardLayer), targets_(std::move(targets)) {
-  cursor_ = std::make_shared<engine::RoundedRect>(0, 0, kCursorWidth, kCursorHeight, 10);
-  cursor_->setFillColor(0, 0, 0, 0);
-  cursor_->setStrokeColor({1.0f, 0.55f, 0.0f, 1.0f});
-  cursor_->setStrokeWidth(3);
-  cursor_->id = "board cursor";
-  cursor_->isVisible = false;
-  // Pinned, so pieces that fall in later are drawn behind it.
-  boardLayer_.insertPinned(cursor_);
-  placeCursor();
-  app_.keys().add(owner, [this](const engine::KeyEvent& e) { return onKey(e); });
-}
-
-GameKeys::~GameKeys() = default;
-
-void GameKeys::placeCursor() {
-  cursor_->x = pieceRestX(cell_.i, app_.content().width);
-  cursor_->y = pieceRestY(cell_.j, app_.content().height) - kCursorRise;
-}
-
-void GameKeys::tapAt(const engine::DisplayObject& target) {
-  const engine::Bounds b = target.contentBounds();
-  const double x = (b.xMin + b.xMax) / 2, y = (b.yMin + b.yMax) / 2;
-  app_.touches().dispatch(engine::TouchPhase::Began, x, y, kTouchId);
-  app_.touches().dispatch(engine::TouchPhase::Ended, x, y, kTouchId);
+    : targets_(std::move(targets)),
+      cursor_(app, owner, boardLayer, [inPlay = targets_.inPlay] { return inPlay && inPlay(); }) {
+  // Added after the cursor's, so asked before it.
+  app.keys().add(owner, [this](const engine::KeyEvent& e) { return onKey(e); });
 }
 
 bool GameKeys::onKey(const engine::KeyEvent& e) {
-  if (!e.down || !targets_.inPlay || !targets_.inPlay()) return false;
+  if (!e.down) return false;
   const std::string& k = e.name;
-  int di = 0, dj = 0;
-  if (k == "left") di = -1;
-  else if (k == "right") di = 1;
-  else if (k == "up") dj = -1;
-  else if (k == "down") dj = 1;
-  if (di != 0 || dj != 0) {
-    // The first arrow shows the cursor where it is; the ring over the buttons gives way to it.
-    if (cursor_->isVisible) {
-      cell_.i = std::clamp(cell_.i + di, 1, kBoardSize);
-      cell_.j = std::clamp(cell_.j + dj, 1, kBoardSize);
-    }
-    cursor_->isVisible = true;
-    app_.focus().clear();
-    placeCursor();
-    return true;
-  }
-  if (k == "return" || k == "keypad enter" || k == "space") {
-    // A button the ring is on takes Enter; so does the board only once its cursor shows.
-    if (app_.focus().focused() || !cursor_->isVisible) return false;
-    tapAt(*cursor_);
-    return true;
-  }
+  const bool inPlay = targets_.inPlay && targets_.inPlay();
   if (k == "p") {
-    if (engine::DisplayObject* pause = targets_.pauseButton ? targets_.pauseButton() : nullptr) tapAt(*pause);
-    return true;
+    // P toggles: the pause button in play, the resume button while paused (it acts only once its
+    // slide has brought it in, as for a finger).
+    auto* button = inPlay ? (targets_.pauseButton ? targets_.pauseButton() : nullptr)
+                          : (targets_.resumeButton ? targets_.resumeButton() : nullptr);
+    if (button) cursor_.tapAt(*button);
+    return button != nullptr;
   }
-  if (k == "1" || k == "2" || k == "3") {
-    if (engine::DisplayObject* power = targets_.powerButton ? targets_.powerButton(k[0] - '0') : nullptr) tapAt(*power);
+  if (inPlay && (k == "1" || k == "2" || k == "3")) {
+    if (engine::DisplayObject* power = targets_.powerButton ? targets_.powerButton(k[0] - '0') : nullptr) cursor_.tapAt(*power);
     return true;
   }
   return false;

@@ -1,20 +1,19 @@
 #pragma once
-// The keyboard on the board: the arrows move a cursor over the cells, Space or Enter touches and
-// releases the piece under it, P presses the pause button and 1, 2, 3 the power-ups. Every key
-// becomes a touch through the touch dispatcher, so the pieces' and buttons' own rules decide.
+// The keyboard in a game: the board's cursor (arrows, Space, Enter), P for the pause button and,
+// while paused, the resume button, and 1, 2, 3 for the power-ups. Every key becomes a touch
+// through the touch dispatcher, so the pieces' and buttons' own rules decide.
 
 #include <functional>
 #include <memory>
 
 #include "engine/input/keys.h"
-#include "game/rules/piece.h"
+#include "game/scripts/board_cursor.h"
 
 namespace engine {
 class App;
 class DisplayObject;
 class Group;
 class Owner;
-class RoundedRect;
 }  // namespace engine
 
 namespace quobs {
@@ -25,36 +24,28 @@ struct GameKeyTargets {
   std::function<bool()> inPlay;
   /// The pause button.
   std::function<engine::DisplayObject*()> pauseButton;
+  /// The resume button (it leaves the pause menu and the power-up store); null once the game ends.
+  std::function<engine::DisplayObject*()> resumeButton;
   /// Power-up slot 1 (atomize), 2 (desactive or mixed) or 3 (clone); null when absent.
   std::function<engine::DisplayObject*(int slot)> powerButton;
 };
 
-/// The board's keys and its cursor (drawn into boardLayer, in front of the pieces, hidden until
-/// an arrow is first pressed). Listens for owner's lifetime.
+/// The game's keys and its board cursor (drawn into boardLayer). Listens for owner's lifetime.
 class GameKeys {
  public:
-  /// The touch id of the keyboard's touches on the board (the mouse is 0).
-  static constexpr int kTouchId = 91;
-
   /// Listens to app's keys while owner (the game screen) lives; the cursor goes into boardLayer.
   GameKeys(engine::App& app, const engine::Owner& owner, engine::Group& boardLayer, GameKeyTargets targets);
-  ~GameKeys();
   GameKeys(const GameKeys&) = delete;
   GameKeys& operator=(const GameKeys&) = delete;
 
   /// The cell under the cursor.
-  Cell cell() const { return cell_; }
+  Cell cell() const { return cursor_.cell(); }
 
  private:
   bool onKey(const engine::KeyEvent& event);
-  void placeCursor();
-  void tapAt(const engine::DisplayObject& target);
 
-  engine::App& app_;
-  engine::Group& boardLayer_;
   GameKeyTargets targets_;
-  std::shared_ptr<engine::RoundedRect> cursor_;
-  Cell cell_{3, 3};
+  BoardCursor cursor_;
 };
 
 }  // namespace quobs

@@ -48,6 +48,8 @@ class GamePause {
 
   /// The resume button's press state (its isBlock flag).
   PressButton& resumeButton() { return *resume_; }
+  /// The resume button itself (the P key presses it).
+  engine::DisplayObject& resumeObject() { return *resumeGroup_; }
 
  private:
   engine::App& app_;

@@ -5,7 +5,9 @@
 
 #include "engine/app/app.h"
 #include "engine/display/image.h"
+#include "engine/input/keys.h"
 #include "engine/input/touch.h"
+#include "engine/ui/focus_navigator.h"
 #include "game/rules/logros.h"
 #include "game/scene_context.h"
 #include "game/scene_names.h"
@@ -120,11 +122,13 @@ void Logros::create() {
   });
 
   const auto& logros = database().getLogros();
+  cards_.resize(kLogroCount);
   for (const Archivement& logro : lenguage().archivements()) {
     if (logro.id < 1 || logro.id > kLogroCount) continue;
     const bool unlocked = logro.id <= static_cast<int>(logros.size()) && logros[logro.id - 1].block.value_or(0) == 1;
-    cards_.push_back(makeCard(logro, unlocked));
+    cards_[logro.id - 1] = makeCard(logro, unlocked);
   }
+  strip_->focusKeys = [this](const engine::KeyEvent& e) { return onListKey(e); };
 
   dots_ = engine::Group::create(&view());
   dots_->y = h / 2 + kListHeight / 2 + 25;
@@ -154,6 +158,9 @@ void Logros::showPage() {
     dotList_[p - 1]->alpha = current ? 0.7 : 0.5;
   }
   pageText_->setText(std::to_string(page_));
+  // The ring reaches the cards of the page in view only (the next page's peek in at the edge).
+  for (int id = 1; id <= kLogroCount; ++id)
+    if (cards_[id - 1]) cards_[id - 1]->focusable = logroPage(id) == page_;
 }
 
 void Logros::enter() {
@@ -208,6 +215,23 @@ void Logros::onRelease(LogrosTouch touch, double d, int id, bool insideCard) {
     case LogrosGesture::none:
       break;
   }
+}
+
+bool Logros::onListKey(const engine::KeyEvent& e) {
+  int step = 0;
+  if (e.name == "left" || e.name == "pageup") step = -1;
+  else if (e.name == "right" || e.name == "pagedown") step = 1;
+  if (step == 0) return false;
+  // As a swipe: one page, never past either end, nothing while a slide runs; the ring goes to the
+  // same row of the new page.
+  const int page = page_ + step;
+  if (leaving_ || sliding_ || page < 1 || page > kLogrosPages) return true;
+  int row = 1;
+  for (int id = 1; id <= kLogroCount; ++id)
+    if (cards_[id - 1] && cards_[id - 1].get() == app().focus().focused()) row = logroRow(id);
+  turnTo(page);
+  if (const auto& card = cards_[(page - 1) * kLogrosPorPagina + row - 1]) app().focus().focusOn(*card);
+  return true;
 }
 
 void Logros::turnTo(int page) {

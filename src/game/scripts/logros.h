@@ -1,7 +1,8 @@
 #pragma once
 // Scene `logros`: the 45 achievements as cards on nine pages of five that the player swipes
 // through; a tap on a card opens its detail `logro_individual`, whose back button returns to the
-// same page. The list's own back button returns to the scene that opened it.
+// same page. The list's own back button returns to the scene that opened it. By keys, the ring
+// reaches the cards of the page in view and left and right turn the page.
 
 #include <memory>
 #include <vector>
@@ -32,6 +33,7 @@ class Logros : public ShareScreen {
   std::shared_ptr<engine::Group> makeCard(const Archivement& logro, bool unlocked);
   void onCardTouch(int id, engine::DisplayObject& card, const engine::TouchEvent& event);
   void onRelease(LogrosTouch touch, double d, int id, bool insideCard);
+  bool onListKey(const engine::KeyEvent& event);
   void turnTo(int page);
   void showPage();
   void leave();
@@ -40,6 +42,7 @@ class Logros : public ShareScreen {
   int page_ = 1;
   bool sliding_ = false;
   std::shared_ptr<engine::Group> strip_;
+  // By id - 1; null for an id the language file lacks.
   std::vector<std::shared_ptr<engine::Group>> cards_;
   std::shared_ptr<engine::Group> dots_;
   std::vector<std::shared_ptr<engine::Circle>> dotList_;

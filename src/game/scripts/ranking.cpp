@@ -122,6 +122,8 @@ void Ranking::buildPanel(engine::Group& page, Panel& panel) {
     if (!panel.drawn && !leaving_) fetch(panel);
     return true;
   });
+  // The keyboard asks again too: Enter on the ringed spinner.
+  spinner->focusable = true;
   panel.spinner = spinner;
   panel.rows = engine::Group::create(&page);
   panel.rows->y = kPanelY;

@@ -166,6 +166,7 @@ void Store::buildScoreCircle() {
   icon->xScale = icon->yScale = 0.7;
   engine::make<engine::Line>(*upper_, 0, -4, 0, up.height / 2.0 - 6);
   const double half = up.width / 2.0 - 8;
+  double textsBottom = 0;
   auto column = [&](double x, const std::string& label, std::int64_t value, const char* id) {
     auto caption = engine::make<engine::Text>(*upper_, label, x, 6, font(), 18);
     caption->setFillColor(0, 0, 0);
@@ -174,9 +175,12 @@ void Store::buildScoreCircle() {
     amount->setFillColor(0, 0, 0);
     amount->id = id;
     fitWidth(*amount, half);
+    textsBottom = std::max(textsBottom, amount->y + amount->height() / 2);
   };
   column(-up.width / 4.0, text("store", "last"), last, "hub last");
   column(up.width / 4.0, text("store", "record"), record, "hub best");
+  // The keyboard's ring ends just under the values, above the box picture that reaches up here.
+  upper_->focusFrame = engine::Bounds{-up.width / 2.0, -up.height / 2.0, up.width / 2.0, textsBottom + 0.5};
   // The record opens at once, without the leave animation.
   pressButton(*upper_, [this] {
     app().analytics().logEvent("RECORD");
@@ -198,6 +202,9 @@ void Store::buildScoreCircle() {
   boxCount_ = engine::make<engine::Text>(*lower_, std::to_string(cajas_) + "/10", 0, 21, font(), 17);
   boxCount_->setFillColor(0, 0, 0);
   boxCount_->id = "hub box count";
+  // The ring's top edge runs in the gap between the values above and the picture, crossing neither.
+  lower_->focusFrame = engine::Bounds{-down.width / 2.0, boxPicture_->y - kBoxPictureSize / 2 + 1, down.width / 2.0,
+                                      down.height / 2.0};
   PressButton::Options options;
   // The gift-box rule plays its own sound.
   options.sound = [] {};

@@ -58,6 +58,7 @@ void Tutorial::create() {
     hats_.push_back(std::move(hat));
   }
   showPieces();
+  cursor_ = std::make_unique<BoardCursor>(app(), *this, *pieces_);
 
   panel_ = makeTutoPanel(view(), width() / 2, panelLines(), text("tutorial", "seguimos"), fontBold());
   panelPress_ = pressButton(*panel_, [this] { leave(); });

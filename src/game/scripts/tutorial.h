@@ -1,7 +1,8 @@
 #pragma once
 // Scenes `tutorial1` and `tutorial2`: the first-run tutorial. Each builds its own few hat pieces
 // on the board's grid, in the board's look, lets the scripted rules of its TutoBoard decide what a
-// touch does, and ends with a panel that leads on. Neither stores anything.
+// touch does, and ends with a panel that leads on. The game's board cursor plays it by keys. Neither
+// stores anything.
 
 #include <memory>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "game/press_button.h"
 #include "game/rules/tutorial_board.h"
 #include "game/screen.h"
+#include "game/scripts/board_cursor.h"
 #include "game/scripts/game_piece.h"
 #include "game/scripts/tuto_panel.h"
 
@@ -46,6 +48,7 @@ class Tutorial : public Screen {
   MrHatArt art_;
   std::vector<std::unique_ptr<MrHat>> hats_;
   std::shared_ptr<engine::Group> pieces_;
+  std::unique_ptr<BoardCursor> cursor_;
   std::shared_ptr<engine::Group> panel_;
   std::shared_ptr<PressButton> panelPress_;
 };

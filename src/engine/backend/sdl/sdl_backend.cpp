@@ -204,39 +204,19 @@ class WindowBackend : public Backend {
   }
 
   void key(App& app, const SDL_KeyboardEvent& k) {
-    const bool down = k.type == SDL_KEYDOWN;
     // While the input method composes, Backspace and Enter edit or commit its text, not the field's.
     if (app.keyboard().composing() &&
         (k.keysym.sym == SDLK_BACKSPACE || k.keysym.sym == SDLK_RETURN || k.keysym.sym == SDLK_KP_ENTER))
       return;
-    if (down && app.keyboard().focused()) {
-      if (k.keysym.sym == SDLK_BACKSPACE) {
-        app.keyboard().backspace();
-        return;
-      }
-      if (k.keysym.sym == SDLK_RETURN || k.keysym.sym == SDLK_KP_ENTER) {
-        app.keyboard().submit();
-        return;
-      }
-    }
-    // Their releases belong to the field too (a Backspace let go is not the back key).
-    if (app.keyboard().focused() &&
-        (k.keysym.sym == SDLK_BACKSPACE || k.keysym.sym == SDLK_RETURN || k.keysym.sym == SDLK_KP_ENTER))
-      return;
-    if (k.repeat) return;
+    // A held Backspace deletes on; every other key acts once per press.
+    if (k.repeat && !(k.keysym.sym == SDLK_BACKSPACE && app.keyboard().focused())) return;
     if (k.keysym.sym == SDLK_F11) {
-      if (down) toggleFullscreen();
+      if (k.type == SDL_KEYDOWN) toggleFullscreen();
       return;
     }
-    std::string name;
-    // Backspace is the back key too, unless a field is being edited (handled above).
-    if (k.keysym.sym == SDLK_ESCAPE || k.keysym.sym == SDLK_BACKSPACE || k.keysym.scancode == SDL_SCANCODE_AC_BACK) {
-      name = "back";
-    } else {
-      name = SDL_GetKeyName(k.keysym.sym);
-      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    }
-    app.keys().dispatch(KeyEvent{name, down, (k.keysym.mod & KMOD_SHIFT) != 0});
+    std::string name = k.keysym.scancode == SDL_SCANCODE_AC_BACK ? "ac back" : SDL_GetKeyName(k.keysym.sym);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    app.keyInput(KeyEvent{name, k.type == SDL_KEYDOWN, (k.keysym.mod & KMOD_SHIFT) != 0});
   }
 
   void windowEvent(App& app, const SDL_WindowEvent& w) {
