@@ -121,6 +121,20 @@ TEST_F(GameKeysTest, EnterGoesToTheRingedButtonBeforeTheBoard) {
   EXPECT_EQ(game->partida().tablaPartida()->puntosPartida, 0);
 }
 
+TEST_F(GameKeysTest, PPausesAndPResumes) {
+  key("p");
+  key("p");  // while the menu slides in, the resume button does not act yet
+  rig.app->step(1000);
+  EXPECT_TRUE(paused());
+  key("p");
+  rig.app->step(1500);
+  EXPECT_FALSE(paused());
+  ASSERT_NE(find("board"), nullptr) << "the board is back";
+  key("p");
+  rig.app->step(1000);
+  EXPECT_TRUE(paused()) << "and P pauses again";
+}
+
 TEST_F(GameKeysTest, PPausesAndTheDigitsArmThePowerUps) {
   key("1");
   EXPECT_EQ(played("activarMagia"), 1) << "atomize armed";
