@@ -243,6 +243,13 @@ class Tour:
         self.press("hub ranking", "ranking")
         self.ranking("store")
         self.game.step(1500)
+        if self.game.find("hub box count")[0]["text"] == "":  # a full box shows no count
+            self.press("hub box", "premio_caja")
+            self.game.step(1500)
+            self.press("egg 1")
+            self.game.step(2500)
+            self.press("prize card", "store")
+            self.game.step(1500)
         self.press("hub play", "game")
         self.game.step(2500)
         self.keys.press("p", 1500)

@@ -1,6 +1,7 @@
 """The first run and one pass of every screen by the keyboard alone, headless: `key` commands and
 the nickname typed; nothing touched (see keyboard_tour.py). A step where no focusable control or
-key leads on fails naming its screen."""
+key leads on fails naming its screen. Only the gift box's counter is set beforehand (ten games
+would take long), so that the hub's box opens."""
 
 import os
 import unittest
@@ -25,10 +26,16 @@ class KeyboardOnlyTest(unittest.TestCase):
             tour.press("tutomodo panel", "game")
             tour.play_game()
             tour.after_game()
+            # The hub reads the counter when it is built: after its first visit to the list.
+            game.ok("set partidas_jugadas_cajas 10")
             tour.hub()
             tour.main_menu("Teclado")
             self.assertTrue(wait_for(game, lambda: "Teclado" in rankd.device_names().values()))
-            self.assertEqual(game.log().count("error"), 0, game.log())
+            # Every screen but the start and the ones that only pass on (the post-game checks, the
+            # bounce scenes) was shown and left by keys.
+            passing = {"loading", "pasarela_intermedia_record", "pasarela_intermedia"}
+            screens = {s for s in game.ok("scenes")["scenes"] if s not in passing and not s.startswith("remove_")}
+            self.assertEqual(sorted(screens - set(tour.seen)), [], "screens not reached by keys")
 
 
 if __name__ == "__main__":

@@ -225,7 +225,7 @@ bool Logros::onListKey(const engine::KeyEvent& e) {
   // As a swipe: one page, never past either end, nothing while a slide runs; the ring goes to the
   // same row of the new page.
   const int page = page_ + step;
-  if (leaving_ || sliding_ || page < 1 || page > kLogrosPages) return true;
+  if (leaving() || sliding_ || page < 1 || page > kLogrosPages) return true;
   int row = 1;
   for (int id = 1; id <= kLogroCount; ++id)
     if (cards_[id - 1] && cards_[id - 1].get() == app().focus().focused()) row = logroRow(id);
