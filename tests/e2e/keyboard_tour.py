@@ -81,6 +81,11 @@ class Tour:
                 self.game.step(1200)
                 self.game.ok(f"shot {self.shots}/{len(self.seen):02d}-{scene}.png")
 
+    def snap(self, name):
+        """A screenshot of the moment, when shots are asked for."""
+        if self.shots:
+            self.game.ok(f"shot {self.shots}/{len(self.seen):02d}-{self.scene()}-{name}.png")
+
     # The focus ring.
     def ring(self, target):
         """Tab until the ring is on target; fails naming what it rang instead."""
@@ -135,12 +140,16 @@ class Tour:
         self.keys.press("tab")
         if self.cursor_cell() != (3, 3):
             self.fail("Tab shows no board cursor on the tutorial's board")
+        self.snap("cursor")
         self.keys.press("space", 1500)
+        self.ring("tuto panel")
+        self.snap("panel")
         self.press("tuto panel", "tutorial2")
 
         self.game.step(800)
-        for cell in ((3, 3), (3, 4), (4, 4)):  # the red square, then the orange and the blue one
+        for n, cell in enumerate(((3, 3), (3, 4), (4, 4))):  # the red square, then the orange and the blue one
             self.touch_cell(*cell)
+            self.snap(f"removal{n + 1}")
         self.game.step(800)
         if not self.shown("tuto panel"):
             left = [o["id"] for o in self.game.tree() if (o.get("id") or "").startswith("tuto piece")]
@@ -149,10 +158,12 @@ class Tour:
 
         self.game.step(800)
         self.ring("nick field")
+        self.snap("field")
         self.keys.press("return")
         if self.game.find("nick field")[0]["text"] != "":
             self.fail("Enter on the nickname field does not begin editing")
         self.keys.type(nick)
+        self.snap("typed")
         self.keys.press("return")
         if self.game.find("nick field")[0]["text"] != nick:
             self.fail(f"typing and Enter leave {self.game.find('nick field')[0]['text']!r} in the field")
@@ -233,6 +244,7 @@ class Tour:
             crossed = self.ring_crossing(("hub last", "hub best", "hub box picture", "hub box count"))
             if crossed:
                 self.fail(f"the ring around {half!r} crosses {crossed}")
+            self.snap(half.replace(" ", "-"))
         self.press("hub record", "record_individual")
         self.game.step(1000)
         self.press("back", "store")
@@ -258,12 +270,14 @@ class Tour:
     def achievements(self, back_to):
         self.game.step(1200)
         self.ring("logro card 1")
+        self.snap("card")
         for key, page, card in (("right", "2", "logro card 6"), ("pagedown", "3", "logro card 11"),
                                 ("pageup", "2", "logro card 6")):
             self.keys.press(key, 500)
             if self.game.find("logro page")[0]["text"] != page or self.focused() != card:
                 self.fail(f"{key} on a ringed card leads to page {self.game.find('logro page')[0]['text']}, "
                           f"ring on {self.focused()!r}")
+        self.snap("turned")
         self.keys.press("return")
         self.arrive("logro_individual")
         self.game.step(1500)
@@ -276,6 +290,7 @@ class Tour:
     def ranking(self, back_to):
         self.game.step(1000)
         self.ring("ranking strip")
+        self.snap("strip")
         for key, dot in (("right", "ranking dot 2"), ("left", "ranking dot 1"), ("pagedown", "ranking dot 2")):
             self.keys.press(key, 500)
             if self.game.find(dot)[0]["xScale"] != 1.2:
@@ -307,6 +322,7 @@ class Tour:
         self.ring("settings nick")
         self.keys.press("return")
         self.keys.type(nick)
+        self.snap("typed")
         # Tab stores the edit and goes on.
         self.keys.press("tab")
         if self.game.find("settings nick")[0]["text"] != nick or self.focused() == "settings nick":
@@ -318,6 +334,7 @@ class Tour:
         self.press("settings info", "info")
         self.game.step(1200)
         self.ring("info cards")
+        self.snap("cards")
         for key, dot in (("pagedown", "info dot 2"), ("pagedown", "info dot 3"), ("pagedown", "info dot 4"),
                          ("pageup", "info dot 3")):
             self.keys.press(key, 500)

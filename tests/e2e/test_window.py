@@ -12,6 +12,7 @@ import subprocess
 import tempfile
 import unittest
 
+from keyboard_tour import Keys, Tour
 from quobs_driver import Game
 from xvfb import Xvfb
 
@@ -221,6 +222,18 @@ class WindowTest(unittest.TestCase):
         self.key(game, "Return")
         game.step(1500)
         self.assertGreaterEqual(int(game.find("score")[0]["text"]), 2)
+
+    def test_the_first_run_by_real_keys_and_typing(self):
+        # A fresh start: the tutorials, the nickname typed through the X server, the main menu.
+        game = Game(documents=self.docs, env=self.env, window=True)
+        self.games.append(game)
+        game.step(1500)
+        self.x("xdotool", "windowfocus", "--sync", self.window_id())
+        tour = Tour(game, Keys(game, x_env=self.env), shots=os.environ.get("QUOBS_KEYBOARD_SHOTS"))
+        tour.first_run("Ventana")
+        self.assertEqual(game.find("nick field"), [])
+        game.step(1500)
+        tour.press("mode time", "tutomodo")
 
 
 if __name__ == "__main__":

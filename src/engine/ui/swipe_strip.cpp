@@ -47,6 +47,8 @@ SwipeStrip::SwipeStrip(TweenManager& tweens, const GameClock& clock, SwipeStripO
   dotRow_->y = options_.height / 2 + options_.dotsBelow;
   focusable = true;
   focusKeys = [this](const KeyEvent& e) { return onFocusKey(e); };
+  // The ring goes around the page in view, not the neighbours peeking in beside it.
+  focusFrame = Bounds{-options_.width / 2, -options_.height / 2, options_.width / 2, options_.height / 2};
 }
 
 bool SwipeStrip::onFocusKey(const KeyEvent& e) {

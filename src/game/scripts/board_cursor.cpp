@@ -75,10 +75,14 @@ bool BoardCursor::onKey(const engine::KeyEvent& e) {
     }
     return true;
   }
-  // With no button to ring (a tutorial's board before its panel), Tab shows the cursor instead.
-  if (k == "tab" && !cursor_->isVisible && app_.focus().candidates().empty()) {
-    show();
-    return true;
+  if (k == "tab") {
+    // With no button to ring (a tutorial's board before its panel), Tab shows the cursor instead.
+    if (app_.focus().candidates().empty()) {
+      show();
+      return true;
+    }
+    // One orange mark at a time: the cursor gives way to the ring until the next arrow.
+    cursor_->isVisible = false;
   }
   return false;
 }

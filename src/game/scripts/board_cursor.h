@@ -20,7 +20,8 @@ class RoundedRect;
 namespace quobs {
 
 /// The board's cursor (drawn into a layer, in front of the pieces, hidden until the keyboard is
-/// first used on the board) and its keys. Listens for owner's lifetime.
+/// first used on the board, and while Tab has the focus ring on a button) and its keys. Listens
+/// for owner's lifetime.
 class BoardCursor {
  public:
   /// The touch id of the keyboard's touches on the board (the mouse is 0).
