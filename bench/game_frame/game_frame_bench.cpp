@@ -2,18 +2,26 @@
 // and a flash fading, timed per frame (update: timers, tweens, physics, bodies; then the draw), to
 // be read against the 33 ms budget of a frame at 30 per second. Every repetition starts a fresh
 // program with the same seed and plays the same moves, so the same pieces are in flight on every
-// run (the counters show them). Then the frames that should cost next to nothing: a board at rest
-// and the pause menu at rest; and a touch sliding off a held piece and back on, which clears and
-// re-runs markGroup and checkCombo with their highlights. Runs the real start-up headless at
-// 640 x 1136 on the software renderer, with the resources beside the program, and a ranking of its own.
+// run (the counters show them). Then every frame of five whole games from fixed seeds, a group
+// touched each second, as percentiles (the tail is what a player feels). Then the frames that should
+// cost next to nothing: a board at rest and the pause menu at rest; and a touch sliding off a held
+// piece and back on, which clears and re-runs markGroup and checkCombo with their highlights. Runs
+// the real start-up headless at 640 x 1136 on the software renderer, with the resources beside the
+// program, and a ranking of its own. With QUOBS_FRAME_DIGEST set, the whole games also print a
+// digest of every frame's pixels, so two builds can be shown to draw the very same frames.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "engine/app/app.h"
 #include "engine/app/body_links.h"
@@ -33,13 +41,13 @@ namespace {
 
 constexpr int kTimedFrames = 8;
 
-engine::AppOptions headless() {
+engine::AppOptions headless(std::uint64_t seed) {
   engine::AppOptions options;
   options.headless = true;
   char pattern[] = "/tmp/quobs-bench-XXXXXX";
   const char* dir = mkdtemp(pattern);
   options.documentsDir = dir ? dir : "/tmp";
-  options.seed = 7;
+  options.seed = seed;
   return options;
 }
 
@@ -56,7 +64,7 @@ quobs::Settings benchSettings() {
 // The program as it runs, past its splash, ready to enter a game.
 class Rig {
  public:
-  Rig() : app_(headless()), startup_(benchSettings()) {
+  explicit Rig(std::uint64_t seed = 7) : app_(headless(seed)), startup_(benchSettings()) {
     app_.http().serve(kBenchRanking, [](const engine::HttpRequest&) {
       engine::HttpResponse answer;
       answer.status = 200;
@@ -176,6 +184,85 @@ BENCHMARK(BM_HeaviestFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMi
 void BM_HeaviestFrameFullRedraw(benchmark::State& state) { heaviestFrame(state, engine::Redraw::Full); }
 BENCHMARK(BM_HeaviestFrameFullRedraw)->UseManualTime()->Iterations(5)->Unit(benchmark::kMicrosecond);
 
+// The cells whose release removes a group now (two or more pieces, landed).
+std::vector<quobs::Cell> groupsToTouch(quobs::Game& game) {
+  std::vector<quobs::Cell> cells;
+  quobs::Partida& partida = game.partida();
+  for (int i = 1; i <= quobs::kBoardSize; ++i)
+    for (int j = 1; j <= quobs::kBoardSize; ++j) {
+      if (!game.board().at({i, j})) continue;
+      if (partida.select({i, j}, quobs::Armed::none).size() >= 2) cells.push_back({i, j});
+      partida.deselect();
+    }
+  return cells;
+}
+
+// FNV-1a over a frame's pixels, folded into a running digest.
+std::uint64_t foldFrame(std::uint64_t digest, const std::vector<std::uint32_t>& pixels) {
+  for (const std::uint32_t p : pixels) digest = (digest ^ p) * 1099511628211ull;
+  return digest;
+}
+
+constexpr int kWholeGames = 5;
+constexpr int kTouchEveryFrames = 30;
+constexpr int kMostFramesAGame = 30 * 120;
+
+// Every frame of five whole games, each from its own seed: a group picked by the seed's own
+// generator is touched every second until the game leaves for its end.
+void BM_WholeGames(benchmark::State& state) {
+  const bool digesting = std::getenv("QUOBS_FRAME_DIGEST") != nullptr;
+  std::vector<double> ms;
+  std::uint64_t digest = 1469598103934665603ull;
+  for (auto _ : state) {
+    ms.clear();
+    double total = 0;
+    for (int g = 1; g <= kWholeGames; ++g) {
+      state.PauseTiming();
+      auto rig = std::make_unique<Rig>(static_cast<std::uint64_t>(g));
+      quobs::Game& game = rig->freshGame();
+      std::mt19937 pick(static_cast<unsigned>(g));
+      rig->app().draw(engine::Redraw::Full);
+      state.ResumeTiming();
+      for (int f = 0; f < kMostFramesAGame && rig->app().scenes().currentName() == "game"; ++f) {
+        if (f % kTouchEveryFrames == 0) {
+          const auto cells = groupsToTouch(game);
+          if (!cells.empty()) {
+            const engine::DisplayObject& piece = game.board().at(cells[pick() % cells.size()])->group();
+            rig->app().touches().dispatch(engine::TouchPhase::Began, piece.contentX(), piece.contentY());
+            rig->app().touches().dispatch(engine::TouchPhase::Ended, piece.contentX(), piece.contentY());
+          }
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        runFrame(rig->app());
+        const double frameMs = seconds(std::chrono::steady_clock::now() - t0) * 1000;
+        ms.push_back(frameMs);
+        total += frameMs;
+        if (digesting) {
+          std::vector<std::uint32_t> pixels;
+          int w = 0, h = 0;
+          if (rig->app().readFrame(pixels, w, h)) digest = foldFrame(digest, pixels);
+        }
+      }
+      state.PauseTiming();
+      rig.reset();
+      state.ResumeTiming();
+    }
+    state.SetIterationTime(total / 1000 / static_cast<double>(std::max<std::size_t>(1, ms.size())));
+  }
+  std::sort(ms.begin(), ms.end());
+  auto at = [&](double q) { return ms.empty() ? 0 : ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))]; };
+  state.counters["frames"] = static_cast<double>(ms.size());
+  state.counters["p50_ms"] = at(0.5);
+  state.counters["p99_ms"] = at(0.99);
+  state.counters["worst_ms"] = ms.empty() ? 0 : ms.back();
+  if (digesting) std::fprintf(stderr, "frame digest %016llx\n", static_cast<unsigned long long>(digest));
+}
+BENCHMARK(BM_WholeGames)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+
+// Frames timed of a board at rest: 20 s of the game's 60, so every run times the same frames (the
+// bombs' fuses and countdowns go on), well before the game ends and nothing is left to draw.
+constexpr int kRestingFrames = 600;
+
 // A landed board at rest, nothing flying, no flash: update and draw of one frame.
 void BM_RestingBoard(benchmark::State& state) {
   Rig rig;
@@ -183,7 +270,7 @@ void BM_RestingBoard(benchmark::State& state) {
   rig.app().step(1000);
   for (auto _ : state) runFrame(rig.app());
 }
-BENCHMARK(BM_RestingBoard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RestingBoard)->Iterations(kRestingFrames)->Repetitions(3)->Unit(benchmark::kMicrosecond);
 
 // The pause menu once it has come to rest over the board.
 void BM_PauseMenuAtRest(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "engine/display/damage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 namespace engine {
@@ -17,11 +18,15 @@ PixelRect hull(const PixelRect& a, const PixelRect& b) {
 
 Fingerprint& Fingerprint::add(const void* bytes, std::size_t n) {
   const auto* p = static_cast<const unsigned char*>(bytes);
-  for (std::size_t i = 0; i < n; ++i) {
-    h_ ^= p[i];
-    h_ *= 1099511628211ull;
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    mix(word);
   }
-  return *this;
+  // The last bytes, with their count, so that a shorter input is never a longer one's prefix.
+  std::uint64_t tail = n;
+  for (std::size_t i = 0; i < n; ++i) tail |= static_cast<std::uint64_t>(p[i]) << (8 * (i + 1));
+  return mix(tail);
 }
 
 Fingerprint& Fingerprint::add(std::string_view s) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -22,19 +23,30 @@ PixelRect overlap(const PixelRect& a, const PixelRect& b);
 /// Smallest box holding both (an empty one adds nothing).
 PixelRect hull(const PixelRect& a, const PixelRect& b);
 
-/// A 64-bit FNV-1a hash built up from the values that decide how something looks.
+/// A 64-bit hash built up from the values that decide how something looks, a word at a time (every
+/// frame hashes each object drawn). Each step is invertible, so two inputs of the same length that
+/// differ in one word never hash alike.
 class Fingerprint {
  public:
   Fingerprint& add(const void* bytes, std::size_t n);
-  Fingerprint& add(double v) { return add(&v, sizeof v); }
-  Fingerprint& add(int v) { return add(&v, sizeof v); }
-  Fingerprint& add(bool v) { return add(&v, sizeof v); }
-  Fingerprint& add(const void* p) { return add(&p, sizeof p); }
+  Fingerprint& add(double v) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return mix(bits);
+  }
+  Fingerprint& add(int v) { return mix(static_cast<std::uint32_t>(v)); }
+  Fingerprint& add(bool v) { return mix(v ? 1 : 0); }
+  Fingerprint& add(const void* p) { return mix(reinterpret_cast<std::uintptr_t>(p)); }
   /// Adds the text and its length (so "ab"+"c" differs from "a"+"bc").
   Fingerprint& add(std::string_view s);
   std::uint64_t value() const { return h_; }
 
  private:
+  Fingerprint& mix(std::uint64_t word) {
+    h_ = (h_ ^ word) * 0x9E3779B97F4A7C15ull;
+    h_ ^= h_ >> 29;
+    return *this;
+  }
   std::uint64_t h_ = 1469598103934665603ull;
 };
 

@@ -19,6 +19,7 @@
 #include "engine/display/text.h"
 #include "engine/display/text_field.h"
 #include "engine/display/text_layout.h"
+#include "engine/display/tint_cache.h"
 
 namespace engine {
 
@@ -92,7 +93,7 @@ class ClipScope {
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* sdl, Assets& assets, std::function<SDL_Surface*()> canvas)
-    : sdl_(sdl), assets_(assets), canvas_(std::move(canvas)) {
+    : sdl_(sdl), assets_(assets), canvas_(std::move(canvas)), tints_(std::make_unique<TintCache>()) {
   SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
   // A software target is a surface that keeps its pixels from frame to frame; a GPU's back buffer
   // after a present holds nothing to build on.
@@ -187,7 +188,8 @@ bool Renderer::blendMappedIntoCanvas(SDL_Texture* tex, const Affine& m, double w
   const std::optional<TexelMap> map = copyMap(corners, from, turned);
   // Cut to nothing, as SDL's flat triangles.
   if (!map) return true;
-  blendMapped(target->surface, target->clip, pixels->second, from, *map, c.r, c.g, c.b, c.a);
+  const Texels texels = tinted ? tints_->tinted(tex, pixels->second, from, c.r, c.g, c.b) : texelsOf(pixels->second);
+  blendMapped(target->surface, target->clip, texels, from, *map, c.a);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -33,6 +34,7 @@ class Sprite;
 class Stage;
 class Text;
 class TextField;
+class TintCache;
 
 /// How much of the stage a draw paints.
 enum class Redraw {
@@ -138,8 +140,10 @@ class Renderer {
   Assets& assets_;
   std::function<SDL_Surface*()> canvas_;
   std::map<std::tuple<std::string, int, bool>, SDL_Texture*> textures_;
-  // On a software canvas, an ARGB8888 copy of each image texture's pixels (owned), for our own copies.
+  // On a software canvas, an ARGB8888 copy of each image texture's pixels (owned), for our own copies,
+  // and tinted copies of the parts drawn tinted.
   std::map<SDL_Texture*, SDL_Surface*> sourcePixels_;
+  std::unique_ptr<TintCache> tints_;
   std::map<std::tuple<std::string, int, std::string, int>, SDL_Texture*> texts_;
   std::vector<std::tuple<std::string, int, std::string, int>> textOrder_;
   std::map<MaskKey, Mask> masks_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -13,6 +14,14 @@ namespace {
 
 // x / 255 rounded down, exact for every x up to 255 * 255, without a division.
 inline std::uint32_t div255(std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
+
+#if defined(__SSE2__)
+// div255 in each of eight 16-bit lanes.
+inline __m128i div255Lanes(__m128i v) {
+  const __m128i one = _mm_set1_epi16(1);
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
+}
+#endif
 
 }  // namespace
 
@@ -34,16 +43,12 @@ void blendFill(SDL_Surface* surface, const SDL_Rect& rect, const SDL_Rect& clip,
     int x = 0;
 #if defined(__SSE2__)
     // Four pixels at a time, each channel in a 16-bit lane (B, G, R, A from the low byte up).
-    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+    const __m128i zero = _mm_setzero_si128();
     const __m128i factor = _mm_set1_epi16(static_cast<short>(inva));
     const __m128i colour = _mm_set_epi16(static_cast<short>(pa), static_cast<short>(pr), static_cast<short>(pg),
                                          static_cast<short>(pb), static_cast<short>(pa), static_cast<short>(pr),
                                          static_cast<short>(pg), static_cast<short>(pb));
-    auto blend = [&](__m128i lanes) {
-      const __m128i scaled = _mm_mullo_epi16(lanes, factor);
-      const __m128i divided = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(scaled, one), _mm_srli_epi16(scaled, 8)), 8);
-      return _mm_add_epi16(divided, colour);
-    };
+    auto blend = [&](__m128i lanes) { return _mm_add_epi16(div255Lanes(_mm_mullo_epi16(lanes, factor)), colour); };
     for (; x + 4 <= area.w; x += 4) {
       const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
       const __m128i lo = blend(_mm_unpacklo_epi8(p, zero)), hi = blend(_mm_unpackhi_epi8(p, zero));
@@ -96,45 +101,134 @@ std::optional<TexelMap> copyMap(const SDL_Point (&p)[4], const SDL_Rect& from, b
   return map;
 }
 
-void blendMapped(SDL_Surface* surface, const SDL_Rect& clip, const SDL_Surface* src, const SDL_Rect& from,
-                 const TexelMap& map, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
-  if (!blendsInto(surface) || !src || src->format->format != SDL_PIXELFORMAT_ARGB8888 || a == 0) return;
+Texels texelsOf(const SDL_Surface* s) {
+  if (!s || s->format->format != SDL_PIXELFORMAT_ARGB8888) return {};
+  return {static_cast<const Uint32*>(s->pixels), s->pitch, {0, 0, s->w, s->h}};
+}
+
+SDL_Surface* tintedCopy(const SDL_Surface* src, const SDL_Rect& from, Uint8 r, Uint8 g, Uint8 b, SDL_Rect& area) {
+  if (!src || src->format->format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+  const SDL_Rect all{0, 0, src->w, src->h};
+  if (!SDL_IntersectRect(&all, &from, &area)) return nullptr;
+  SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!copy) return nullptr;
+  for (int y = 0; y < area.h; ++y) {
+    const auto* in =
+        reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(src->pixels) + (area.y + y) * src->pitch) + area.x;
+    auto* out = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(copy->pixels) + y * copy->pitch);
+    for (int x = 0; x < area.w; ++x) {
+      const std::uint32_t t = in[x];
+      out[x] = (t & 0xff000000u) | (div255(((t >> 16) & 0xff) * r) << 16) | (div255(((t >> 8) & 0xff) * g) << 8) |
+               div255((t & 0xff) * b);
+    }
+  }
+  return copy;
+}
+
+namespace {
+
+// Blends n source pixels (ARGB8888, not premultiplied) at opacity a over n destination pixels:
+// dst = src * sa + dst * (1 - sa) per channel and sa + da * (1 - sa) for alpha, with sa = src alpha
+// * a, each product divided by 255 rounded down. A source pixel of alpha 0 leaves its destination
+// exactly as it was, so a row may hold gaps as zeros.
+void blendRow(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t a) {
+  int x = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time, each channel in a 16-bit lane (B, G, R, A from the low byte up).
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+  const __m128i opacity = _mm_set1_epi16(static_cast<short>(a));
+  // The alpha lanes: there the source counts as 255, so that its product with sa is sa itself.
+  const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  auto blend = [&](__m128i s, __m128i d) {
+    __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    if (a != 255) sa = div255Lanes(_mm_mullo_epi16(sa, opacity));
+    const __m128i lanes = _mm_or_si128(_mm_andnot_si128(alphaLanes, s), _mm_and_si128(alphaLanes, full));
+    return _mm_add_epi16(div255Lanes(_mm_mullo_epi16(lanes, sa)),
+                         div255Lanes(_mm_mullo_epi16(d, _mm_sub_epi16(full, sa))));
+  };
+  for (; x + 4 <= n; x += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+    const __m128i lo = blend(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+    const __m128i hi = blend(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; x < n; ++x) {
+    const std::uint32_t t = src[x];
+    const std::uint32_t sa = a == 255 ? t >> 24 : div255((t >> 24) * a);
+    const std::uint32_t p = dst[x], inva = 255u - sa;
+    const std::uint32_t da = p >> 24, dr = (p >> 16) & 0xff, dg = (p >> 8) & 0xff, db = p & 0xff;
+    dst[x] = ((sa + div255(inva * da)) << 24) | ((div255(((t >> 16) & 0xff) * sa) + div255(inva * dr)) << 16) |
+             ((div255(((t >> 8) & 0xff) * sa) + div255(inva * dg)) << 8) | (div255((t & 0xff) * sa) + div255(inva * db));
+  }
+}
+
+bool same(const Linear& f, const Linear& g) { return f.at == g.at && f.ax == g.ax && f.ay == g.ay; }
+
+}  // namespace
+
+void blendMapped(SDL_Surface* surface, const SDL_Rect& clip, const Texels& src, const SDL_Rect& from,
+                 const TexelMap& map, Uint8 a) {
+  if (!blendsInto(surface) || !src.pixels || a == 0) return;
   SDL_Rect area{0, 0, surface->w, surface->h};
   if (!SDL_IntersectRect(&area, &clip, &area) || !SDL_IntersectRect(&area, &map.bounds, &area)) return;
-  SDL_Rect inside{0, 0, src->w, src->h};
-  if (!SDL_IntersectRect(&inside, &from, &inside)) return;
+  SDL_Rect inside;
+  if (!SDL_IntersectRect(&src.area, &from, &inside)) return;
   const int uLast = inside.x + inside.w - 1, vLast = inside.y + inside.h - 1;
+  auto texelRow = [&](int tv) {
+    return reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const Uint8*>(src.pixels) +
+                                                  (tv - src.area.y) * src.pitch) - src.area.x;
+  };
   auto at = [](const Linear& f, double x, double y) { return f.at + f.ax * x + f.ay * y; };
+  std::vector<std::uint32_t> gathered(static_cast<std::size_t>(area.w));
+  // Each pixel's centre, from the row's first one step by step (truncation is the floor here: a
+  // centre left of uMin, possibly negative, was skipped).
+  const double cx = area.x + 0.5;
+  // An upright copy maps both halves alike, columns to columns and rows to rows: which texel
+  // column a pixel column takes is the same on every row, worked out once.
+  const bool upright = same(map.u[0], map.u[1]) && same(map.v[0], map.v[1]) && map.u[0].ay == 0 && map.v[0].ax == 0;
+  std::vector<int> columns;
+  if (upright) {
+    columns.resize(static_cast<std::size_t>(area.w));
+    double u = at(map.u[0], cx, area.y + 0.5);
+    for (int k = 0; k < area.w; ++k, u += map.u[0].ax)
+      columns[k] = u < map.uMin || u >= map.uMax ? -1 : std::clamp(static_cast<int>(u), inside.x, uLast);
+  }
   for (int y = area.y; y < area.y + area.h; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
-    // This row's first pixel centre, then one step per pixel (truncation is the floor here: a
-    // centre left of uMin, possibly negative, was skipped).
-    const double cx = area.x + 0.5, cy = y + 0.5;
-    double side = at(map.side, cx, cy);
-    double u[2] = {at(map.u[0], cx, cy), at(map.u[1], cx, cy)};
-    double v[2] = {at(map.v[0], cx, cy), at(map.v[1], cx, cy)};
-    for (int x = area.x; x < area.x + area.w; ++x, side += map.side.ax, u[0] += map.u[0].ax, u[1] += map.u[1].ax,
-             v[0] += map.v[0].ax, v[1] += map.v[1].ax) {
-      const int half = side >= 0 ? 0 : 1;
-      const double su = u[half], sv = v[half];
-      if (su < map.uMin || su >= map.uMax || sv < map.vMin || sv >= map.vMax) continue;
-      const int tu = std::clamp(static_cast<int>(su), inside.x, uLast);
-      const int tv = std::clamp(static_cast<int>(sv), inside.y, vLast);
-      const std::uint32_t t =
-          reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(src->pixels) + tv * src->pitch)[tu];
-      const std::uint32_t sa = div255((t >> 24) * a);
-      if (sa == 0) continue;
-      const std::uint32_t sr = div255(((t >> 16) & 0xff) * r), sg = div255(((t >> 8) & 0xff) * g),
-                          sb = div255((t & 0xff) * b);
-      if (sa == 255) {
-        row[x] = 0xff000000u | (sr << 16) | (sg << 8) | sb;
-        continue;
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch) + area.x;
+    const double cy = y + 0.5;
+    int first = area.w, last = -1;
+    if (upright) {
+      const double v = at(map.v[0], cx, cy);
+      if (v < map.vMin || v >= map.vMax) continue;
+      const std::uint32_t* texels = texelRow(std::clamp(static_cast<int>(v), inside.y, vLast));
+      for (int k = 0; k < area.w; ++k) {
+        if (columns[k] < 0) {
+          gathered[k] = 0;
+          continue;
+        }
+        first = std::min(first, k), last = k;
+        gathered[k] = texels[columns[k]];
       }
-      const std::uint32_t p = row[x], inva = 255u - sa;
-      const std::uint32_t da = p >> 24, dr = (p >> 16) & 0xff, dg = (p >> 8) & 0xff, db = p & 0xff;
-      row[x] = ((sa + div255(inva * da)) << 24) | ((div255(sr * sa) + div255(inva * dr)) << 16) |
-               ((div255(sg * sa) + div255(inva * dg)) << 8) | (div255(sb * sa) + div255(inva * db));
+    } else {
+      double side = at(map.side, cx, cy);
+      double u[2] = {at(map.u[0], cx, cy), at(map.u[1], cx, cy)};
+      double v[2] = {at(map.v[0], cx, cy), at(map.v[1], cx, cy)};
+      for (int k = 0; k < area.w; ++k, side += map.side.ax, u[0] += map.u[0].ax, u[1] += map.u[1].ax,
+               v[0] += map.v[0].ax, v[1] += map.v[1].ax) {
+        const int half = side >= 0 ? 0 : 1;
+        const double su = u[half], sv = v[half];
+        if (su < map.uMin || su >= map.uMax || sv < map.vMin || sv >= map.vMax) {
+          gathered[k] = 0;
+          continue;
+        }
+        if (first > k) first = k;
+        last = k;
+        gathered[k] = texelRow(std::clamp(static_cast<int>(sv), inside.y, vLast))[std::clamp(static_cast<int>(su), inside.x, uLast)];
+      }
     }
+    if (last >= first) blendRow(row + first, gathered.data() + first, last - first + 1, a);
   }
 }
 

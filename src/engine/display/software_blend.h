@@ -41,11 +41,28 @@ struct TexelMap {
 /// Nothing when the copy is flat.
 std::optional<TexelMap> copyMap(const SDL_Point (&p)[4], const SDL_Rect& from, bool turned);
 
-/// Blends src's pixels (ARGB8888), placed on surface by map, over surface's pixels (of a kind
-/// blendsInto takes; any other is left alone) inside map's bounds and clip: each pixel drawn takes the source pixel its centre lands in (kept inside from),
-/// modulated by (r, g, b, a) and blended as SDL's blend mode does. This is SDL's rotated, tinted copy
-/// without its general per-pixel set-up.
-void blendMapped(SDL_Surface* surface, const SDL_Rect& clip, const SDL_Surface* src,
-                 const SDL_Rect& from, const TexelMap& map, Uint8 r, Uint8 g, Uint8 b, Uint8 a);
+/// Texels for blendMapped: ARGB8888 pixels, rows pitch bytes apart, that hold the texels of area of
+/// the image a TexelMap samples (the first pixel is texel (area.x, area.y)).
+struct Texels {
+  const Uint32* pixels = nullptr;
+  int pitch = 0;
+  SDL_Rect area{0, 0, 0, 0};
+};
+
+/// All of s (ARGB8888) as texels; none when s is of another kind.
+Texels texelsOf(const SDL_Surface* s);
+
+/// The texels of from inside src (ARGB8888), their colour modulated by (r, g, b) as SDL modulates a
+/// copy (c * m / 255 rounded down) and their alpha kept: a tinted image made once and copied often.
+/// area gets the texels it holds (from inside src); null when from misses src. The caller frees it.
+SDL_Surface* tintedCopy(const SDL_Surface* src, const SDL_Rect& from, Uint8 r, Uint8 g, Uint8 b, SDL_Rect& area);
+
+/// Blends src's texels, placed on surface by map, over surface's pixels (of a kind blendsInto
+/// takes; any other is left alone) inside map's bounds and clip: each pixel drawn takes the texel
+/// its centre lands in (kept inside from) at opacity a and blends as SDL's blend mode does. With the
+/// texels of tintedCopy this is SDL's turned, tinted copy without its general per-pixel set-up; an
+/// upright copy works out its texel columns once, and the blend takes four pixels at a time.
+void blendMapped(SDL_Surface* surface, const SDL_Rect& clip, const Texels& src, const SDL_Rect& from,
+                 const TexelMap& map, Uint8 a);
 
 }  // namespace engine

@@ -102,7 +102,12 @@ TEST_P(BlendMapped, MatchesSdlsTexturedTrianglesAndKeepsToTheClip) {
   const SDL_Point corners[4] = {pixel(0), pixel(1), pixel(2), pixel(3)};
   const auto map = copyMap(corners, from, std::fmod(k.deg, 360) != 0);
   ASSERT_TRUE(map);
-  blendMapped(ours, clip, source, from, *map, k.r, k.g, k.b, k.a);
+  SDL_Rect area;
+  SDL_Surface* tinted = tintedCopy(source, from, k.r, k.g, k.b, area);
+  ASSERT_NE(tinted, nullptr);
+  EXPECT_TRUE(area.x == from.x && area.y == from.y && area.w == from.w && area.h == from.h);
+  blendMapped(ours, clip, Texels{static_cast<const Uint32*>(tinted->pixels), tinted->pitch, area}, from, *map, k.a);
+  SDL_FreeSurface(tinted);
   SDL_Surface* untouched = patterned();
   int differing = 0, worst = 0, drawn = 0, outsideClip = 0;
   for (int y = 0; y < 64; ++y)
@@ -133,6 +138,51 @@ INSTANTIATE_TEST_SUITE_P(Turns, BlendMapped,
                                            Copy{33, 28.3, 31.7, 200, 255, 90, 255},   // turned, tinted
                                            Copy{-137, 50, 20, 255, 255, 255, 140},    // over the clip, translucent
                                            Copy{211, 10, 50, 60, 120, 250, 30}));     // faint, cut by the clip
+
+// x / 255 rounded down: the blends' division.
+std::uint32_t over255(std::uint32_t x) { return x / 255; }
+
+// Every source alpha and colour over every destination value, at full and at part opacity, through
+// an upright copy (four pixels at a time and the rest one by one): each pixel as the blend's formula
+// says, exactly.
+TEST(BlendMappedRows, EverySourceOverEveryDestinationIsExactlyTheBlendFormula) {
+  // 255 columns (not a multiple of four), the source's alpha along x and its colour along y.
+  constexpr int kW = 255, kH = 256;
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+  auto at = [](SDL_Surface* s, int x, int y) -> std::uint32_t& {
+    return reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x];
+  };
+  for (Uint8 opacity : {255, 200, 1}) {
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const std::uint32_t c = static_cast<std::uint32_t>(y), d = static_cast<std::uint32_t>((x * 7 + y * 3) & 0xff);
+        at(source, x, y) = (static_cast<std::uint32_t>(x + 1) << 24) | (c << 16) | ((255 - c) << 8) | (c / 2);
+        at(target, x, y) = (d << 24) | ((255 - d) << 16) | (d << 8) | ((d * 5) & 0xff);
+      }
+    const SDL_Rect from{0, 0, kW, kH};
+    const SDL_Point corners[4] = {{0, 0}, {kW, 0}, {kW, kH}, {0, kH}};
+    const auto map = copyMap(corners, from, false);
+    ASSERT_TRUE(map);
+    blendMapped(target, {0, 0, kW, kH}, texelsOf(source), from, *map, opacity);
+    int wrong = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const std::uint32_t t = at(source, x, y), d = static_cast<std::uint32_t>((x * 7 + y * 3) & 0xff);
+        const std::uint32_t p = (d << 24) | ((255 - d) << 16) | (d << 8) | ((d * 5) & 0xff);
+        const std::uint32_t sa = over255((t >> 24) * opacity), inva = 255 - sa;
+        std::uint32_t want = (sa + over255(inva * (p >> 24))) << 24;
+        for (int shift : {16, 8, 0})
+          want |= (over255(((t >> shift) & 0xff) * sa) + over255(inva * ((p >> shift) & 0xff))) << shift;
+        if (at(target, x, y) != want && wrong++ < 3)
+          ADD_FAILURE() << "opacity " << int(opacity) << " at " << x << ", " << y << ": " << std::hex << at(target, x, y)
+                        << " instead of " << want;
+      }
+    EXPECT_EQ(wrong, 0) << "opacity " << int(opacity);
+  }
+  SDL_FreeSurface(source);
+  SDL_FreeSurface(target);
+}
 
 }  // namespace
 }  // namespace engine
