@@ -208,14 +208,19 @@ constexpr int kTouchEveryFrames = 30;
 constexpr int kMostFramesAGame = 30 * 120;
 
 // Every frame of five whole games, each from its own seed: a group picked by the seed's own
-// generator is touched every second until the game leaves for its end.
+// generator is touched every second until the game leaves for its end. The frame that leaves is
+// counted apart (leaving_ms, the slowest of the five): it stores the result, syncing the database
+// to disk, and builds the next screen, which is no frame of play.
 void BM_WholeGames(benchmark::State& state) {
   const bool digesting = std::getenv("QUOBS_FRAME_DIGEST") != nullptr;
   std::vector<double> ms;
+  double leaving = 0;
   std::uint64_t digest = 1469598103934665603ull;
   for (auto _ : state) {
     ms.clear();
+    leaving = 0;
     double total = 0;
+    std::size_t all = 0;
     for (int g = 1; g <= kWholeGames; ++g) {
       state.PauseTiming();
       auto rig = std::make_unique<Rig>(static_cast<std::uint64_t>(g));
@@ -235,8 +240,10 @@ void BM_WholeGames(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         runFrame(rig->app());
         const double frameMs = seconds(std::chrono::steady_clock::now() - t0) * 1000;
-        ms.push_back(frameMs);
         total += frameMs;
+        ++all;
+        if (rig->app().scenes().currentName() == "game") ms.push_back(frameMs);
+        else leaving = std::max(leaving, frameMs);
         if (digesting) {
           std::vector<std::uint32_t> pixels;
           int w = 0, h = 0;
@@ -247,7 +254,7 @@ void BM_WholeGames(benchmark::State& state) {
       rig.reset();
       state.ResumeTiming();
     }
-    state.SetIterationTime(total / 1000 / static_cast<double>(std::max<std::size_t>(1, ms.size())));
+    state.SetIterationTime(total / 1000 / static_cast<double>(std::max<std::size_t>(1, all)));
   }
   std::sort(ms.begin(), ms.end());
   auto at = [&](double q) { return ms.empty() ? 0 : ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))]; };
@@ -255,6 +262,7 @@ void BM_WholeGames(benchmark::State& state) {
   state.counters["p50_ms"] = at(0.5);
   state.counters["p99_ms"] = at(0.99);
   state.counters["worst_ms"] = ms.empty() ? 0 : ms.back();
+  state.counters["leaving_ms"] = leaving;
   if (digesting) std::fprintf(stderr, "frame digest %016llx\n", static_cast<unsigned long long>(digest));
 }
 BENCHMARK(BM_WholeGames)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);

@@ -146,8 +146,17 @@ void blendRow(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t
     return _mm_add_epi16(div255Lanes(_mm_mullo_epi16(lanes, sa)),
                          div255Lanes(_mm_mullo_epi16(d, _mm_sub_epi16(full, sa))));
   };
+  const __m128i opaque = _mm_set1_epi32(255);
   for (; x + 4 <= n; x += 4) {
     const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+    // Pictures are mostly wholly clear or wholly opaque: such four pixels leave the destination as
+    // it was, or are the source itself (the blend below gives just that).
+    const __m128i alphas = _mm_srli_epi32(s, 24);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, zero)) == 0xffff) continue;
+    if (a == 255 && _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, opaque)) == 0xffff) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), s);
+      continue;
+    }
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
     const __m128i lo = blend(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
     const __m128i hi = blend(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
@@ -181,7 +190,6 @@ void blendMapped(SDL_Surface* surface, const SDL_Rect& clip, const Texels& src, 
                                                   (tv - src.area.y) * src.pitch) - src.area.x;
   };
   auto at = [](const Linear& f, double x, double y) { return f.at + f.ax * x + f.ay * y; };
-  std::vector<std::uint32_t> gathered(static_cast<std::size_t>(area.w));
   // Each pixel's centre, from the row's first one step by step (truncation is the floor here: a
   // centre left of uMin, possibly negative, was skipped).
   const double cx = area.x + 0.5;
@@ -189,12 +197,22 @@ void blendMapped(SDL_Surface* surface, const SDL_Rect& clip, const Texels& src, 
   // column a pixel column takes is the same on every row, worked out once.
   const bool upright = same(map.u[0], map.u[1]) && same(map.v[0], map.v[1]) && map.u[0].ay == 0 && map.v[0].ax == 0;
   std::vector<int> columns;
+  // The pixel columns the copy covers, and whether they take texel columns one after another (a
+  // copy at its own size), so that rows blend straight from the texels.
+  int firstColumn = area.w, lastColumn = -1;
+  bool consecutive = true;
   if (upright) {
     columns.resize(static_cast<std::size_t>(area.w));
     double u = at(map.u[0], cx, area.y + 0.5);
-    for (int k = 0; k < area.w; ++k, u += map.u[0].ax)
+    for (int k = 0; k < area.w; ++k, u += map.u[0].ax) {
       columns[k] = u < map.uMin || u >= map.uMax ? -1 : std::clamp(static_cast<int>(u), inside.x, uLast);
+      if (columns[k] < 0) continue;
+      if (lastColumn >= 0 && (lastColumn != k - 1 || columns[k] != columns[k - 1] + 1)) consecutive = false;
+      firstColumn = std::min(firstColumn, k), lastColumn = k;
+    }
   }
+  // A row's texels side by side, where they are not so already (zeros where the copy leaves a gap).
+  std::vector<std::uint32_t> gathered(upright && consecutive ? 0 : static_cast<std::size_t>(area.w));
   for (int y = area.y; y < area.y + area.h; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch) + area.x;
     const double cy = y + 0.5;
@@ -203,6 +221,11 @@ void blendMapped(SDL_Surface* surface, const SDL_Rect& clip, const Texels& src, 
       const double v = at(map.v[0], cx, cy);
       if (v < map.vMin || v >= map.vMax) continue;
       const std::uint32_t* texels = texelRow(std::clamp(static_cast<int>(v), inside.y, vLast));
+      if (consecutive) {
+        if (lastColumn >= firstColumn)
+          blendRow(row + firstColumn, texels + columns[firstColumn], lastColumn - firstColumn + 1, a);
+        continue;
+      }
       for (int k = 0; k < area.w; ++k) {
         if (columns[k] < 0) {
           gathered[k] = 0;

@@ -146,8 +146,10 @@ std::uint32_t over255(std::uint32_t x) { return x / 255; }
 // an upright copy (four pixels at a time and the rest one by one): each pixel as the blend's formula
 // says, exactly.
 TEST(BlendMappedRows, EverySourceOverEveryDestinationIsExactlyTheBlendFormula) {
-  // 255 columns (not a multiple of four), the source's alpha along x and its colour along y.
+  // 255 columns (not a multiple of four), the source's alpha along x and its colour along y; every
+  // third row wholly clear and every third wholly opaque, as most of a picture is.
   constexpr int kW = 255, kH = 256;
+  auto alpha = [](int x, int y) -> std::uint32_t { return y % 3 == 0 ? 0 : y % 3 == 1 ? 255 : static_cast<std::uint32_t>(x + 1); };
   SDL_Surface* source = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
   auto at = [](SDL_Surface* s, int x, int y) -> std::uint32_t& {
@@ -157,7 +159,7 @@ TEST(BlendMappedRows, EverySourceOverEveryDestinationIsExactlyTheBlendFormula) {
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) {
         const std::uint32_t c = static_cast<std::uint32_t>(y), d = static_cast<std::uint32_t>((x * 7 + y * 3) & 0xff);
-        at(source, x, y) = (static_cast<std::uint32_t>(x + 1) << 24) | (c << 16) | ((255 - c) << 8) | (c / 2);
+        at(source, x, y) = (alpha(x, y) << 24) | (c << 16) | ((255 - c) << 8) | (c / 2);
         at(target, x, y) = (d << 24) | ((255 - d) << 16) | (d << 8) | ((d * 5) & 0xff);
       }
     const SDL_Rect from{0, 0, kW, kH};
