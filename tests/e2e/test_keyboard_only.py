@@ -12,6 +12,10 @@ from rankd_server import Rankd, service_args
 from quobs_driver import Game
 
 
+# What the score circle's halves show, which a ring around either must not cross.
+CIRCLE_PARTS = ("hub last", "hub best", "hub box picture", "hub box count")
+
+
 class KeyboardOnlyTest(unittest.TestCase):
     def test_the_first_run_a_whole_game_and_every_screen_by_keys(self):
         with Rankd() as rankd, Game(args=service_args(rankd.url)) as game:
@@ -36,6 +40,25 @@ class KeyboardOnlyTest(unittest.TestCase):
             passing = {"loading", "pasarela_intermedia_record", "pasarela_intermedia"}
             screens = {s for s in game.ok("scenes")["scenes"] if s not in passing and not s.startswith("remove_")}
             self.assertEqual(sorted(screens - set(tour.seen)), [], "screens not reached by keys")
+
+
+    def test_the_rings_around_the_score_circle_cross_none_of_its_texts(self):
+        # Each half's ring in every language and both modes, with long figures in the values.
+        for language in ("en", "es", "zh", "ru", "de", "pt", "fr"):
+            with Game(args=("--device-language", language)) as game:
+                game.step(1500)
+                game.ok("set tutorial 1")
+                for modo, columns in ((0, ("record_time", "ultima_time")), (1, ("record_move", "ultima_move"))):
+                    for column in columns:
+                        game.ok(f"set {column} 1234567")
+                    game.ok(f"set modo {modo}")
+                    game.ok("goto store")
+                    game.step(3000)
+                    tour = Tour(game, Keys(game))
+                    for half in ("hub record", "hub box"):
+                        with self.subTest(language=language, modo=modo, half=half):
+                            tour.ring(half)
+                            self.assertEqual(tour.ring_crossing(CIRCLE_PARTS), [])
 
 
 if __name__ == "__main__":
