@@ -34,7 +34,10 @@ constexpr double kSplashFadeMs = 500;
 }  // namespace
 
 Startup::Startup(Settings settings, std::filesystem::path rankingFile)
-    : settings_(std::move(settings)), rankingFile_(std::move(rankingFile)), catalogue_(loadImages()), lifetime_(std::make_unique<engine::Owner>()) {}
+    : settings_(std::move(settings)),
+      rankingFile_(std::move(rankingFile)),
+      catalogue_(loadImages()),
+      lifetime_(std::make_unique<engine::Owner>()) {}
 
 Startup::~Startup() = default;
 
