@@ -1,9 +1,12 @@
 // The ranking client against the real quobs-rankd on loopback.
 #include "game/net/ranking_client.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -167,8 +170,15 @@ TEST_F(RankingClientTest, MessagesCarryTheTwoHeadersAndTheCurrentValues) {
 }
 
 TEST_F(RankingClientTest, ARecordMadeWhileTheServiceIsDownStaysUnconfirmed) {
-  // A port that was just free: nothing listens there.
-  Fixture f("http://127.0.0.1:1");
+  // A port this test holds without listening: connecting is refused, and no other program can be there.
+  const int held = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(held, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(getsockname(held, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  Fixture f("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
   f.global.nick = "offline";
   bool answered = true;
   f.client.submitRecord(99, 0, f.client, [&](bool ok) { answered = ok; });
@@ -176,6 +186,7 @@ TEST_F(RankingClientTest, ARecordMadeWhileTheServiceIsDownStaysUnconfirmed) {
   EXPECT_FALSE(answered);
   EXPECT_EQ(f.global.validar_record, 0);
   EXPECT_EQ(f.log, std::vector<std::string>{"Network error!"});
+  close(held);
 }
 
 TEST_F(RankingClientTest, AListingThatArrivesAfterItsSceneWasDestroyedIsDropped) {
