@@ -84,8 +84,11 @@ int main(int argc, char** argv) {
     store = std::move(sqlite);
   }
 
-  rankd::RateLimiter perAddress(options->addressRate, options->addressBurst, monotonicSeconds, options->rateKeys);
-  rankd::RateLimiter perDevice(options->deviceRate, options->deviceBurst, monotonicSeconds, options->rateKeys);
+  const std::size_t rateBytes = options->rateMemoryMb << 20;
+  rankd::RateLimiter perAddress(options->addressRate, options->addressBurst, monotonicSeconds, options->rateKeys,
+                                rateBytes);
+  rankd::RateLimiter perDevice(options->deviceRate, options->deviceBurst, monotonicSeconds, options->rateKeys,
+                               rateBytes);
   rankd::Metrics metrics;
   rankd::Service service(*store, perAddress, perDevice, metrics, options->limits);
   rankd::HttpServer server(service, options->server);

@@ -44,6 +44,8 @@ std::string usage() {
          "  --address-burst N      requests an address may make at once (default 200)\n"
          "  --rate-keys N          keys each rate limiter holds, least recently used forgotten first\n"
          "                         (default 1048576)\n"
+         "  --rate-memory-mb MB    memory each rate limiter's table takes at most, least recently used keys\n"
+         "                         forgotten first (default 32)\n"
          "  --idle-timeout S       close keep-alive connections idle this long (default 30)\n"
          "  --request-timeout S    a request not complete this long after its first byte gets 408 (default 10)\n"
          "  --max-connections N    connections open at once; at the cap the longest-waiting is shed\n"
@@ -111,6 +113,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       ok = parseNumber(value, o.addressBurst) && o.addressBurst >= 1;
     } else if (flag == "--rate-keys") {
       ok = parseNumber(value, o.rateKeys) && o.rateKeys >= 1;
+    } else if (flag == "--rate-memory-mb") {
+      ok = parseNumber(value, o.rateMemoryMb) && o.rateMemoryMb >= 1 && o.rateMemoryMb <= 65536;
     } else if (flag == "--request-timeout") {
       ok = parseNumber(value, o.server.requestSeconds) && o.server.requestSeconds > 0;
     } else if (flag == "--max-connections") {

@@ -35,6 +35,8 @@ struct Options {
   double addressBurst = 200;
   /// Most keys each rate limiter holds; beyond it the least recently used key is forgotten.
   std::size_t rateKeys = 1 << 20;
+  /// Most memory each rate limiter's table takes, in MiB; beyond it the least recently used keys go.
+  std::size_t rateMemoryMb = 32;
   bool help = false;
 };
 

@@ -22,11 +22,24 @@ std::string addressBucket(std::string_view address) {
   return std::string(out) + "/64";
 }
 
-RateLimiter::RateLimiter(double ratePerSecond, double burst, Clock clock, std::size_t maxKeys)
+RateLimiter::RateLimiter(double ratePerSecond, double burst, Clock clock, std::size_t maxKeys, std::size_t maxBytes)
     : rate_(ratePerSecond),
       burst_(std::max(burst, 1.0)),
       clock_(std::move(clock)),
-      maxKeysPerShard_(std::max<std::size_t>(maxKeys / kShards, 1)) {}
+      maxKeysPerShard_(std::max<std::size_t>(maxKeys / kShards, 1)),
+      maxBytesPerShard_(std::max(maxBytes / kShards, entryBytes(0))) {}
+
+std::size_t RateLimiter::entryBytes(std::size_t length) {
+  // A heap block is its size plus an 8-byte header, rounded up to 16 and at least 32 (glibc).
+  auto block = [](std::size_t size) { return std::max<std::size_t>(32, (size + 8 + 15) / 16 * 16); };
+  // The list node (two links and the bucket), the map node (a link, the key's view, the iterator and
+  // the cached hash), one slot of the map's bucket array, and the key's own block once it outgrows
+  // the string's inline buffer.
+  std::size_t listNode = block(2 * sizeof(void*) + sizeof(Bucket));
+  std::size_t mapNode = block(sizeof(void*) + sizeof(std::string_view) + sizeof(void*) + sizeof(std::size_t));
+  std::size_t key = length < 16 ? 0 : block(length + 1);
+  return listNode + mapNode + sizeof(void*) + key;
+}
 
 bool RateLimiter::allow(std::string_view key) {
   if (rate_ <= 0) return true;
@@ -39,14 +52,16 @@ bool RateLimiter::allow(std::string_view key) {
     bucket = found->second;
     shard.recency.splice(shard.recency.begin(), shard.recency, bucket);
   } else {
-    if (shard.buckets.size() >= maxKeysPerShard_) {
-      // The least recently used key goes; its node is reused for the new key.
+    std::size_t cost = entryBytes(key.size());
+    // The least recently used keys go until the new one fits both bounds.
+    while (!shard.recency.empty() &&
+           (shard.buckets.size() >= maxKeysPerShard_ || shard.bytes + cost > maxBytesPerShard_)) {
+      shard.bytes -= entryBytes(shard.recency.back().key.size());
       shard.buckets.erase(shard.recency.back().key);
-      shard.recency.splice(shard.recency.begin(), shard.recency, std::prev(shard.recency.end()));
-      shard.recency.front() = Bucket{std::string(key), burst_, now};
-    } else {
-      shard.recency.push_front(Bucket{std::string(key), burst_, now});
+      shard.recency.pop_back();
     }
+    shard.recency.push_front(Bucket{std::string(key), burst_, now});
+    shard.bytes += cost;
     bucket = shard.recency.begin();
     shard.buckets.emplace(bucket->key, bucket);
   }
@@ -55,6 +70,15 @@ bool RateLimiter::allow(std::string_view key) {
   if (bucket->tokens < 1) return false;
   bucket->tokens -= 1;
   return true;
+}
+
+std::size_t RateLimiter::bytes() {
+  std::size_t total = 0;
+  for (Shard& shard : shards_) {
+    std::lock_guard lock(shard.mutex);
+    total += shard.bytes;
+  }
+  return total;
 }
 
 std::size_t RateLimiter::size() {

@@ -16,15 +16,18 @@ namespace rankd {
 std::string addressBucket(std::string_view address);
 
 /// Token buckets keyed by a string: each key may spend `burst` requests at once and regains
-/// `ratePerSecond` a second. Safe from several threads. The table holds at most `maxKeys` keys; a new
-/// key beyond that evicts the least recently used one, so memory stays bounded under any flood.
+/// `ratePerSecond` a second. Safe from several threads. The table holds at most `maxKeys` keys and
+/// about `maxBytes` of memory (keys, their buckets and the table's nodes, as the allocator rounds
+/// them); a new key beyond either evicts the least recently used ones, so memory stays bounded under
+/// any flood, long keys included.
 class RateLimiter {
  public:
   /// Seconds on some monotonic clock.
   using Clock = std::function<double()>;
 
   /// A rate of 0 turns the limiter off (every request allowed).
-  RateLimiter(double ratePerSecond, double burst, Clock clock, std::size_t maxKeys = 1 << 20);
+  RateLimiter(double ratePerSecond, double burst, Clock clock, std::size_t maxKeys = 1 << 20,
+              std::size_t maxBytes = std::size_t{32} << 20);
 
   /// Spends one token of `key`; false when its bucket is empty.
   bool allow(std::string_view key);
@@ -32,6 +35,10 @@ class RateLimiter {
   bool enabled() const { return rate_ > 0; }
   /// Keys held right now, at most the `maxKeys` given.
   std::size_t size();
+  /// The memory the keys held right now take, as counted against `maxBytes`.
+  std::size_t bytes();
+  /// What one key of `length` bytes costs the table.
+  static std::size_t entryBytes(std::size_t length);
 
  private:
   struct Bucket {
@@ -48,6 +55,7 @@ class RateLimiter {
     std::mutex mutex;
     std::list<Bucket> recency;
     std::unordered_map<std::string_view, std::list<Bucket>::iterator, Hash> buckets;
+    std::size_t bytes = 0;
   };
   static constexpr std::size_t kShards = 32;
 
@@ -55,6 +63,7 @@ class RateLimiter {
   double burst_;
   Clock clock_;
   std::size_t maxKeysPerShard_;
+  std::size_t maxBytesPerShard_;
   std::array<Shard, kShards> shards_;
 };
 

@@ -37,6 +37,13 @@ std::optional<std::string> answerIfClosed(int fd) {
   return text;
 }
 
+// The value of the metric line that starts with `name` (followed by a space), or -1 when absent.
+double metric(std::uint16_t port, const std::string& name) {
+  std::string page = "\n" + request(port, "GET", "/metrics").body;
+  std::size_t at = page.find("\n" + name + " ");
+  return at == std::string::npos ? -1 : std::stod(page.substr(at + name.size() + 2));
+}
+
 // A client trickling one header byte at a time, as slowloris does, is cut off at the whole-request
 // deadline however steadily it sends; a normal client on the same single worker is answered meanwhile.
 TEST(HttpServer, ASlowlorisClientIsClosedAtTheRequestDeadline) {
@@ -69,6 +76,29 @@ TEST(HttpServer, ASlowlorisClientIsClosedAtTheRequestDeadline) {
   EXPECT_GE(closedAfter, 1.0);
   EXPECT_LT(closedAfter, 2.0);
   EXPECT_TRUE(normalAnswered);
+  // The 408 is timed from the request's first byte, like any answer, not as if it took no time.
+  EXPECT_GE(metric(harness.port(), "rankd_request_duration_seconds_sum"), 1.0);
+  EXPECT_EQ(metric(harness.port(), "rankd_requests_total{route=\"unknown\",status=\"408\"}"), 1);
+}
+
+// The connection layer's own figures: connections open now, and those shed at the cap.
+TEST(HttpServer, MetricsCountOpenAndShedConnections) {
+  HarnessOptions options;
+  options.server.workers = 1;
+  options.server.maxConnections = 8;
+  Harness harness(Backend::sqlite, nullptr, options);
+  std::vector<int> idle;
+  for (int i = 0; i < 5; ++i) idle.push_back(connectLoopback(harness.port()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The five and the one asking.
+  EXPECT_EQ(metric(harness.port(), "rankd_open_connections"), 6);
+  EXPECT_EQ(metric(harness.port(), "rankd_connections_shed_total"), 0);
+  for (int i = 0; i < 5; ++i) idle.push_back(connectLoopback(harness.port()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Ten idle and the one asking, at a cap of eight: three shed.
+  EXPECT_EQ(metric(harness.port(), "rankd_connections_shed_total"), 3);
+  EXPECT_EQ(metric(harness.port(), "rankd_open_connections"), 8);
+  for (int fd : idle) close(fd);
 }
 
 // A client socket whose receive window is small (set before connecting, so the window scale follows),
@@ -128,6 +158,7 @@ TEST(HttpServer, NonReadingClientsStayUnderTheOutputCap) {
     close(fd);
   }
   EXPECT_GT(closed, 0) << "no stalled reader was closed";
+  EXPECT_GE(metric(harness.port(), "rankd_slow_readers_closed_total"), closed);
 }
 
 // A valid submission spoiled by one framing fault: each is refused and nothing is stored; the same

@@ -431,5 +431,76 @@ TEST(RankdProgram, WritesBehindALockedDatabaseAre503AtTheDeadlineAndListingsStay
   }
 }
 
+
+// The resident memory of process `pid` in KiB (0 when unreadable).
+long residentKib(pid_t pid) {
+  std::FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+  if (!status) return 0;
+  char line[256];
+  long kib = 0;
+  while (std::fgets(line, sizeof line, status)) {
+    if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1) break;
+  }
+  std::fclose(status);
+  return kib;
+}
+
+// Asks for the listings of `count` distinct 128-byte device ids starting at `first`, pipelined on one
+// connection a batch at a time; the number answered 200.
+int listManyIds(std::uint16_t port, int first, int count) {
+  int fd = connectLoopback(port);
+  if (fd < 0) return 0;
+  int answered = 0;
+  constexpr int kBatch = 200;
+  for (int done = 0; done < count; done += kBatch) {
+    std::string batch;
+    int inBatch = std::min(kBatch, count - done);
+    for (int i = 0; i < inBatch; ++i) {
+      char id[16];
+      std::snprintf(id, sizeof id, "%08x", first + done + i);
+      batch += "GET /quobs/records/time/json/10/" + std::string(120, 'd') + id + " HTTP/1.1\r\nHost: x\r\n\r\n";
+    }
+    if (send(fd, batch.data(), batch.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(batch.size())) break;
+    std::string answers;
+    int seen = 0;
+    char buffer[65536];
+    while (seen < inBatch) {
+      ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      answers.append(buffer, static_cast<std::size_t>(n));
+      seen = 0;
+      for (std::size_t at = 0; (at = answers.find("HTTP/1.1 ", at)) != std::string::npos; ++at) ++seen;
+    }
+    for (std::size_t at = 0; (at = answers.find("HTTP/1.1 200", at)) != std::string::npos; ++at) ++answered;
+    if (seen < inBatch) break;
+  }
+  close(fd);
+  return answered;
+}
+
+// A flood of distinct long device ids (each a new key of the per-device limiter) grows the rate-limit
+// table only to its byte bound, not to its key bound.
+TEST(RankdProgram, TheRateLimitTableStaysWithinItsMemoryBound) {
+  TempDir dir;
+  Program program(dir.path() + "/rank.db",
+                  {"--quiet", "--device-rate", "1000", "--device-burst", "1000", "--rate-memory-mb", "2"});
+  ASSERT_NE(program.port(), 0);
+  constexpr int kClients = 4;
+  constexpr int kIdsEach = 20000;
+  // A first round brings the workers' buffers and arenas to their working size.
+  ASSERT_EQ(listManyIds(program.port(), 1 << 28, 2000), 2000);
+  long before = residentKib(program.pid());
+  std::vector<std::thread> clients;
+  std::atomic<int> answered{0};
+  for (int c = 0; c < kClients; ++c) {
+    clients.emplace_back([&, c] { answered += listManyIds(program.port(), c * kIdsEach, kIdsEach); });
+  }
+  for (std::thread& t : clients) t.join();
+  ASSERT_EQ(answered, kClients * kIdsEach);
+  long grown = residentKib(program.pid()) - before;
+  // 80,000 keys of this size take about 24 MB unbounded; the table may take 2 MB.
+  EXPECT_LT(grown, 6 * 1024) << "grew " << grown << " KiB";
+}
+
 }  // namespace
 }  // namespace rankd::test

@@ -42,6 +42,18 @@ TEST(RateLimiter, HoldsAtMostItsSizeAndForgetsTheLeastRecentlyUsed) {
   EXPECT_TRUE(limiter.allow("left")) << "a key unused through the flood was forgotten, so it starts full";
 }
 
+// Long keys reach the byte bound long before the key bound: the table then holds what the bytes
+// allow, counted as the allocator rounds them, and short keys get more of them.
+TEST(RateLimiter, HoldsAtMostItsBytes) {
+  constexpr std::size_t kBytes = 256 * 1024;
+  RateLimiter limiter(1, 1, [] { return 0.0; }, 1 << 20, kBytes);
+  for (int i = 0; i < 20000; ++i) limiter.allow(std::string(130, 'k') + std::to_string(i));
+  EXPECT_LE(limiter.bytes(), kBytes);
+  EXPECT_EQ(limiter.bytes(), limiter.size() * RateLimiter::entryBytes(135));
+  EXPECT_GT(limiter.bytes(), kBytes * 3 / 4) << "shards fill evenly enough to use most of it";
+  EXPECT_GT(RateLimiter::entryBytes(135), RateLimiter::entryBytes(10) + 135);
+}
+
 TEST(RateLimiter, AddressesAreBucketedByNetwork) {
   struct Case {
     const char* address;
