@@ -3,9 +3,9 @@ same virtual clock) through its automation interface: one command per line in, o
 out. Each Game gets a fresh documents directory unless one is given.
 
 Hermetic by default: a game not given a ranking address is pointed at a closed port (or, with
-ranking="embedded", keeps its own ranking), reads no settings of the developer's and writes into a
-data directory of its own; when it ends, every request it sent must have gone to a service this
-test process started."""
+closed_port=False, chooses as a player's game does: its settings, else its own ranking), reads no
+settings of the developer's and writes into a data directory of its own; when it ends, every request
+it sent must have gone to a service this test process started."""
 
 import json
 import os
@@ -33,9 +33,12 @@ def sanitizer_report(log):
 
 
 class Game:
-    def __init__(self, binary=None, documents=None, seed=1, args=(), env=None, window=False, ranking=None):
-        """ranking: None points a game given no address of its own at a closed port; "embedded" lets it
-        keep its own ranking (in this game's data directory)."""
+    def __init__(self, binary=None, documents=None, seed=1, args=(), env=None, window=False, closed_port=True,
+                 settings=None, extra_env=None):
+        """closed_port: a game given no ranking address in args is pointed at a closed port; False leaves
+        the choice to the game (its settings file and environment, else its own ranking, kept in this
+        game's data directory). settings: the game's settings file, as a dict. extra_env: variables
+        added to the game's hermetic environment (env, when given, is used as it is)."""
         self.binary = binary or os.environ["QUOBS_BINARY"]
         self._tmp = None
         if documents is None:
@@ -44,9 +47,15 @@ class Game:
         self.documents = documents
         self._home = tempfile.TemporaryDirectory(prefix="quobs-e2e-home-")
         self.data_home = os.path.join(self._home.name, "data")
+        self.config_home = os.path.join(self._home.name, "config")
+        if settings is not None:
+            os.makedirs(os.path.join(self.config_home, "quobs"))
+            with open(os.path.join(self.config_home, "quobs", "settings.json"), "w") as f:
+                json.dump(settings, f)
         env = self._hermetic(env)
+        env.update(extra_env or {})
         args = list(args)
-        if ranking != "embedded" and "--service-url" not in args and "--listing-url" not in args:
+        if closed_port and "--service-url" not in args and "--listing-url" not in args:
             args += service_args(closed_port_url())
         self.stderr_path = os.path.join(tempfile.gettempdir(), f"quobs-e2e-{os.getpid()}-{id(self)}.log")
         self._stderr = open(self.stderr_path, "w+b")
@@ -63,7 +72,7 @@ class Game:
         if env is not None:
             return env
         env = {k: v for k, v in os.environ.items() if k not in _FOREIGN}
-        env["XDG_CONFIG_HOME"] = os.path.join(self._home.name, "config")
+        env["XDG_CONFIG_HOME"] = self.config_home
         env["XDG_DATA_HOME"] = self.data_home
         return env
 

@@ -102,7 +102,7 @@ class DebianPackage(unittest.TestCase):
     def test_after_one_game_the_installed_programs_own_ranking_holds_the_player(self):
         # No service configured: the ranking is the game's own, in the player's data directory. Any
         # attempt at 127.0.0.1:8765 would meet the suite's port guard, which answers nothing.
-        with Game(binary=self.binary, ranking="embedded") as game:
+        with Game(binary=self.binary, closed_port=False) as game:
             game.step(1500)
             for field, value in (("tutorial", 1), ("nick", "Installed"), ("movimiento", 3), ("modo", 1)):
                 game.ok(f"set {field} {value}")
