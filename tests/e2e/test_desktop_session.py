@@ -31,7 +31,7 @@ def processes_on_display(display):
 @unittest.skipUnless(shutil.which("Xvfb"), "Xvfb is not installed (tools/install_deps.sh installs it)")
 class NoProcessOutlivesTheGame(unittest.TestCase):
     def setUp(self):
-        self.xvfb = Xvfb(200)
+        self.xvfb = Xvfb()
         self.display = self.xvfb.display
         self.docs = tempfile.TemporaryDirectory(prefix="quobs-desktop-")
 

@@ -35,7 +35,7 @@ def premio(logro_id):
 @unittest.skipIf(MISSING, "Xvfb not installed (tools/install_deps.sh installs it)")
 class Openers(unittest.TestCase):
     def setUp(self):
-        self.xvfb = Xvfb(420)
+        self.xvfb = Xvfb()
         self.home = tempfile.TemporaryDirectory(prefix="quobs-openers-")
         self.bin = os.path.join(self.home.name, "bin")
         os.mkdir(self.bin)

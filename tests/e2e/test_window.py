@@ -29,7 +29,7 @@ def centre(bounds):
 @unittest.skipIf(MISSING, f"{', '.join(MISSING)} not installed (tools/install_deps.sh installs them)")
 class WindowTest(unittest.TestCase):
     def setUp(self):
-        self.xvfb = Xvfb(300, SCREEN_W, SCREEN_H)
+        self.xvfb = Xvfb(SCREEN_W, SCREEN_H)
         self.display = self.xvfb.display
         self.home = tempfile.TemporaryDirectory(prefix="quobs-window-")
         self.docs = os.path.join(self.home.name, "docs")

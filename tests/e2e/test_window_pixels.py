@@ -75,7 +75,7 @@ class PixelsTest:
         if missing:
             self.skipTest(f"{', '.join(missing)} not set (ctest sets them)")
         self.work = tempfile.mkdtemp(prefix="quobs-window-pixels-")
-        self.xvfb = Xvfb(1000, PIXELS[0] + 80, PIXELS[1] + 64)
+        self.xvfb = Xvfb(PIXELS[0] + 80, PIXELS[1] + 64)
         env = {k: v for k, v in os.environ.items() if not k.startswith("DBUS_") and k != "SDL_RENDER_DRIVER"}
         env.update(DISPLAY=self.xvfb.display, SDL_AUDIODRIVER="dummy",
                    XDG_CONFIG_HOME=os.path.join(self.work, "config"), **self.RENDERER_ENV)
