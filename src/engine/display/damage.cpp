@@ -72,13 +72,16 @@ std::vector<PixelRect> damageBetween(const std::vector<PaintItem>& before, const
 
 namespace {
 
-// Two boxes join when their joint box is little larger than the two apart (or they meet):
-// one region drawn once costs less than two walks of the tree over nearly the same pixels.
+// Drawing a region again walks the whole tree, which costs about what drawing this many pixels of
+// a busy board does (measured on the game's frames).
+constexpr long kRegionWalkPixels = 1024;
+
+// Two boxes join when they meet, or when the pixels their joint box adds cost less than a second
+// walk of the tree: the bombs' turning fuses, a row apart, stay small regions of their own.
 bool worthJoining(const PixelRect& a, const PixelRect& b) {
   const PixelRect grown{a.x0 - 1, a.y0 - 1, a.x1 + 1, a.y1 + 1};
   if (!overlap(grown, b).empty()) return true;
-  const long joint = hull(a, b).area();
-  return joint <= (a.area() + b.area()) * 3 / 2 + 4096;
+  return hull(a, b).area() <= a.area() + b.area() + kRegionWalkPixels;
 }
 
 }  // namespace

@@ -48,6 +48,11 @@ TEST(MergeRegions, JoinsNearBoxesKeepsFarOnesApartAndCutsToTheScreen) {
   EXPECT_EQ(mergeRegions({{-50, -50, 10, 10}, {630, 1130, 700, 1200}}, screen, 6),
             (std::vector<PixelRect>{{0, 0, 10, 10}, {630, 1130, 640, 1136}}));
   EXPECT_TRUE(mergeRegions({{700, 0, 800, 10}}, screen, 6).empty()) << "off the screen draws nothing";
+  // Two bombs' fuses in one column, a row apart: joined, the region would redraw the pieces between.
+  EXPECT_EQ(mergeRegions({{68, 266, 144, 342}, {68, 358, 144, 434}}, screen, 6),
+            (std::vector<PixelRect>{{68, 266, 144, 342}, {68, 358, 144, 434}}));
+  // Boxes a few pixels apart cost less joined than walked twice.
+  EXPECT_EQ(mergeRegions({{0, 0, 100, 20}, {0, 24, 100, 44}}, screen, 6), (std::vector<PixelRect>{{0, 0, 100, 44}}));
 }
 
 TEST(MergeRegions, TooManyOrTooLargeBecomeOneBox) {
