@@ -81,11 +81,15 @@ class PixelsTest:
                    XDG_CONFIG_HOME=os.path.join(self.work, "config"), **self.RENDERER_ENV)
         self.env = env
         self.games = None
+        self.keep_pictures = False
 
     def tearDown(self):
+        # The games first: they write their documents as they end.
         if self.games:
             self.games.close()
         self.xvfb.stop()
+        if not self.keep_pictures:
+            shutil.rmtree(self.work, ignore_errors=True)
 
     def compare(self, name):
         """The share of pixels in which the window differs from the headless shot, and a note of it."""
@@ -160,9 +164,9 @@ class PixelsTest:
                 failed.append(note)
         print("\n" + "\n".join(notes), file=sys.stderr)
         if failed:
+            self.keep_pictures = True
             self.fail(f"{len(failed)} of {len(notes)} states differ by more than {100 * self.MOST_DIFFERING:g} % "
                       f"(pictures kept in {self.work}):\n" + "\n".join(failed))
-        shutil.rmtree(self.work)
 
 
 @unittest.skipIf(MISSING, f"{', '.join(MISSING)} not installed (tools/install_deps.sh installs them)")
