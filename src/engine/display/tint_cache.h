@@ -22,8 +22,6 @@ class TintCache {
   /// The texels of from inside src (the readable pixels of image, which names them), tinted by
   /// (r, g, b); none when from misses src. Valid until the next call.
   Texels tinted(const void* image, const SDL_Surface* src, const SDL_Rect& from, Uint8 r, Uint8 g, Uint8 b);
-  /// Tinted pixels held now.
-  long pixels() const { return pixels_; }
 
  private:
   struct Key {

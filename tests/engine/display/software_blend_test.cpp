@@ -2,6 +2,7 @@
 // triangles, over a surface of every kind of pixel.
 
 #include "engine/display/software_blend.h"
+#include "engine/display/tint_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,34 @@ INSTANTIATE_TEST_SUITE_P(Turns, BlendMapped,
                                            Copy{33, 28.3, 31.7, 200, 255, 90, 255},   // turned, tinted
                                            Copy{-137, 50, 20, 255, 255, 255, 140},    // over the clip, translucent
                                            Copy{211, 10, 50, 60, 120, 250, 30}));     // faint, cut by the clip
+
+// A part's tinted copy holds the part's texels modulated by the colour, and one made again after
+// many other colours pushed it out (a tint that keeps changing) is as right as the first.
+TEST(TintCache, ACopyIsThePartTintedAndStaysRightAfterOthersPushedItOut) {
+  SDL_Surface* source = patterned();
+  const SDL_Rect from{8, 20, 24, 16};
+  auto check = [&](const Texels& t, Uint8 r, Uint8 g, Uint8 b) {
+    ASSERT_NE(t.pixels, nullptr);
+    EXPECT_TRUE(t.area.x == from.x && t.area.y == from.y && t.area.w == from.w && t.area.h == from.h);
+    int wrong = 0;
+    for (int y = 0; y < from.h; ++y)
+      for (int x = 0; x < from.w; ++x) {
+        const std::uint32_t p = static_cast<std::uint32_t*>(source->pixels)[(from.y + y) * 64 + from.x + x];
+        const std::uint32_t want = (p & 0xff000000u) | (((p >> 16) & 0xff) * r / 255) << 16 |
+                                   (((p >> 8) & 0xff) * g / 255) << 8 | ((p & 0xff) * b / 255);
+        if (reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const Uint8*>(t.pixels) + y * t.pitch)[x] != want)
+          ++wrong;
+      }
+    EXPECT_EQ(wrong, 0) << int(r) << " " << int(g) << " " << int(b);
+  };
+  TintCache cache;
+  const int image = 0;
+  check(cache.tinted(&image, source, from, 200, 100, 50), 200, 100, 50);
+  for (int i = 0; i < 600; ++i) cache.tinted(&image, source, from, static_cast<Uint8>(i), static_cast<Uint8>(i / 3), 9);
+  check(cache.tinted(&image, source, from, 200, 100, 50), 200, 100, 50);
+  EXPECT_EQ(cache.tinted(&image, source, {100, 100, 4, 4}, 1, 2, 3).pixels, nullptr) << "a part off the image";
+  SDL_FreeSurface(source);
+}
 
 // x / 255 rounded down: the blends' division.
 std::uint32_t over255(std::uint32_t x) { return x / 255; }
