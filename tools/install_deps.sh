@@ -22,6 +22,8 @@ packages=(
   librsvg2-dev libcairo2-dev libvorbis-dev libogg-dev libpng-dev
   # ranking service
   libhiredis-dev redis-server
+  # the proxy in front of the service's instances, and the test certificate it is tried with
+  nginx openssl
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth python3
   # desktop checks: the session-bus launcher a desktop has (the game must not start one),

@@ -123,6 +123,7 @@ ParseResult parseRequest(std::string_view input, std::size_t maxHead, std::size_
 
   bool haveLength = false;
   bool haveHost = false;
+  bool haveForwarded = false;
   bool expectContinue = false;
   std::size_t length = 0;
   while (!headers.empty()) {
@@ -168,6 +169,10 @@ ParseResult parseRequest(std::string_view input, std::size_t maxHead, std::size_
       if (containsToken(value, "keep-alive")) out.keepAlive = true;
     } else if (iequals(name, "content-type")) {
       out.contentType = value;
+    } else if (iequals(name, "x-forwarded-for")) {
+      out.forwardedForRepeated = haveForwarded;
+      haveForwarded = true;
+      out.forwardedFor = value;
     }
   }
   if (!http10 && !haveHost) return fail(400, "missing Host header");

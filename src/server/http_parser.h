@@ -11,6 +11,10 @@ struct ParsedRequest {
   std::string_view target;
   std::string_view contentType;
   std::string_view body;
+  /// The X-Forwarded-For value, empty when absent; `forwardedForRepeated` when it came more than once
+  /// (the order of hops across lines is then anyone's guess, so it is not read at all).
+  std::string_view forwardedFor;
+  bool forwardedForRepeated = false;
   /// Whether the connection stays open after the answer (HTTP/1.1 default, or keep-alive on 1.0).
   bool keepAlive = true;
   /// Bytes of input this request used, head and body.

@@ -22,6 +22,7 @@
 
 #include "server/http_parser.h"
 #include "server/log.h"
+#include "server/proxy_protocol.h"
 
 namespace rankd {
 
@@ -36,6 +37,13 @@ constexpr std::size_t kKeptBufferBytes = 16 * 1024;
 
 // Accept errors repeat for every waiting connection while descriptors are short: one line a second.
 ThrottledLog& acceptErrors() {
+  static ThrottledLog log;
+  return log;
+}
+
+// Headers naming a client, sent by peers not trusted to name one: one line a second, so a client
+// sending them on every request cannot flood the log.
+ThrottledLog& ignoredForwarding() {
   static ThrottledLog log;
   return log;
 }
@@ -202,7 +210,12 @@ class HttpServer::Worker {
 
   struct Connection {
     std::uint64_t id = 0;
+    // The client's address: the peer's, or the one a trusted proxy named.
     std::string address;
+    // The peer is a trusted proxy.
+    bool trusted = false;
+    // The PROXY header that must open the connection has not been read yet.
+    bool proxyHeaderDue = false;
     std::string in;
     std::string out;
     std::size_t outSent = 0;
@@ -267,6 +280,8 @@ class HttpServer::Worker {
       connection = Connection{};
       connection.id = ++lastConnectionId_;
       connection.address = peerAddress(address);
+      connection.trusted = options_.trustedProxies.trusts(connection.address);
+      connection.proxyHeaderDue = options_.proxyProtocol;
       connection.lastActive = secondsNow();
       connection.activity = byActivity_.insert(byActivity_.end(), fd);
       epoll_event event{};
@@ -480,7 +495,52 @@ class HttpServer::Worker {
         connection.closeAfterWrite = true;
       }
     }
+    if (connection.proxyHeaderDue && !readProxyHeader(connection)) {
+      closeConnection(fd);
+      return;
+    }
+    if (connection.proxyHeaderDue) return;
     serve(fd, connection);
+  }
+
+  // Takes the client's address from the PROXY header opening a trusted peer's connection; false when
+  // what opens it is not one (the connection is closed unanswered: the proxy is misconfigured, or the
+  // peer is not the proxy it seems). From any other peer a header is left in place, for the HTTP parser
+  // to refuse.
+  bool readProxyHeader(Connection& connection) {
+    if (connection.in.empty()) return !connection.peerClosed;
+    if (!connection.trusted) {
+      if (looksLikeProxyHeader(connection.in)) {
+        ignoredForwarding().report("rankd: PROXY header from untrusted peer " + connection.address + " ignored");
+      }
+      connection.proxyHeaderDue = false;
+      return true;
+    }
+    ProxyHeader header = parseProxyHeader(connection.in);
+    if (header.status == ProxyHeaderStatus::malformed ||
+        (header.status == ProxyHeaderStatus::incomplete && connection.peerClosed)) {
+      ignoredForwarding().report("rankd: no valid PROXY header from trusted peer " + connection.address +
+                                 "; connection closed");
+      return false;
+    }
+    if (header.status == ProxyHeaderStatus::incomplete) return true;
+    if (header.source) connection.address = *header.source;
+    connection.in.erase(0, header.consumed);
+    connection.proxyHeaderDue = false;
+    return true;
+  }
+
+  // The address a request is counted and logged under: X-Forwarded-For read only from a trusted peer,
+  // and only when no PROXY header named the client already.
+  std::string clientOf(const Connection& connection, const ParsedRequest& parsed) {
+    bool forwarded = !parsed.forwardedFor.empty() || parsed.forwardedForRepeated;
+    if (!forwarded || options_.proxyProtocol) return connection.address;
+    if (!connection.trusted) {
+      ignoredForwarding().report("rankd: X-Forwarded-For from untrusted peer " + connection.address + " ignored");
+      return connection.address;
+    }
+    if (parsed.forwardedForRepeated) return connection.address;
+    return forwardedClient(connection.address, parsed.forwardedFor, options_.trustedProxies);
   }
 
   // Answers what can be answered and sends it; requests held back while output was pending are taken
@@ -552,7 +612,8 @@ class HttpServer::Worker {
         break;
       }
       bool head = parsed.method == "HEAD";
-      Request request{parsed.method, parsed.target, parsed.body, parsed.contentType, connection.address};
+      std::string client = clientOf(connection, parsed);
+      Request request{parsed.method, parsed.target, parsed.body, parsed.contentType, client};
       std::variant<Response, Service::Pending> handled = service_.handleAsync(
           request, logTarget(), [mailbox = mailbox_, fd, id = connection.id](Response answer, std::string line) {
             mailbox->post({fd, id, std::move(answer), std::move(line)});

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/client_address.h"
 #include "server/service.h"
 
 namespace rankd {
@@ -39,6 +40,12 @@ struct ServerOptions {
   double drainSeconds = 10;
   /// Where each worker writes its request log lines; -1 for none.
   int logFd = 2;
+  /// Peers whose word on the client's address is taken (X-Forwarded-For, or the PROXY header with
+  /// `proxyProtocol`); from any other peer those are ignored.
+  TrustedProxies trustedProxies;
+  /// A trusted peer starts every connection with a PROXY protocol header (v1 or v2), which names the
+  /// client; X-Forwarded-For is then not read.
+  bool proxyProtocol = false;
 };
 
 /// A small HTTP/1.1 server: keep-alive, pipelining, Content-Length bodies, HEAD, one epoll loop per

@@ -53,6 +53,10 @@ std::string usage() {
          "  --max-output BYTES     answer bytes buffered for slow readers in all; beyond it the readers that\n"
          "                         stalled first are closed (default 67108864)\n"
          "  --drain-timeout S      on SIGTERM, time given to requests in flight (default 10)\n"
+         "  --trusted-proxy CIDR   a proxy (address or range, IPv4 or IPv6; repeatable) whose X-Forwarded-For\n"
+         "                         names the client: the right-most address in it not itself trusted\n"
+         "  --proxy-protocol       trusted proxies open each connection with a PROXY header (v1 or v2),\n"
+         "                         which names the client instead\n"
          "  --quiet                no request log\n"
          "  --help                 this text\n";
 }
@@ -69,6 +73,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       o.server.logFd = -1;
       continue;
     }
+    if (flag == "--proxy-protocol") {
+      o.server.proxyProtocol = true;
+      continue;
+    }
     if (i + 1 >= args.size()) {
       error = flag.starts_with("--") ? flag + " needs a value" : "unknown argument " + flag;
       return std::nullopt;
@@ -79,6 +87,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       int port = 0;
       ok = splitHostPort(value, o.server.host, port);
       o.server.port = static_cast<std::uint16_t>(port);
+    } else if (flag == "--trusted-proxy") {
+      ok = o.server.trustedProxies.add(value);
     } else if (flag == "--db") {
       o.db = value;
     } else if (flag == "--cache-mb") {
@@ -133,6 +143,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       error = "bad value for " + flag + ": " + value;
       return std::nullopt;
     }
+  }
+  // Without a trusted peer every connection would be read as plain HTTP and the flag would do nothing.
+  if (o.server.proxyProtocol && o.server.trustedProxies.empty()) {
+    error = "--proxy-protocol needs --trusted-proxy";
+    return std::nullopt;
   }
   return o;
 }

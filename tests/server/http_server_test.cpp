@@ -322,5 +322,49 @@ TEST(HttpServer, AnswersEveryPieceAndNoticesTheCloseThatFollowsAShortRead) {
   }
 }
 
+// A GET of a listing from `source` with `prefix` before it (a PROXY header) and `headers` in it; the
+// status, or 0 when the connection closed unanswered.
+int listingStatus(std::uint16_t port, const std::string& source, const std::string& headers,
+                  const std::string& prefix = "") {
+  std::string bytes = prefix + "GET /quobs/records/time/json/10/x HTTP/1.1\r\nHost: x\r\n" + headers +
+                      "Connection: close\r\n\r\n";
+  return parseReply(rawExchange(port, bytes, source)).status;
+}
+
+// Which bucket a request lands in shows in the per-address limit of burst 1: a second request counted
+// under one address is 429. Only 127.0.0.2 is a trusted proxy.
+TEST(HttpServer, OnlyATrustedPeerNamesTheClient) {
+  HarnessOptions options;
+  options.addressRate = 0.001;
+  options.addressBurst = 1;
+  ASSERT_TRUE(options.server.trustedProxies.add("127.0.0.2"));
+  Harness forwarded(Backend::sqlite, nullptr, options);
+  std::uint16_t port = forwarded.port();
+  EXPECT_NE(listingStatus(port, "127.0.0.2", "X-Forwarded-For: 203.0.113.1\r\n"), 429);
+  EXPECT_EQ(listingStatus(port, "127.0.0.2", "X-Forwarded-For: 203.0.113.1\r\n"), 429);
+  EXPECT_NE(listingStatus(port, "127.0.0.2", "X-Forwarded-For: 203.0.113.2\r\n"), 429);
+  // Two lines of the header: not read, so counted under the proxy.
+  std::string twoLines = "X-Forwarded-For: 203.0.113.3\r\nX-Forwarded-For: 203.0.113.4\r\n";
+  EXPECT_NE(listingStatus(port, "127.0.0.2", twoLines), 429);
+  EXPECT_EQ(listingStatus(port, "127.0.0.2", "X-Forwarded-For: 203.0.113.5, bogus\r\n"), 429);
+  // An untrusted peer naming a new client each time stays in its own bucket.
+  EXPECT_NE(listingStatus(port, "127.0.0.3", "X-Forwarded-For: 203.0.113.6\r\n"), 429);
+  EXPECT_EQ(listingStatus(port, "127.0.0.3", "X-Forwarded-For: 203.0.113.7\r\n"), 429);
+
+  options.server.proxyProtocol = true;
+  Harness proxied(Backend::sqlite, nullptr, options);
+  port = proxied.port();
+  auto header = [](const std::string& client) { return "PROXY TCP4 " + client + " 127.0.0.1 40000 443\r\n"; };
+  EXPECT_NE(listingStatus(port, "127.0.0.2", "", header("203.0.113.1")), 429);
+  EXPECT_EQ(listingStatus(port, "127.0.0.2", "", header("203.0.113.1")), 429);
+  // The PROXY header names the client; X-Forwarded-For is not read beside it.
+  EXPECT_NE(listingStatus(port, "127.0.0.2", "X-Forwarded-For: 203.0.113.1\r\n", header("203.0.113.2")), 429);
+  // A trusted peer that does not open with a header, or opens with a broken one, is not answered.
+  EXPECT_EQ(listingStatus(port, "127.0.0.2", ""), 0);
+  EXPECT_EQ(listingStatus(port, "127.0.0.2", "", "PROXY TCP4 203.0.113.9 127.0.0.1 1\r\n"), 0);
+  // An untrusted peer's header is read as HTTP, and refused.
+  EXPECT_EQ(listingStatus(port, "127.0.0.3", "", header("203.0.113.3")), 400);
+}
+
 }  // namespace
 }  // namespace rankd::test
