@@ -24,7 +24,7 @@ std::shared_ptr<PressButton> PressButton::attach(engine::DisplayObject& object,
 
 PressButton::Step PressButton::decide(engine::TouchPhase phase, bool inside) {
   Step step;
-  if (isBlock) {
+  if (blocked()) {
     // Blocked while pressed (the game ended under the finger): the touch ends without an action,
     // and no stale pressed state waits for the unblock.
     const bool ends = phase == engine::TouchPhase::Ended || phase == engine::TouchPhase::Cancelled;

@@ -16,6 +16,9 @@ class PressButton {
   struct Options {
     /// Opacity while pressed; 1 is restored on release or when the finger leaves.
     double pressedAlpha = 0.7;
+    /// Asked at each touch: while it answers false the button is blocked as by isBlock. A screen
+    /// with a named phase gives this (the phase decides what is in reach); empty is always in reach.
+    std::function<bool()> inReach = nullptr;
     /// Played once when the button fires (the button sound, unless a screen departs from it).
     std::function<void()> sound;
   };
@@ -31,7 +34,7 @@ class PressButton {
 
   PressButton(std::function<void()> action, Options options);
 
-  /// Makes `object` a press button and returns its state (for isBlock); the object's touch
+  /// Makes `object` a press button and returns its state; the object's touch
   /// handler keeps the state alive as long as the object lives.
   static std::shared_ptr<PressButton> attach(engine::DisplayObject& object,
                                              std::function<void()> action, Options options);
@@ -48,8 +51,11 @@ class PressButton {
 
   bool isFocus() const { return isFocus_; }
   bool isTouch() const { return isTouch_; }
-  /// While true the button ignores every touch (nothing consumed, nothing changes), except that
-  /// a touch it already held is let go when it ends: focus and opacity back, nothing fired.
+  /// Whether the button is blocked now: isBlock set, or its inReach answering false. A blocked
+  /// button ignores every touch (nothing consumed, nothing changes), except that a touch it
+  /// already held is let go when it ends: focus and opacity back, nothing fired.
+  bool blocked() const { return isBlock || (options_.inReach && !options_.inReach()); }
+  /// Set by hand by screens whose controls have no named phase to ask (see Options::inReach).
   bool isBlock = false;
 
  private:

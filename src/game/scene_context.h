@@ -1,27 +1,41 @@
 #pragma once
 // The scene context: the one object through which scenes hand data to one another, alive for
 // the whole run. Its fields start absent. The run-wide modules are not here: every screen is
-// handed them as ScreenServices (game/screen.h).
+// handed them as ScreenServices (game/screen.h), and reads and writes the stored state through
+// its database() alone.
+//
+// Who writes and who reads each hand-off, in the order a game's end passes them on
+// (game -> record check -> evaluation -> unlocked screens -> hub):
+//
+// | field               | written by                                  | read by                               |
+// |---------------------|---------------------------------------------|---------------------------------------|
+// | modo                | mainmenu, tutomodo (the mode chosen);       | game, record check, hub, ranking,     |
+// |                     | evaluation (the mode of the game evaluated) | tutomodo, premio_caja, record screen  |
+// | TablaPartida        | game, at its end                            | record check (takes it)               |
+// | nuevoRecord         | record check                                | pasarela_intermedia_record (takes it);|
+// |                     |                                             | evaluation clears it                  |
+// | record              | record check                                | record_conseguido                     |
+// | logrosConseguidos   | evaluation                                  | logro_conseguido                      |
+// | id_logro_conseguido | evaluation (the first), logro_conseguido    | logro_conseguido                      |
+// |                     | (the next)                                  |                                       |
+// | contador_logros     | evaluation (1), logro_conseguido (the next) | logro_conseguido                      |
+// | id_logro            | logros (the card opened)                    | logro_individual                      |
+// | positionLista       | logros (its page)                           | logros                                |
+// | previa_story        | logros (where it was entered from)          | logros (where back leads)             |
+// | id_idioma           | start-up, settings                          | no screen: the language is switched   |
+// |                     |                                             | through the services                  |
+// | color               | feedback (the mood chosen)                  | votar                                 |
+//
+// Every field is also set by the automation's `set` (setContextField) for tests.
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "game/gws.h"
-#include "game/scripts/data/database.h"
-
 namespace quobs {
 
 struct TablaPartida;
-
-/// The four cached tables, the very objects the game database keeps in step.
-struct CachedData {
-  GlobalRow* global = nullptr;
-  std::vector<LogroRow>* logros = nullptr;
-  std::vector<UpgrateRow>* upgrate = nullptr;
-  std::vector<PremioCajaRow>* premios_caja = nullptr;
-};
 
 /// One entry of the achievements a finished game unlocked.
 struct LogroConseguido {
@@ -36,12 +50,6 @@ struct LogrosConseguidos {
 
 /// Fields named as the screens name them; an unset field reads as absent.
 struct SceneContext {
-  /// The game database.
-  Database* load = nullptr;
-  /// The cached tables; absent until start-up read them.
-  std::optional<CachedData> data;
-  /// The asset catalogue.
-  const Catalogue* gWS = nullptr;
   /// Interface language 1 to 7.
   std::optional<int> id_idioma;
   /// 0 = "VEZ-OZU" (time budget), 1 = "VUD-OVIR" (moves budget).

@@ -158,12 +158,11 @@ void Startup::afterSplashDelay() {
   context_.id_idioma = id;
   // 4.2 Its table.
   lenguage_->get(id);
-  // 4.3 The four cached tables, as one record.
-  CachedData data;
-  data.global = &db.getGlobal();
-  data.logros = &db.getLogros();
-  data.upgrate = &db.getUpgrate();
-  data.premios_caja = &db.getPremiosCaja();
+  // 4.3 The four cached tables, which screens then read through the database.
+  db.getGlobal();
+  db.getLogros();
+  db.getUpgrate();
+  db.getPremiosCaja();
   // 4.4 Analytics, with the key of the device's kind.
   app_->analytics().start(settings_.analyticsKeyFor(app_->device().model()));
   // 4.5 The art the next screens show first.
@@ -172,11 +171,7 @@ void Startup::afterSplashDelay() {
   preloaded_ = preloadImages(app_->stage(), &app_->assets(), catalogue_, imagenes);
   // 4.6 Every sound.
   sounds_->load();
-  // 4.7 The context fields the scenes read.
-  context_.load = &db;
-  context_.data = data;
-  context_.gWS = &catalogue_;
-  // 4.8 Fade the splash out, then the loading scene.
+  // 4.7 Fade the splash out, then the loading scene.
   engine::TweenParams fade;
   fade.time = kSplashFadeMs;
   fade.alpha = 0.0;

@@ -90,7 +90,7 @@ std::string setFieldForAutomation(SceneContext& context, Database* database, con
     if (!number) return "set premio_caja: not a whole number: " + value;
     // The game consumes the bonus from the cache, so both are set.
     if (!database->setPremioCaja(*number)) return "set premio_caja: write failed";
-    database->getGlobal().premio_caja = *number;
+    database->setCachedPremioCaja(*number);
     return "";
   }
   if (field == "block") {

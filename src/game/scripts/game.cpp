@@ -50,12 +50,11 @@ void Game::load() {
 
   PartidaConfig config;
   config.modo = context().modo.value_or(kModoVezOzu) == kModoVudOvir ? kModoVudOvir : kModoVezOzu;
-  if (context().data && context().data->global) {
-    const GlobalRow& global = *context().data->global;
-    const Number budget = config.modo == kModoVudOvir ? global.movimiento : global.tiempo;
-    config.budget = static_cast<int>(budget.value_or(0));
-    config.premioCaja = static_cast<int>(global.premio_caja.value_or(0));
-  }
+  // The cached row: the bonus a game left before a restart is only there.
+  const GlobalRow& global = database().cachedGlobal();
+  const Number budget = config.modo == kModoVudOvir ? global.movimiento : global.tiempo;
+  config.budget = static_cast<int>(budget.value_or(0));
+  config.premioCaja = static_cast<int>(global.premio_caja.value_or(0));
   const std::uint64_t seed = app().playSeeds().next();
   boardRandom_.reseed(seed);
   engine::logLine("game: board seed " + std::to_string(seed) + " (--seed " + std::to_string(seed) +
@@ -110,8 +109,7 @@ void Game::create() {
   const Budget& budget = partida_->budget();
   hud_ = std::make_unique<GameHud>(
       app(), *layers_.topBar, font(), budget.totalMoviments(), budget.showsBonus() ? budget.premioCaja() : 0,
-      [this] { onPause(); }, buttonSound);
-  hud_->pauseButton().isBlock = true;
+      [this] { onPause(); }, buttonSound, [this] { return phases_.reach().inPlay; });
 
   const ImageRecord& exitIcon = gws(GwsRow::exit);
   GamePause::Actions actions;
@@ -119,10 +117,11 @@ void Game::create() {
   actions.mainmenu = [this] { app().scenes().gotoScene(scene::kMainmenu); };
   actions.resume = [this] { onResume(); };
   actions.sound = buttonSound;
+  actions.entriesInReach = [this] { return phases_.reach().pauseMenu; };
+  actions.resumeInReach = [this] { return phases_.reach().resume; };
   pause_ = std::make_unique<GamePause>(app(), *layers_.pauseMenu, *layers_.resume, font(), label("restart"),
                                        label("mainmenu"), exitIcon.path, exitIcon.width, exitIcon.height,
                                        std::move(actions));
-  pause_->resumeButton().isBlock = true;
 
   end_ = std::make_unique<GameEnd>(app(), *layers_.endCurtain, *layers_.banner, font(), label("final"));
 
@@ -140,9 +139,11 @@ void Game::create() {
       [this] { openStore(); });
 
   GameKeyTargets keyTargets;
-  keyTargets.inPlay = [this] { return !ending_ && !storeOpen_ && !hud_->pauseButton().isBlock; };
+  keyTargets.inPlay = [this] { return phases_.reach().inPlay; };
   keyTargets.pauseButton = [this] { return &hud_->pauseImage(); };
-  keyTargets.resumeButton = [this]() -> engine::DisplayObject* { return ending_ ? nullptr : &pause_->resumeObject(); };
+  keyTargets.resumeButton = [this]() -> engine::DisplayObject* {
+    return phases_.phase() == GamePhase::ending ? nullptr : &pause_->resumeObject();
+  };
   keyTargets.powerButton = [this](int slot) { return powerUps_->buttonObject(slot); };
   keys_ = std::make_unique<GameKeys>(app(), *this, *layers_.board, std::move(keyTargets));
   app().window().add(*this, [this](engine::WindowChange change) { onWindowChange(change); });
@@ -150,8 +151,8 @@ void Game::create() {
 
 void Game::onWindowChange(engine::WindowChange change) {
   if (change != engine::WindowChange::focusLost && change != engine::WindowChange::minimised) return;
-  // Only a game in play: while the pause button is blocked (entry, pause, store, end) it stays.
-  if (ending_ || hud_->pauseButton().isBlock) return;
+  // Only a game in play: during the entry, the pause, the store and the end it stays as it is.
+  if (!phases_.reach().inPlay) return;
   sounds().playButtonFX();
   onPause();
 }
@@ -160,9 +161,9 @@ void Game::enter() {
   // 1. The power-up bar slides up into place. 2. The top bar and its contents grow.
   animate(powerBarTo(true));
   hud_->enter();
-  // 3. The pause and resume buttons take touches.
-  hud_->pauseButton().isBlock = false;
-  pause_->resumeButton().isBlock = false;
+  // 3. The game is in play at once: the pause button and the keys do not wait for the fall.
+  phases_.moveTo(GamePhase::playing);
+  phases_.settle(GamePhase::playing);
   // 4. Every piece falls; bombs start counting.
   board_->startAll();
   // 5. The clock, one second later, in "VEZ-OZU" only.
@@ -183,7 +184,7 @@ void Game::startClock() {
 
 void Game::showBudgetStep(const BudgetStep& step) {
   if (step.bonusUsed) {
-    if (context().data && context().data->global) context().data->global->premio_caja = step.premioCaja;
+    database().setCachedPremioCaja(step.premioCaja);
     hud_->showBonus(step.premioCaja);
   } else {
     hud_->showBudget(step.totalMoviments);
@@ -191,7 +192,7 @@ void Game::showBudgetStep(const BudgetStep& step) {
 }
 
 void Game::onClockTick() {
-  if (ending_) return;
+  if (phases_.phase() == GamePhase::ending) return;
   const BudgetStep step = partida_->clockTick();
   showBudgetStep(step);
   if (step.spent) {
@@ -206,16 +207,13 @@ void Game::onScore(const ScoreStep& step) {
 }
 
 void Game::endGame() {
-  if (ending_) return;
-  ending_ = true;
+  // Neither pause nor resume acts from here on, not even a press begun before the end.
+  if (!phases_.moveTo(GamePhase::ending)) return;
   partida_->endGame();
   // 1. The tally is handed over, and stored at once with the record check, so closing the game
   // from here on loses nothing of it.
   context().TablaPartida = partida_->tablaPartida();
   checkFinishedGame(context(), database(), ranking());
-  // Neither pause nor resume acts any more, not even a press begun before the end.
-  hud_->pauseButton().isBlock = true;
-  pause_->resumeButton().isBlock = true;
   // 2. No piece takes touches and no bomb goes off. 3. No selection is left.
   board_->endGameHat();
   board_->clearMarks();
@@ -256,11 +254,8 @@ engine::Motion Game::powerBarTo(bool intoView) const {
 }
 
 void Game::onPause() {
-  if (ending_) return;
-  // 1. The resume button waits until the menu is in place, and the pause button until the game
-  // is resumed; the clock and the bombs stop.
-  pause_->resumeButton().isBlock = true;
-  hud_->pauseButton().isBlock = true;
+  // 1. Nothing takes touches until the menu is in place; the clock and the bombs stop.
+  if (!phases_.moveTo(GamePhase::paused)) return;
   pauseTimers();
   // 2. The resume button in, the bars out, the board out to the left and hidden.
   animate(pause_->resumeIn());
@@ -270,19 +265,12 @@ void Game::onPause() {
   animate(sequence({tween(board, {.time = 200, .x = -2 * kBoardWidth}), call([board] { board->isVisible = false; })}));
   // 3. The menu in; then its entries and the resume button take touches, unless the game ended
   // during the slide.
-  animate(sequence({pause_->menuIn(), call([this] {
-                      if (ending_) return;
-                      pause_->setEntriesActive(true);
-                      pause_->resumeButton().isBlock = false;
-                    })}));
+  animate(sequence({pause_->menuIn(), call([this] { phases_.settle(GamePhase::paused); })}));
 }
 
 void Game::openStore() {
-  if (ending_) return;
-  storeOpen_ = true;
-  // 1. The clock and the bombs stop; pause and resume wait until the store is in place.
-  pause_->resumeButton().isBlock = true;
-  hud_->pauseButton().isBlock = true;
+  // 1. Nothing takes touches until the store is in place; the clock and the bombs stop.
+  if (!phases_.moveTo(GamePhase::inStore)) return;
   pauseTimers();
   // 2. The buy buttons show the stocks as stored.
   powerUps_->prepareStore();
@@ -295,24 +283,20 @@ void Game::openStore() {
   animate(sequence({tween(board, {.time = 200, .x = 2 * kBoardWidth}), call([board] { board->isVisible = false; })}));
   // 5. The buy buttons in from the left, and the resume button, which then takes touches.
   animate(powerUps_->buyButtonsIn());
-  animate(sequence({pause_->resumeIn(), call([this] {
-                      if (!ending_) pause_->resumeButton().isBlock = false;
-                    })}));
+  animate(sequence({pause_->resumeIn(), call([this] { phases_.settle(GamePhase::inStore); })}));
 }
 
 void Game::onResume() {
-  if (ending_) return;
-  if (storeOpen_) {
+  const bool leavingStore = phases_.phase() == GamePhase::inStore;
+  // 1. Nothing takes touches until the board is back; a second tap on resume does nothing.
+  if (!phases_.moveTo(GamePhase::playing)) return;
+  if (leavingStore) {
     // Leaving the store: the buttons take the stocks bought there, the tabs close, the store's
     // parts go back out of view.
-    storeOpen_ = false;
     powerUps_->closeStore();
     animate(tween(layers_.quobs, {.time = 200, .y = -kOutOfViewBelow}));
     animate(powerUps_->buyButtonsOut());
   }
-  // 1. The pause button waits until the board is back; a second tap on resume does nothing.
-  hud_->pauseButton().isBlock = true;
-  pause_->resumeButton().isBlock = true;
   layers_.board->isVisible = true;
   // 3. The resume button out, the bars back. 5. The menu out.
   animate(pause_->resumeOut());
@@ -321,10 +305,7 @@ void Game::onResume() {
   animate(pause_->menuOut());
   // 4. The board back; then the clock and the bombs go on, unless the game ended meanwhile.
   animate(sequence({tween(layers_.board, {.time = 1000, .easing = engine::easing::outBounce, .x = 0.0}), call([this] {
-                      if (ending_) return;
-                      resumeTimers();
-                      hud_->pauseButton().isBlock = false;
-                      pause_->setEntriesActive(false);
+                      if (phases_.settle(GamePhase::playing)) resumeTimers();
                     })}));
 }
 

@@ -11,6 +11,7 @@
 #include "game/screen.h"
 #include "game/rules/partida.h"
 #include "game/scripts/engine_random.h"
+#include "game/scripts/game_phase.h"
 
 namespace engine {
 class App;
@@ -98,9 +99,8 @@ class Game : public Screen {
 
   engine::TimerId clockStart_ = 0;
   engine::TimerId clock_ = 0;
-  bool ending_ = false;
-  // The power-up store is open (the resume button closes it instead of the pause menu).
-  bool storeOpen_ = false;
+  // Decides what takes touches and keys; every control and key asks it.
+  GamePhases phases_;
 };
 
 }  // namespace quobs

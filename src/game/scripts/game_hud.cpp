@@ -14,7 +14,7 @@ constexpr double kShrunk = 0.01;
 }  // namespace
 
 GameHud::GameHud(engine::App& app, engine::Group& parent, const std::string& font, int budget, int bonus,
-                 std::function<void()> onPause, std::function<void()> sound)
+                 std::function<void()> onPause, std::function<void()> sound, std::function<bool()> pauseInReach)
     : app_(app) {
   const double w = app.content().width;
   group_ = engine::Group::create(&parent);
@@ -49,7 +49,8 @@ GameHud::GameHud(engine::App& app, engine::Group& parent, const std::string& fon
   pauseImage_->x = w / 2 + 118;
   pauseImage_->id = "pause";
   pauseImage_->xScale = pauseImage_->yScale = kShrunk;
-  pause_ = PressButton::attach(*pauseImage_, std::move(onPause), std::move(sound));
+  pause_ = PressButton::attach(*pauseImage_, std::move(onPause),
+                               {.inReach = std::move(pauseInReach), .sound = std::move(sound)});
 }
 
 void GameHud::enter() {

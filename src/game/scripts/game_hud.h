@@ -28,9 +28,10 @@ class GameHud {
   static constexpr double kBarY = 35;
 
   /// Builds the bar in parent with the budget shown; a bonus label only when bonus > 0.
-  /// onPause is the pause button's action; sound is its button sound.
+  /// onPause is the pause button's action, sound its button sound; it takes touches while
+  /// pauseInReach answers true.
   GameHud(engine::App& app, engine::Group& parent, const std::string& font, int budget, int bonus,
-          std::function<void()> onPause, std::function<void()> sound);
+          std::function<void()> onPause, std::function<void()> sound, std::function<bool()> pauseInReach);
 
   /// The entry: the bar grows after 500 ms, budget, bonus and pause button after 700 ms
   /// (700 ms each, elastic). Each grows on its own, so the bonus may shrink away meanwhile.
@@ -46,8 +47,6 @@ class GameHud {
   engine::Motion slideOut() const;
   engine::Motion slideIn() const;
 
-  /// The pause button's press state (its isBlock flag).
-  PressButton& pauseButton() { return *pause_; }
   /// The pause button's image (what a touch on the button hits).
   engine::DisplayObject& pauseImage() { return *pauseImage_; }
   /// The bar's group.

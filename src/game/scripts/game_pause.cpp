@@ -4,6 +4,7 @@
 #include "engine/display/image.h"
 #include "engine/display/shapes.h"
 #include "engine/display/text.h"
+#include "game/press_button.h"
 
 namespace quobs {
 
@@ -30,9 +31,8 @@ GamePause::GamePause(engine::App& app, engine::Group& menuLayer, engine::Group& 
   auto mainmenu = engine::make<engine::Text>(*menu_, mainmenuText, w / 2, h / 2 + 20, font, 24);
   mainmenu->setFillColor(0, 0, 0);
   mainmenu->id = "mainmenu";
-  restart_ = PressButton::attach(*restart, actions.restart, actions.sound);
-  mainmenu_ = PressButton::attach(*mainmenu, actions.mainmenu, actions.sound);
-  setEntriesActive(false);
+  PressButton::attach(*restart, actions.restart, {.inReach = actions.entriesInReach, .sound = actions.sound});
+  PressButton::attach(*mainmenu, actions.mainmenu, {.inReach = actions.entriesInReach, .sound = actions.sound});
 
   resumeGroup_ = engine::Group::create(&resumeLayer);
   resumeGroup_->x = kResumeOutX;
@@ -43,7 +43,7 @@ GamePause::GamePause(engine::App& app, engine::Group& menuLayer, engine::Group& 
   pill->alpha = 0.5;
   auto icon = engine::make<engine::Image>(*resumeGroup_, exitIcon, iconW, iconH);
   icon->x = 20;
-  resume_ = PressButton::attach(*resumeGroup_, actions.resume, actions.sound);
+  PressButton::attach(*resumeGroup_, actions.resume, {.inReach = actions.resumeInReach, .sound = actions.sound});
 }
 
 engine::Motion GamePause::menuIn() const {
@@ -58,11 +58,6 @@ engine::Motion GamePause::resumeIn() const {
 
 engine::Motion GamePause::resumeOut() const {
   return engine::tween(resumeGroup_, {.time = 500, .easing = engine::easing::outBounce, .x = kResumeOutX});
-}
-
-void GamePause::setEntriesActive(bool active) {
-  restart_->isBlock = !active;
-  mainmenu_->isBlock = !active;
 }
 
 }  // namespace quobs

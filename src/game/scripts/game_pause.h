@@ -7,7 +7,6 @@
 
 #include "engine/anim/motion.h"
 #include "engine/display/group.h"
-#include "game/press_button.h"
 
 namespace engine {
 class App;
@@ -20,13 +19,17 @@ namespace quobs {
 /// for the screen to run.
 class GamePause {
  public:
-  /// What the three controls do.
+  /// What the three controls do, and when they take touches.
   struct Actions {
     std::function<void()> restart;
     std::function<void()> mainmenu;
     std::function<void()> resume;
     /// The button sound of all three.
     std::function<void()> sound;
+    /// Whether restart and main menu take touches now.
+    std::function<bool()> entriesInReach;
+    /// Whether the resume button takes touches now.
+    std::function<bool()> resumeInReach;
   };
 
   /// Builds the menu in menuLayer (texts `restart` and `mainmenu` of section `game`, given) and
@@ -43,11 +46,6 @@ class GamePause {
   /// (500 ms, bounce).
   engine::Motion resumeIn() const;
   engine::Motion resumeOut() const;
-  /// Whether the menu's entries take touches.
-  void setEntriesActive(bool active);
-
-  /// The resume button's press state (its isBlock flag).
-  PressButton& resumeButton() { return *resume_; }
   /// The resume button itself (the P key presses it).
   engine::DisplayObject& resumeObject() { return *resumeGroup_; }
 
@@ -55,9 +53,6 @@ class GamePause {
   engine::App& app_;
   std::shared_ptr<engine::Group> menu_;
   std::shared_ptr<engine::Group> resumeGroup_;
-  std::shared_ptr<PressButton> restart_;
-  std::shared_ptr<PressButton> mainmenu_;
-  std::shared_ptr<PressButton> resume_;
 };
 
 }  // namespace quobs

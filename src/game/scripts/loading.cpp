@@ -52,7 +52,7 @@ void Loading::placeClouds() {
 void Loading::enter() {
   // Sent without waiting for the answer.
   ranking().registerDevice();
-  const bool tutorialDone = context().data && context().data->global->tutorial.value_or(0) >= 1;
+  const bool tutorialDone = database().cachedGlobal().tutorial.value_or(0) >= 1;
   if (!tutorialDone) {
     app().scenes().gotoScene(scene::kTutorial1);
     return;

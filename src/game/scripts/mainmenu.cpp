@@ -95,8 +95,7 @@ void MainMenu::enter() {
   app().scenes().removeAll();
   sounds().playMusic();
   // 3. A player fresh from the first-run tutorial can only choose a mode on this visit.
-  GlobalRow* global = context().data ? context().data->global : nullptr;
-  const bool firstVisit = !global || global->tutorial.value_or(0) < 1;
+  const bool firstVisit = database().cachedGlobal().tutorial.value_or(0) < 1;
   // 4. The tutorial counts as seen from now on.
   database().setTutorial();
 
@@ -207,8 +206,8 @@ void MainMenu::closeMenu() {
 
 void MainMenu::chooseMode(int modo) {
   context().modo = modo;
-  GlobalRow* global = context().data ? context().data->global : nullptr;
-  const Number seen = !global ? Number{} : modo == 0 ? global->tuto_time : global->tuto_move;
+  const GlobalRow& global = database().cachedGlobal();
+  const Number seen = modo == 0 ? global.tuto_time : global.tuto_move;
   // The mode tutorial comes first on a mode's first visit; the hub every other time.
   leaveTo(seen.value_or(0) < 1 ? scene::kTutomodo : scene::kStore, modo == 0 ? "Modo VEZ-OZU" : "Modo VUD-OVIR");
 }

@@ -32,7 +32,7 @@ bool storePrize(Database& db, PrizeKind kind, std::int64_t premio) {
       case PrizeKind::clone: db.setClone(after.clone); break;
       case PrizeKind::modo:
         // The game spends the bonus from the cached value; a failed commit restores it.
-        if (db.setPremioCaja(after.premio_caja)) global.premio_caja = after.premio_caja;
+        if (db.setPremioCaja(after.premio_caja)) db.setCachedPremioCaja(after.premio_caja);
         break;
       case PrizeKind::nothing: break;
     }

@@ -26,8 +26,7 @@ constexpr double kFieldH = 45;
 void Selectnick::load() { app().scenes().removeAll(); }
 
 std::string Selectnick::storedNick() const {
-  const GlobalRow* global = context().data ? context().data->global : nullptr;
-  return global ? global->nick : std::string();
+  return database().cachedGlobal().nick;
 }
 
 void Selectnick::create() {

@@ -103,23 +103,25 @@ TEST(PressButton, BlockedButtonIgnoresTouchesAndLetsThemThrough) {
   EXPECT_EQ(belowEvents, 2);
 }
 
-TEST(PressButton, BlockedWhileHeldLetsTheTouchGoWithoutFiring) {
+TEST(PressButton, OutOfReachWhileHeldLetsTheTouchGoWithoutFiring) {
   auto root = std::make_shared<engine::Group>();
   auto button = engine::make<engine::Rect>(*root, 100, 100, 100, 40);
   int fired = 0, sounds = 0;
-  auto state = PressButton::attach(*button, [&] { ++fired; }, [&] { ++sounds; });
+  bool inReach = true;
+  auto state = PressButton::attach(*button, [&] { ++fired; },
+                                   {.inReach = [&] { return inReach; }, .sound = [&] { ++sounds; }});
   engine::TouchDispatcher touches(*root);
   touches.dispatch(TouchPhase::Began, 100, 100);
   ASSERT_DOUBLE_EQ(button->alpha, 0.7);
-  state->isBlock = true;  // e.g. the game ended under the finger
+  inReach = false;  // e.g. the game ended under the finger
   touches.dispatch(TouchPhase::Ended, 100, 100);
   EXPECT_EQ(fired, 0);
   EXPECT_EQ(sounds, 0);
   EXPECT_DOUBLE_EQ(button->alpha, 1.0);
   EXPECT_FALSE(state->isFocus());
   EXPECT_FALSE(state->isTouch());
-  // Unblocked later, a fresh tap fires once as usual.
-  state->isBlock = false;
+  // Back in reach later, a fresh tap fires once as usual.
+  inReach = true;
   touches.dispatch(TouchPhase::Began, 100, 100);
   touches.dispatch(TouchPhase::Ended, 100, 100);
   EXPECT_EQ(fired, 1);

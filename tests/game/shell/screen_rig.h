@@ -51,10 +51,6 @@ class ScreenRig {
     ranking = std::make_unique<RankingClient>(app->http(), settings.serviceUrl, settings.listingUrl,
                                               RankingDevice{"test-device", "desktop", "ES"},
                                               RankingRecords{&global, {}}, quiet);
-    context.load = database.get();
-    context.data = CachedData{&global, &database->getLogros(), &database->getUpgrate(),
-                              &database->getPremiosCaja()};
-    context.gWS = &catalogue;
     context.id_idioma = idIdioma;
     services = std::make_unique<ScreenServices>(
         ScreenServices{*app, context, *lenguage, *sounds, catalogue, *database, *ranking, settings});

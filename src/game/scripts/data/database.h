@@ -16,7 +16,8 @@
 //   (seconds of a time game), `movimiento` (moves of a moves game). Currency:
 //   `total_quobs`, `quobs_gastados`.
 // - A setter writes at once and updates the cached field only after the write
-//   succeeded; it returns whether it did. `setPremioCaja` leaves the cache alone.
+//   succeeded; it returns whether it did. `setPremioCaja` leaves the cache alone; the one write
+//   to the cache alone is `setCachedPremioCaja`, the bonus a running game has left.
 // - Run the setters of one player action (a purchase, a gift-box payment, the
 //   post-game evaluation) inside `transaction` so that either all of them are
 //   stored or none is, and the cache matches what was stored:
@@ -188,6 +189,9 @@ class Database {
   std::vector<PremioCajaRow>& getPremiosCaja();
   /// The cached `lenguaje`; meaningful after a first getGlobal.
   Number getLenguaje() const { return global_.lenguaje; }
+  /// The cached global row as the last read or write left it, without reading: the one place
+  /// the bonus a game has left is kept (getGlobal would read the stored 0 over it).
+  const GlobalRow& cachedGlobal() const { return global_; }
   /// The open connection, or null when none could be opened or it was closed.
   sqlite3* getDB() const { return db_; }
   /// Closes the connection (program exit); later setters return false.
@@ -241,6 +245,11 @@ class Database {
   bool setEntraCaja();
   /// Stores n in `premio_caja` but leaves the cached `premio_caja` as it was.
   bool setPremioCaja(std::int64_t n);
+  /// Puts n in the cached `premio_caja` only, storing nothing: a game stores 0 as it starts (its
+  /// bonus is used up even if it is closed) and keeps here what is left, which a restarted
+  /// game takes on; after a stored bonus, the cache follows it. A transaction's rollback
+  /// restores it like any cached value.
+  void setCachedPremioCaja(std::int64_t n) { global_.premio_caja = n; }
   /// Stores n in `puntuacion_quobs`; on success also in the cached field of that name.
   bool setPuntuacionQuobs(std::int64_t n);
   /// Sets `block` to 1 in the `logros` row with this id; on success also in cached
