@@ -15,15 +15,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
+from measure_memory import rss_kb  # noqa: E402
 from random_play import RandomPlayer  # noqa: E402
-
-
-def rss_kb(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    return 0
 
 
 def main():
@@ -36,9 +29,8 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     args = ap.parse_args()
     binary = args.binary or os.path.join(args.build, "bin", "quobs")
-    # A closed port: the ranking requests fail at once and reach nobody.
-    player = RandomPlayer(binary, args.seed, ["--service-url", "http://127.0.0.1:9/",
-                                              "--listing-url", "http://127.0.0.1:9/"], one_process=True)
+    # The driver points the game at a closed port: the ranking requests fail at once and reach nobody.
+    player = RandomPlayer(binary, args.seed, one_process=True)
     player.start(first_run=False)
     pid = player.game.proc.pid
     start = time.monotonic()

@@ -33,9 +33,7 @@ class WindowTest(unittest.TestCase):
         self.display = self.xvfb.display
         self.home = tempfile.TemporaryDirectory(prefix="quobs-window-")
         self.docs = os.path.join(self.home.name, "docs")
-        self.env = {k: v for k, v in os.environ.items() if not k.startswith("DBUS_")}
-        self.env.update(DISPLAY=self.display, SDL_AUDIODRIVER="dummy",
-                        XDG_CONFIG_HOME=os.path.join(self.home.name, "config"))
+        self.env = self.xvfb.game_env(os.path.join(self.home.name, "config"))
         self.games = []
 
     def tearDown(self):
