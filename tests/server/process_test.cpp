@@ -11,16 +11,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <thread>
 
 #include "crafted_ranking.h"
+#include "nginx_proxy.h"
 #include "server/sqlite_store.h"
 #include "test_support.h"
 
@@ -500,6 +504,116 @@ TEST(RankdProgram, TheRateLimitTableStaysWithinItsMemoryBound) {
   long grown = residentKib(program.pid()) - before;
   // 80,000 keys of this size take about 24 MB unbounded; the table may take 2 MB.
   EXPECT_LT(grown, 6 * 1024) << "grew " << grown << " KiB";
+}
+
+// A listing asked through nginx over TLS, from loopback address `source`, with `forwardedFor` sent as
+// the client's own X-Forwarded-For when not empty.
+struct ProxiedReply {
+  long status = 0;
+  long httpVersion = 0;
+  std::string error;
+};
+
+ProxiedReply listThroughProxy(const NginxProxy& proxy, const std::string& source, const std::string& forwardedFor = "") {
+  ProxiedReply reply;
+  CURL* curl = curl_easy_init();
+  std::string url = "https://127.0.0.1:" + std::to_string(proxy.port()) + "/quobs/records/time/json/10/x";
+  std::string certificate = proxy.certificate();
+  curl_slist* headers = nullptr;
+  if (!forwardedFor.empty()) headers = curl_slist_append(headers, ("X-Forwarded-For: " + forwardedFor).c_str());
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_INTERFACE, source.c_str());
+  curl_easy_setopt(curl, CURLOPT_CAINFO, certificate.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char*, std::size_t size, std::size_t count, void*) {
+    return size * count;
+  });
+  CURLcode code = curl_easy_perform(curl);
+  if (code == CURLE_OK) {
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+    curl_easy_getinfo(curl, CURLINFO_HTTP_VERSION, &reply.httpVersion);
+  } else {
+    reply.error = curl_easy_strerror(code);
+  }
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  return reply;
+}
+
+// The deployment's nginx site file in front of the program, TLS and HTTP/2 to the clients. Every bucket
+// holds two requests, so a third counted under one address is 429. Clients reach nginx from different
+// loopback addresses; nginx reaches the program from 127.0.0.1.
+TEST(RankdProgram, BehindNginxEachClientHasItsOwnBucketAndNoneChoosesOne) {
+  TempDir dir;
+  const std::vector<std::string> limit{"--address-rate", "0.001", "--address-burst", "2"};
+  std::vector<std::string> trusting = limit;
+  trusting.insert(trusting.end(), {"--trusted-proxy", "127.0.0.1/32"});
+  Program program(dir.path() + "/rank.db", trusting);
+  ASSERT_NE(program.port(), 0);
+  NginxProxy proxy(QUOBS_NGINX_SITE, {program.port()});
+  if (!proxy.failure().empty()) GTEST_SKIP() << proxy.failure();
+
+  ProxiedReply first = listThroughProxy(proxy, "127.0.0.3");
+  ASSERT_EQ(first.error, "");
+  EXPECT_EQ(first.httpVersion, CURL_HTTP_VERSION_2_0) << "nginx answers players over HTTP/2";
+  EXPECT_NE(first.status, 429);
+  EXPECT_NE(listThroughProxy(proxy, "127.0.0.3").status, 429);
+  EXPECT_EQ(listThroughProxy(proxy, "127.0.0.3").status, 429);
+  // Another player behind the same proxy has a bucket of their own.
+  EXPECT_NE(listThroughProxy(proxy, "127.0.0.4").status, 429);
+
+  // A player naming someone else, or someone new each time, is counted under their own address.
+  EXPECT_NE(listThroughProxy(proxy, "127.0.0.5", "127.0.0.4").status, 429);
+  EXPECT_NE(listThroughProxy(proxy, "127.0.0.5", "198.51.100.1").status, 429);
+  EXPECT_EQ(listThroughProxy(proxy, "127.0.0.5", "198.51.100.2").status, 429);
+  // Nor does talking to the program directly with the header help: the peer is not a trusted proxy.
+  auto direct = [&](const std::string& named) {
+    std::string bytes = "GET /quobs/records/time/json/10/x HTTP/1.1\r\nHost: x\r\nX-Forwarded-For: " + named +
+                        "\r\nConnection: close\r\n\r\n";
+    return parseReply(rawExchange(program.port(), bytes, "127.0.0.6")).status;
+  };
+  EXPECT_NE(direct("127.0.0.4"), 429);
+  EXPECT_NE(direct("198.51.100.3"), 429);
+  EXPECT_EQ(direct("198.51.100.4"), 429);
+
+  // The request log names the players, never the proxy.
+  std::string log = program.waitForLog("X-Forwarded-For from untrusted peer 127.0.0.6 ignored");
+  log += program.waitForLog("\"addr\":\"127.0.0.6\"");
+  for (const char* player : {"127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+    EXPECT_NE(log.find(std::string("\"addr\":\"") + player + "\""), std::string::npos) << player;
+  }
+  EXPECT_EQ(log.find("\"addr\":\"127.0.0.1\""), std::string::npos);
+  EXPECT_NE(log.find("X-Forwarded-For from untrusted peer 127.0.0.6 ignored"), std::string::npos);
+
+  // The same nginx in front of a program that does not trust it: every player is counted under
+  // nginx's address, whatever they send.
+  TempDir otherDir;
+  std::vector<std::string> distrusting = limit;
+  distrusting.insert(distrusting.end(), {"--trusted-proxy", "127.0.0.9"});
+  Program distrustful(otherDir.path() + "/rank.db", distrusting);
+  ASSERT_NE(distrustful.port(), 0);
+  NginxProxy untrusted(QUOBS_NGINX_SITE, {distrustful.port()});
+  ASSERT_EQ(untrusted.failure(), "");
+  EXPECT_NE(listThroughProxy(untrusted, "127.0.0.3").status, 429);
+  EXPECT_NE(listThroughProxy(untrusted, "127.0.0.4", "198.51.100.4").status, 429);
+  EXPECT_EQ(listThroughProxy(untrusted, "127.0.0.5", "198.51.100.5").status, 429);
+}
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The README shows the site file the proxy test runs, so the two cannot drift apart.
+TEST(RankdProgram, TheReadmeShowsTheNginxSiteFileTheTestRuns) {
+  std::string site = readText(QUOBS_NGINX_SITE);
+  ASSERT_FALSE(site.empty());
+  EXPECT_NE(readText(QUOBS_README).find("```nginx\n" + site + "```\n"), std::string::npos)
+      << "README.md's nginx block differs from src/server/quobs-rankd.nginx";
 }
 
 }  // namespace
