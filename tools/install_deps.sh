@@ -32,6 +32,9 @@ packages=(
   # the window tests: real key presses and focus changes, the window's geometry, its pixels as
   # the X server holds them (read with libx11-dev, above)
   xdotool x11-utils
+  # the browser build: Debian's Emscripten, the tools that unpack Debian's source packages of the
+  # libraries it links (tools/web/), and a headless Chromium driven over its DevTools protocol
+  emscripten dpkg-dev chromium python3-websocket
 )
 
 missing=()
