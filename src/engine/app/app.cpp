@@ -366,10 +366,11 @@ int App::run(std::function<void(App&)> startup) {
     return 0;
   }
   Uint64 last = SDL_GetTicks64();
-  while (!quitting_) {
+  p.backend->loop([this, &last]() -> double {
+    if (quitting_) return -1;
     if (!pollInput() || terminate_signal::requested()) {
       requestQuit();
-      break;
+      return -1;
     }
     const Uint64 now = SDL_GetTicks64();
     // A long stall (a dragged window, a debugger) is not caught up frame by frame.
@@ -378,9 +379,8 @@ int App::run(std::function<void(App&)> startup) {
     const std::int64_t due = clock_.advance(elapsed);
     for (std::int64_t i = 0; i < due && !quitting_; ++i) frame();
     if (due > 0) drawAndPresent();
-    const double untilNext = static_cast<double>(clock_.frames() + 1) * GameClock::kFrameMs - clock_.fedMs();
-    SDL_Delay(static_cast<Uint32>(std::max(1.0, untilNext)));
-  }
+    return static_cast<double>(clock_.frames() + 1) * GameClock::kFrameMs - clock_.fedMs();
+  });
   return 0;
 }
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <SDL_timer.h>
+
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +33,12 @@ class Backend {
   virtual SDL_Surface* canvas() const { return nullptr; }
   /// The window, null headless.
   virtual SDL_Window* window() const { return nullptr; }
+  /// Runs pass once per frame until it returns a negative number; otherwise it returns the ms
+  /// until the next frame is due, slept here. Returns when the loop ends (never in a browser,
+  /// which runs the passes on its animation frames).
+  virtual void loop(const std::function<double()>& pass) {
+    for (double wait = pass(); wait >= 0; wait = pass()) SDL_Delay(static_cast<Uint32>(std::max(1.0, wait)));
+  }
 };
 
 /// A software renderer on an in-memory surface: same drawing code, no window, no device.

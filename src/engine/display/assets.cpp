@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,32 +21,21 @@ const char* suffixOf(int factor) { return factor == 4 ? "@4x" : factor == 2 ? "@
 
 }  // namespace
 
-Assets::Assets(std::string resourceDir, double scale) : dir_(std::move(resourceDir)), scale_(scale > 0 ? scale : 1) {
+Assets::Assets(std::string resourceDir, double scale)
+    : dir_(std::move(resourceDir)), scale_(scale > 0 ? scale : 1), catalog_(makeFontCatalog(dir_ + "/fonts")) {
   if (!TTF_WasInit() && TTF_Init() != 0) logLine(std::string("font system failed: ") + TTF_GetError());
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-}
-
-void Assets::initFonts() {
-  if (fontsReady_) return;
-  fontsReady_ = true;
-  // Loading fontconfig's configuration and caches takes some milliseconds; it waits for the first
-  // text rather than holding back the first window.
-  FcInit();
-  // Fonts shipped with the game are found by name like the system's.
-  const std::string fonts = dir_ + "/fonts";
-  std::error_code ec;
-  if (std::filesystem::is_directory(fonts, ec))
-    FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(fonts.c_str()));
 }
 
 Assets::~Assets() {
   for (auto& [path, file] : images_)
     for (auto& [factor, variant] : file.variants)
       if (variant.surface) SDL_FreeSurface(variant.surface);
+  // The catalogue's fallbacks may hold fonts of their own: they go before the font system.
+  fallbacks_.clear();
+  catalog_.reset();
   for (auto& [key, font] : fonts_)
     if (font) TTF_CloseFont(font);
-  for (auto& [name, list] : fallbacks_)
-    for (auto& fallback : list) FcCharSetDestroy(fallback.chars);
 }
 
 std::string Assets::fileOf(const std::string& path, int factor) const {
@@ -172,78 +160,21 @@ std::size_t Assets::heldBytes() const {
 
 std::string Assets::fontFile(const std::string& name) { return fontMatch(name).file; }
 
-namespace {
-
-// What fontconfig says of a matched face: its file, its place in the file, whether to embolden it.
-bool readMatch(FcPattern* match, std::string& file, int& index, bool& embolden) {
-  FcChar8* path = nullptr;
-  if (!match || FcPatternGetString(match, FC_FILE, 0, &path) != FcResultMatch || !path) return false;
-  file = reinterpret_cast<const char*>(path);
-  int i = 0;
-  index = FcPatternGetInteger(match, FC_INDEX, 0, &i) == FcResultMatch ? i : 0;
-  FcBool bold = FcFalse;
-  embolden = FcPatternGetBool(match, FC_EMBOLDEN, 0, &bold) == FcResultMatch && bold;
-  return true;
-}
-
-// The pattern fontconfig matches for name, with the configuration's and the default substitutions.
-FcPattern* patternOf(const std::string& name) {
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str()));
-  if (!pattern) return nullptr;
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  return pattern;
-}
-
-}  // namespace
-
-const Assets::FontMatch& Assets::fontMatch(const std::string& name) {
+const FontFace& Assets::fontMatch(const std::string& name) {
   auto it = fontFiles_.find(name);
   if (it != fontFiles_.end()) return it->second;
-  initFonts();
-  FontMatch found;
-  if (FcPattern* pattern = patternOf(name)) {
-    FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    readMatch(match, found.file, found.index, found.embolden);
-    if (match) FcPatternDestroy(match);
-    FcPatternDestroy(pattern);
-  }
+  FontFace found = catalog_->match(name);
   if (found.file.empty()) logLine("no font for " + name);
   return fontFiles_[name] = found;
 }
 
-const std::vector<Assets::Fallback>& Assets::fallbacks(const std::string& name) {
+const std::vector<FontCatalog::Fallback>& Assets::fallbacks(const std::string& name) {
   auto it = fallbacks_.find(name);
   if (it != fallbacks_.end()) return it->second;
-  initFonts();
-  std::vector<Fallback> list;
-  if (FcPattern* pattern = patternOf(name)) {
-    FcResult result;
-    // fontconfig's fallback order for the name, each face kept only if it adds characters.
-    if (FcFontSet* sorted = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result)) {
-      for (int i = 0; i < sorted->nfont; ++i) {
-        FcPattern* face = FcFontRenderPrepare(nullptr, pattern, sorted->fonts[i]);
-        Fallback fallback;
-        FcBool outline = FcFalse;
-        FcCharSet* chars = nullptr;
-        // Outline faces only: a bitmap face has one size, and text is drawn at any.
-        if (face && readMatch(face, fallback.match.file, fallback.match.index, fallback.match.embolden) &&
-            FcPatternGetBool(face, FC_OUTLINE, 0, &outline) == FcResultMatch && outline &&
-            FcPatternGetCharSet(face, FC_CHARSET, 0, &chars) == FcResultMatch && chars) {
-          fallback.chars = FcCharSetCopy(chars);
-          list.push_back(fallback);
-        }
-        if (face) FcPatternDestroy(face);
-      }
-      FcFontSetDestroy(sorted);
-    }
-    FcPatternDestroy(pattern);
-  }
-  return fallbacks_[name] = std::move(list);
+  return fallbacks_[name] = catalog_->fallbacks(name);
 }
 
-TTF_Font* Assets::open(const FontMatch& match, int pixelSize) {
+TTF_Font* Assets::open(const FontFace& match, int pixelSize) {
   if (match.file.empty()) return nullptr;
   pixelSize = std::max(1, pixelSize);
   const auto key = std::make_tuple(match.file, match.index, match.embolden, pixelSize);
@@ -267,10 +198,10 @@ TTF_Font* Assets::fallbackFont(const std::string& name, int pixelSize, char32_t 
     const auto& list = fallbacks(name);
     int found = -1;
     for (std::size_t i = 0; i < list.size() && found < 0; ++i)
-      if (FcCharSetHasChar(list[i].chars, c)) found = static_cast<int>(i);
+      if (list[i].has(c)) found = static_cast<int>(i);
     it = fallbackFor_.emplace(key, found).first;
   }
-  return it->second < 0 ? nullptr : open(fallbacks(name)[it->second].match, pixelSize);
+  return it->second < 0 ? nullptr : open(fallbacks(name)[it->second].face, pixelSize);
 }
 
 Faces Assets::faces(const std::string& name, int pixelSize) {

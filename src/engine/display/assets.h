@@ -7,11 +7,11 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/display/font_catalog.h"
 #include "engine/display/image_variant.h"
 #include "engine/display/text_runs.h"
 
 struct SDL_Surface;
-struct _FcCharSet;
 typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
@@ -21,8 +21,8 @@ struct TextSize {
   double width = 0, height = 0;
 };
 
-/// Finds and loads what the display draws: image files and fonts named for fontconfig (set up at
-/// the first font asked for), opened with SDL_ttf at the display's pixel size.
+/// Finds and loads what the display draws: image files and fonts named as fontconfig names them
+/// (resolved by the platform's FontCatalog), opened with SDL_ttf at the display's pixel size.
 ///
 /// An image path names its 1x file; its "@2x"/"@4x" variants are chosen per drawn size
 /// (chooseVariant): the smallest that covers the pixels drawn, never above the display's own. Sizes
@@ -93,30 +93,20 @@ class Assets {
     std::map<int, Variant> variants;
   };
   File& probe(const std::string& path);
-  void initFonts();
   std::string fileOf(const std::string& path, int factor) const;
   std::string dir_;
   double scale_;
   std::map<std::string, File> images_;
-  struct FontMatch {
-    std::string file;
-    int index = 0;  // the face's place in a font collection file
-    bool embolden = false;
-  };
-  struct Fallback {
-    FontMatch match;
-    _FcCharSet* chars = nullptr;  // owned
-  };
-  const FontMatch& fontMatch(const std::string& name);
-  const std::vector<Fallback>& fallbacks(const std::string& name);
-  TTF_Font* open(const FontMatch& match, int pixelSize);
+  const FontFace& fontMatch(const std::string& name);
+  const std::vector<FontCatalog::Fallback>& fallbacks(const std::string& name);
+  TTF_Font* open(const FontFace& match, int pixelSize);
   TTF_Font* fallbackFont(const std::string& name, int pixelSize, char32_t c);
-  std::map<std::string, FontMatch> fontFiles_;
-  std::map<std::string, std::vector<Fallback>> fallbacks_;
+  std::unique_ptr<FontCatalog> catalog_;
+  std::map<std::string, FontFace> fontFiles_;
+  std::map<std::string, std::vector<FontCatalog::Fallback>> fallbacks_;
   // Which fallback writes a character of a font name: its place in fallbacks_, -1 for none.
   std::map<std::pair<std::string, char32_t>, int> fallbackFor_;
   std::map<std::tuple<std::string, int, bool, int>, TTF_Font*> fonts_;  // file, index, embolden, pixels
-  bool fontsReady_ = false;
 };
 
 }  // namespace engine

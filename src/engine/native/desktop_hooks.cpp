@@ -1,7 +1,6 @@
 // The desktop side of the native layer: SDL message boxes and helper programs started without a
 // shell. Children are reaped without blocking, so none is left a zombie.
 
-#include <SDL.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/native/message_box.h"
 #include "engine/native/native_ui.h"
 
 extern char** environ;
@@ -22,27 +22,6 @@ extern char** environ;
 namespace engine {
 
 namespace {
-
-int showMessageBox(SDL_Window* window, const Alert& alert) {
-  std::vector<SDL_MessageBoxButtonData> buttons;
-  for (std::size_t i = 0; i < alert.buttons.size(); ++i) {
-    SDL_MessageBoxButtonData b{};
-    b.buttonid = static_cast<int>(i + 1);
-    b.text = alert.buttons[i].c_str();
-    buttons.push_back(b);
-  }
-  if (buttons.empty()) buttons.push_back({SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"});
-  SDL_MessageBoxData data{};
-  data.flags = SDL_MESSAGEBOX_INFORMATION;
-  data.window = window;
-  data.title = alert.title.c_str();
-  data.message = alert.message.c_str();
-  data.numbuttons = static_cast<int>(buttons.size());
-  data.buttons = buttons.data();
-  int pressed = 0;
-  if (SDL_ShowMessageBox(&data, &pressed) != 0) return 0;
-  return pressed < 0 ? 0 : pressed;
-}
 
 // A helper program started for the player (a mail composer, a browser), and who waits to hear
 // whether it took its request.
@@ -130,8 +109,7 @@ NativeHooks desktopNativeHooks(void* window, std::function<void(std::string_view
     log = [](std::string_view line) { std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data()); };
   }
   NativeHooks hooks;
-  auto* sdlWindow = static_cast<SDL_Window*>(window);
-  hooks.showAlert = [sdlWindow](const Alert& alert) { return showMessageBox(sdlWindow, alert); };
+  hooks.showAlert = [window](const Alert& alert) { return showMessageBox(window, alert); };
   auto children = std::make_shared<std::vector<Helper>>();
   hooks.launch = [children, log, handoverMs](const std::vector<std::string>& argv, OnHandover settled) {
     return launch(*children, argv, std::move(settled), log, handoverMs);

@@ -1,0 +1,18 @@
+# The browser build's program: quobs.js and quobs.wasm, with the resources packed into quobs.data
+# (fetched by quobs.js before main runs) and served by our own page (web/index.html).
+set(QUOBS_WEB_RESOURCES "" CACHE PATH "The resources folder to pack: a desktop build's, with the fonts listed")
+if(NOT IS_DIRECTORY "${QUOBS_WEB_RESOURCES}")
+  message(FATAL_ERROR "QUOBS_WEB_RESOURCES must name the resources to pack (tools/web/build.sh sets it)")
+endif()
+
+target_link_options(quobs PRIVATE
+  # The frame loop is the browser's; memory grows with what the game loads.
+  -sALLOW_MEMORY_GROWTH=1
+  -sENVIRONMENT=web
+  # The page reads the exit code and errors; nothing else of the runtime.
+  -sEXIT_RUNTIME=0
+  --preload-file "${QUOBS_WEB_RESOURCES}@/resources")
+set_property(TARGET quobs APPEND PROPERTY LINK_DEPENDS "${QUOBS_WEB_RESOURCES}")
+
+# The page beside the program (copied again whenever it changes).
+configure_file(${PROJECT_SOURCE_DIR}/web/index.html ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/index.html COPYONLY)
