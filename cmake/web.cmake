@@ -11,8 +11,11 @@ target_link_options(quobs PRIVATE
   -sENVIRONMENT=web
   # The page reads the exit code and errors; nothing else of the runtime.
   -sEXIT_RUNTIME=0
+  # What SDL's own JavaScript calls of Emscripten's runtime.
+  --js-library ${PROJECT_SOURCE_DIR}/web/sdl_runtime.js
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=quobs_sdl_runtime
   --preload-file "${QUOBS_WEB_RESOURCES}@/resources")
-set_property(TARGET quobs APPEND PROPERTY LINK_DEPENDS "${QUOBS_WEB_RESOURCES}")
+set_property(TARGET quobs APPEND PROPERTY LINK_DEPENDS "${QUOBS_WEB_RESOURCES}" ${PROJECT_SOURCE_DIR}/web/sdl_runtime.js)
 
 # The page beside the program (copied again whenever it changes).
 configure_file(${PROJECT_SOURCE_DIR}/web/index.html ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/index.html COPYONLY)

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "engine/core/recent_log.h"
+#include "engine/net/http_rules.h"
 
 namespace engine {
 
@@ -24,56 +25,7 @@ void initCurlOnce() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-bool hasLineBreak(std::string_view text) {
-  return text.find_first_of("\r\n") != std::string_view::npos || text.find('\0') != std::string_view::npos;
-}
-
-// Why a request may not be sent, or empty when it may.
-std::string refusal(const HttpRequest& r) {
-  if (r.method != "GET" && r.method != "POST" && r.method != "PUT" && r.method != "DELETE") {
-    return "method not allowed: " + r.method;
-  }
-  if (!startsWith(r.url, "http://") && !startsWith(r.url, "https://")) {
-    return "not an http(s) address: " + r.url;
-  }
-  if (hasLineBreak(r.url) || r.url.find(' ') != std::string::npos) return "bad characters in address";
-  for (const auto& [name, value] : r.headers) {
-    if (name.empty() || name.find(':') != std::string::npos || hasLineBreak(name) ||
-        hasLineBreak(value)) {
-      return "bad header: " + name;
-    }
-  }
-  return {};
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-// Whether `url` is `origin` itself or an address under it.
-bool isUnder(std::string_view url, std::string_view origin) {
-  if (!startsWith(url, origin)) return false;
-  return url.size() == origin.size() || url[origin.size()] == '/' || url[origin.size()] == '?';
-}
-
 std::string tooLargeError(std::size_t limit) { return "answer larger than " + std::to_string(limit) + " bytes"; }
-
-}  // namespace
-
-std::string_view HttpRequest::header(std::string_view name) const {
-  for (const auto& [key, value] : headers) {
-    if (iequals(key, name)) return value;
-  }
-  return {};
-}
-
-namespace {
 
 // One served origin. Its mutex is held across each call of the handler: stopServing sets `stopped`
 // (so no call starts after it) and then takes the mutex, so it returns only once no call is running.
@@ -288,7 +240,7 @@ struct HttpClient::Impl {
 
   std::shared_ptr<Served> servedFor(std::string_view url) const {
     for (const auto& s : served) {
-      if (isUnder(url, s->origin)) return s;
+      if (addressUnder(url, s->origin)) return s;
     }
     return nullptr;
   }

@@ -1,4 +1,4 @@
-#include "engine/core/charconv_floats.h"
+#include "engine/core/emscripten_gaps.h"
 
 #include <cctype>
 #include <cerrno>
