@@ -27,24 +27,23 @@ constexpr Choice kChoices[] = {
 
 void Feedback::create() {
   const double w = width();
-  exit_ = exitPill([this] { leaveTo(scene::kSettings); });
+  exit_ = exitPill([this] { leave(scene::kSettings); });
   for (int n = 1; n <= 3; ++n) {
     const Choice& c = kChoices[n - 1];
     const double restY = height() / 2 + (n - 2) * kChoiceStep;
     LabelPill choice = labelPill(view(), w / 2, restY - height(), w - 100, kChoiceH, c.colour, 0.7,
                                  text("feedback", c.key), 20);
     choice.group->id = "feedback " + std::to_string(n);
-    presses_.push_back(pressButton(*choice.group, [this, n] {
+    pressButton(*choice.group, [this, n] {
       context().color = n;
-      leaveTo(scene::kVotar);
-    }));
+      leave(scene::kVotar);
+    });
     choices_.push_back(choice.group);
   }
 }
 
 void Feedback::enter() {
   app().scenes().removeAll();
-  leaving_ = false;
   std::vector<engine::Motion> drops{dropTo(exit_, kExitY, 1000)};
   for (std::size_t i = 0; i < choices_.size(); ++i) {
     choices_[i]->y = height() / 2 + (static_cast<double>(i) - 1) * kChoiceStep - height();
@@ -53,17 +52,12 @@ void Feedback::enter() {
   animate(engine::parallel(std::move(drops)));
 }
 
-void Feedback::leaveTo(const std::string& scene) {
-  if (leaving_) return;
-  leaving_ = true;
-  for (auto& press : presses_) press->isBlock = true;
-  std::vector<engine::Motion> away;
+void Feedback::leave(const std::string& scene) {
+  std::vector<engine::Motion> away{engine::tween(exit_, {.time = 200, .y = -kExitY})};
   for (const auto& choice : choices_) {
     away.push_back(engine::tween(choice, {.time = 200, .y = choice->y - height()}));
   }
-  animate(engine::parallel(std::move(away)));
-  animate(engine::tween(exit_, {.time = 200, .y = -kExitY}),
-          {.onComplete = [this, scene] { app().scenes().gotoScene(scene); }, .replace = true});
+  leaveTo(scene, engine::parallel(std::move(away)));
 }
 
 }  // namespace quobs

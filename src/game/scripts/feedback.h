@@ -24,12 +24,11 @@ class Feedback : public MenuScreen {
   void enter() override;
 
  private:
-  void leaveTo(const std::string& scene);
+  // The choices and the exit control go away, then the scene changes.
+  void leave(const std::string& scene);
 
   std::shared_ptr<engine::Group> exit_;
   std::vector<std::shared_ptr<engine::Group>> choices_;
-  std::vector<std::shared_ptr<PressButton>> presses_;
-  bool leaving_ = false;
 };
 
 }  // namespace quobs

@@ -54,12 +54,12 @@ void Loading::enter() {
   ranking().registerDevice();
   const bool tutorialDone = database().cachedGlobal().tutorial.value_or(0) >= 1;
   if (!tutorialDone) {
-    app().scenes().gotoScene(scene::kTutorial1);
+    leaveTo(scene::kTutorial1);
     return;
   }
   // A game closed between its end and its evaluation is evaluated (its unlocks shown) first.
   const bool pending = database().oldestPartidaPendiente().has_value();
-  app().scenes().gotoScene(pending ? scene::kPasarelaIntermedia : scene::kMainmenu);
+  leaveTo(pending ? scene::kPasarelaIntermedia : scene::kMainmenu);
 }
 
 }  // namespace quobs

@@ -86,13 +86,13 @@ void LogroConseguidoScreen::create() {
 void LogroConseguidoScreen::enter() {
   app().scenes().removeAll();
   if (!logro_) {
-    app().scenes().gotoScene(scene::kStore);
+    leaveTo(scene::kStore);
     return;
   }
   app().timers().performWithDelay(*this, 300, [this](const engine::TimerEvent&) { sounds().playLogroRecord(); });
   const double w = width();
   const auto bounce = engine::easing::outBounce;
-  play(engine::sequence({moveTo(picture_, 800, std::nullopt, kPictureY, bounce),
+  animate(engine::sequence({moveTo(picture_, 800, std::nullopt, kPictureY, bounce),
                          engine::parallel({moveTo(name_, 600, w / 2, std::nullopt, bounce),
                                            moveTo(phrase_, 600, w / 2, std::nullopt, bounce),
                                            moveTo(description_, 600, w / 2, std::nullopt, bounce),

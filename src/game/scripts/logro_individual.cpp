@@ -42,7 +42,7 @@ std::optional<std::string> logroProgressLine(int id, const GlobalRow& g,
 
 void LogroIndividual::create() {
   const int id = context().id_logro.value_or(0);
-  back_ = backPill(kBackX, kBackY, [this] { app().scenes().gotoScene(scene::kLogros); });
+  back_ = backPill(kBackX, kBackY, [this] { leaveTo(scene::kLogros); });
   logro_ = lenguage().archivement(id);
   if (!logro_) {
     engine::logLine("logro_individual: no achievement record for id " + std::to_string(id));
@@ -101,7 +101,7 @@ void LogroIndividual::enter() {
   std::vector<engine::Motion> landed;
   for (std::size_t i = 1; i < texts_.size(); ++i) landed.push_back(moveTo(texts_[i], 600, width() / 2, std::nullopt, bounce));
   if (share_) landed.push_back(moveTo(share_, 600, std::nullopt, height() - 50, bounce));
-  play(engine::sequence({moveTo(frame_, 800, std::nullopt, kPictureY, bounce), engine::parallel(std::move(landed))}));
+  animate(engine::sequence({moveTo(frame_, 800, std::nullopt, kPictureY, bounce), engine::parallel(std::move(landed))}));
 }
 
 }  // namespace quobs

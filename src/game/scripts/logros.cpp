@@ -167,16 +167,11 @@ void Logros::enter() {
   app().scenes().removeAll();
   const auto bounce = engine::easing::outBounce;
   strip_->y = -height();
-  play(moveTo(strip_, 700, std::nullopt, 0.0, bounce));
   const double dotsY = dots_->y;
   dots_->y = -30;
-  engine::TweenParams drop;
-  drop.time = 500;
-  drop.delay = 300;
-  drop.y = dotsY;
-  drop.easing = bounce;
-  play(engine::tween(dots_, std::move(drop)));
-  play(moveTo(back_, 500, kBackX, std::nullopt, bounce));
+  animate(engine::parallel({moveTo(strip_, 700, std::nullopt, 0.0, bounce),
+                            engine::tween(dots_, {.time = 500, .delay = 300, .easing = bounce, .y = dotsY}),
+                            moveTo(back_, 500, kBackX, std::nullopt, bounce)}));
 }
 
 void Logros::onCardTouch(int id, engine::DisplayObject& card, const engine::TouchEvent& event) {
@@ -239,8 +234,9 @@ void Logros::turnTo(int page) {
   context().positionLista = page;
   showPage();
   sliding_ = true;
-  play(moveTo(strip_, 300, stripX(page), std::nullopt, engine::easing::outBounce),
-       {.onComplete = [this] { sliding_ = false; }});
+  // Beside the entry's drop, which may still move the strip down: this one does not replace it.
+  animate(moveTo(strip_, 300, stripX(page), std::nullopt, engine::easing::outBounce),
+          {.onComplete = [this] { sliding_ = false; }});
 }
 
 void Logros::leave() {

@@ -80,7 +80,7 @@ void MainMenu::create() {
     entry.text->setFillColor(0, 0, 0);
     entry.text->id = std::string("menu ") + d.key;
     entry.side = d.side;
-    entry.press = pressButton(*entry.text, [this, scene = d.scene, event = d.event] { leaveTo(scene, event); });
+    entry.press = pressButton(*entry.text, [this, scene = d.scene, event = d.event] { leave(scene, event); });
     entries_.push_back(entry);
   }
 
@@ -101,7 +101,6 @@ void MainMenu::enter() {
 
   // Every visit starts from the closed menu with everything out of view.
   menuOpen_ = false;
-  leaving_ = false;
   for (ModeButton* b : {&time_, &move_}) {
     b->group->isVisible = true;
     b->group->x = modeOutX(b->side);
@@ -209,22 +208,18 @@ void MainMenu::chooseMode(int modo) {
   const GlobalRow& global = database().cachedGlobal();
   const Number seen = modo == 0 ? global.tuto_time : global.tuto_move;
   // The mode tutorial comes first on a mode's first visit; the hub every other time.
-  leaveTo(seen.value_or(0) < 1 ? scene::kTutomodo : scene::kStore, modo == 0 ? "Modo VEZ-OZU" : "Modo VUD-OVIR");
+  leave(seen.value_or(0) < 1 ? scene::kTutomodo : scene::kStore, modo == 0 ? "Modo VEZ-OZU" : "Modo VUD-OVIR");
 }
 
-void MainMenu::leaveTo(const std::string& scene, const char* event) {
-  if (leaving_) return;
-  leaving_ = true;
+void MainMenu::leave(const std::string& scene, const char* event) {
+  if (leaving()) return;
   app().analytics().logEvent(event);
-  // Nothing more is pressed while the screen flies away; the scene changes when it is gone.
-  setTouchable(false, false, false);
-  animate(engine::parallel({
-              entriesOut(200),
-              engine::tween(hat_, {.time = 200, .easing = linear, .y = -kHatH / 2}),
-              modeButtonsOut(200),
-              engine::tween(menuButton_, {.time = 200, .easing = linear, .y = height() + kMenuOutBelow}),
-          }),
-          {.onComplete = [this, scene] { app().scenes().gotoScene(scene); }, .replace = true});
+  leaveTo(scene, engine::parallel({
+                     entriesOut(200),
+                     engine::tween(hat_, {.time = 200, .easing = linear, .y = -kHatH / 2}),
+                     modeButtonsOut(200),
+                     engine::tween(menuButton_, {.time = 200, .easing = linear, .y = height() + kMenuOutBelow}),
+                 }));
 }
 
 }  // namespace quobs

@@ -43,7 +43,8 @@ class MainMenu : public Screen {
   void toggleMenu();
   void openMenu();
   void closeMenu();
-  void leaveTo(const std::string& scene, const char* event);
+  // Logs event, and everything flies away before the scene changes.
+  void leave(const std::string& scene, const char* event);
   void setTouchable(bool modes, bool entries, bool menuButton);
 
   // The motions of the screen's parts, to be run together.
@@ -61,7 +62,6 @@ class MainMenu : public Screen {
   std::shared_ptr<PressButton> menuPress_;
   std::vector<Entry> entries_;
   bool menuOpen_ = false;
-  bool leaving_ = false;
 };
 
 }  // namespace quobs

@@ -41,7 +41,7 @@ void PasarelaIntermedia::enter() {
   }
   if (!evaluated && last == 0) engine::logLine("pasarela_intermedia: no finished game to evaluate");
   if (unlocked.empty()) {
-    app().scenes().gotoScene(scene::kStore);
+    leaveTo(scene::kStore);
     return;
   }
   LogrosConseguidos list;
@@ -50,7 +50,7 @@ void PasarelaIntermedia::enter() {
   context().logrosConseguidos = std::move(list);
   context().id_logro_conseguido = unlocked.front();
   context().contador_logros = 1;
-  app().scenes().gotoScene(scene::kLogroConseguido);
+  leaveTo(scene::kLogroConseguido);
 }
 
 }  // namespace quobs

@@ -31,7 +31,7 @@ void PasarelaIntermediaRecord::enter() {
   checkFinishedGame(context(), database(), ranking());
   const std::optional<bool> nuevoRecord = std::exchange(context().nuevoRecord, std::nullopt);
   if (!nuevoRecord) engine::logLine("pasarela_intermedia_record: no finished game to check");
-  app().scenes().gotoScene(nuevoRecord.value_or(false) ? scene::kRecordConseguido : scene::kPasarelaIntermedia);
+  leaveTo(nuevoRecord.value_or(false) ? scene::kRecordConseguido : scene::kPasarelaIntermedia);
 }
 
 }  // namespace quobs

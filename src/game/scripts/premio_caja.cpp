@@ -170,7 +170,7 @@ void PremioCaja::buildCard() {
 
   card_->xScale = card_->yScale = 0.01;
   animate(engine::tween(card_, {.time = kCardGrowMs, .easing = engine::easing::outElastic, .xScale = 1.0, .yScale = 1.0}));
-  pressButton(*card_, [this] { app().scenes().gotoScene(scene::kStore); });
+  pressButton(*card_, [this] { leaveTo(scene::kStore); });
 }
 
 void PremioCaja::addRainPiece() {

@@ -119,7 +119,7 @@ void Ranking::buildPanel(engine::Group& page, Panel& panel) {
   spinner->id = "ranking spinner " + word;
   // Every touch event on a spinner of an undrawn panel asks again: down, moves and lift alike.
   spinner->setTouchListener([this, &panel](const engine::TouchEvent&) {
-    if (!panel.drawn && !leaving_) fetch(panel);
+    if (!panel.drawn && !leaving()) fetch(panel);
     return true;
   });
   // The keyboard asks again too: Enter on the ringed spinner.
@@ -145,7 +145,7 @@ void Ranking::enter() {
     // Moves first; only a stored time record lets the lists come, and the client marks it confirmed.
     ranking().submitRecord(global.record_move.value_or(0), 1);
     ranking().submitRecord(global.record_time.value_or(0), 0, *this, [this](bool stored) {
-      if (!stored || leaving_) return;
+      if (!stored || leaving()) return;
       fetch(panelOf(1));
       fetch(panelOf(0));
     });
@@ -156,17 +156,17 @@ void Ranking::enter() {
 
   const auto bounce = engine::easing::outBounce;
   strip_->y = height() + kPageH / 2;
-  play(moveTo(strip_, kRiseMs, std::nullopt, height() / 2, bounce));
   const double dotsY = dots_->y;
   dots_->y = -30;
-  play(moveTo(dots_, kSlideMs, std::nullopt, dotsY, bounce));
-  play(moveTo(back_, kSlideMs, kBackX, std::nullopt, bounce));
+  animate(engine::parallel({moveTo(strip_, kRiseMs, std::nullopt, height() / 2, bounce),
+                            moveTo(dots_, kSlideMs, std::nullopt, dotsY, bounce),
+                            moveTo(back_, kSlideMs, kBackX, std::nullopt, bounce)}));
 }
 
 void Ranking::fetch(Panel& panel) {
   ranking().fetchTopTen(panel.modo, *this, [this, &panel](const TopTenAnswer& answer) {
     // The owner rule drops answers for a destroyed screen; this drops those during the way out.
-    if (leaving_) return;
+    if (leaving()) return;
     draw(panel, answer);
   });
 }
@@ -207,14 +207,11 @@ void Ranking::showDots(int page) {
 }
 
 void Ranking::leave() {
-  if (leaving_) return;
-  leaving_ = true;
   const auto bounce = engine::easing::outBounce;
-  const std::string target = app().scenes().previousName().value_or(scene::kMainmenu);
-  play(moveTo(back_, kLeaveMs, -kBackX, std::nullopt, bounce));
-  play(moveTo(dots_, kLeaveMs, std::nullopt, -30.0, bounce));
-  play(moveTo(strip_, kLeaveMs, std::nullopt, height() + kPageH, bounce),
-       {.onComplete = [this, target] { app().scenes().gotoScene(target); }});
+  leaveTo(app().scenes().previousName().value_or(scene::kMainmenu),
+          engine::parallel({moveTo(back_, kLeaveMs, -kBackX, std::nullopt, bounce),
+                            moveTo(dots_, kLeaveMs, std::nullopt, -30.0, bounce),
+                            moveTo(strip_, kLeaveMs, std::nullopt, height() + kPageH, bounce)}));
 }
 
 }  // namespace quobs

@@ -46,7 +46,6 @@ class Ranking : public ShareScreen {
   Panel& panelOf(int modo) { return modo == 1 ? panels_[0] : panels_[1]; }
 
   int firstPage_ = 0;
-  bool leaving_ = false;
   std::array<Panel, 2> panels_;
   std::shared_ptr<engine::SwipeStrip> strip_;
   std::shared_ptr<engine::Group> dots_;

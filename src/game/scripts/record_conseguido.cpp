@@ -22,7 +22,7 @@ void RecordConseguido::create() {
   circle_->y = -200;
   share_ = sidePill(Side::left, text("store", "share"), true, "share", [this, record] { shareRecord(record); });
   continue_ = sidePill(Side::right, text("tutorial", "seguimos"), false, "continue",
-                       [this] { app().scenes().gotoScene(scene::kPasarelaIntermedia); });
+                       [this] { leaveTo(scene::kPasarelaIntermedia); });
   share_->x = -kPillOut;
   continue_->x = width() + kPillOut;
   prepareSharePanel(text("share", "record1"), "record.jpg");
@@ -31,9 +31,9 @@ void RecordConseguido::create() {
 void RecordConseguido::enter() {
   app().scenes().removeAll();
   app().timers().performWithDelay(*this, 300, [this](const engine::TimerEvent&) { sounds().playRecord(); });
-  play(moveTo(circle_, 800, std::nullopt, height() / 2, engine::easing::outBounce));
-  play(moveTo(share_, 600, 0.0, std::nullopt, engine::easing::outCubic));
-  play(moveTo(continue_, 600, width(), std::nullopt, engine::easing::outCubic));
+  animate(engine::parallel({moveTo(circle_, 800, std::nullopt, height() / 2, engine::easing::outBounce),
+                            moveTo(share_, 600, 0.0, std::nullopt, engine::easing::outCubic),
+                            moveTo(continue_, 600, width(), std::nullopt, engine::easing::outCubic)}));
 }
 
 }  // namespace quobs

@@ -23,16 +23,16 @@ void RecordIndividual::create() {
   circle_ = recordCircle(text("store", "record"), value_);
   circle_->x = width() / 2;
   circle_->y = -200;
-  back_ = backPill(-kBackX - 60, kBackY, [this] { app().scenes().gotoScene(scene::kStore); });
+  back_ = backPill(-kBackX - 60, kBackY, [this] { leaveTo(scene::kStore); });
   share_ = sharePill(width() / 2, height() + 40, [this] { shareRecord(value_); });
   prepareSharePanel(text("share", "record1"), "record.jpg");
 }
 
 void RecordIndividual::enter() {
   app().scenes().removeAll();
-  play(moveTo(circle_, 800, std::nullopt, height() / 2, engine::easing::outBounce));
-  play(moveTo(back_, 500, kBackX, std::nullopt, engine::easing::outCubic));
-  play(moveTo(share_, 600, std::nullopt, height() - 50, engine::easing::outCubic));
+  animate(engine::parallel({moveTo(circle_, 800, std::nullopt, height() / 2, engine::easing::outBounce),
+                            moveTo(back_, 500, kBackX, std::nullopt, engine::easing::outCubic),
+                            moveTo(share_, 600, std::nullopt, height() - 50, engine::easing::outCubic)}));
 }
 
 }  // namespace quobs

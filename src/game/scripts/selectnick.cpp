@@ -74,14 +74,11 @@ void Selectnick::storeNick() {
 }
 
 void Selectnick::carryOn() {
-  if (leaving_) return;
-  leaving_ = true;
-  continue_->isBlock = true;
+  if (leaving()) return;
   // An edit still open is stored first, so the registration carries the nickname on screen.
   if (field_->hasFocus()) app().keyboard().clear();
   ranking().registerDevice();
-  animate(panelDropOut(panel_, height()),
-          {.onComplete = [this] { app().scenes().gotoScene(scene::kMainmenu); }, .replace = true});
+  leaveTo(scene::kMainmenu, panelDropOut(panel_, height()));
 }
 
 }  // namespace quobs

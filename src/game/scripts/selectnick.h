@@ -34,7 +34,6 @@ class Selectnick : public Screen {
   std::shared_ptr<engine::Group> panel_;
   std::shared_ptr<engine::TextField> field_;
   std::shared_ptr<PressButton> continue_;
-  bool leaving_ = false;
 };
 
 }  // namespace quobs

@@ -166,7 +166,7 @@ void SettingsScreen::buildTabs() {
   infoTab_->id = "settings info";
   pressButton(*infoTab_, [this] {
     app().analytics().logEvent("INFO");
-    leaveTo(scene::kInfo);
+    leave(scene::kInfo);
   });
   LabelPill feedback =
       labelPill(view(), width() + kTabW / 2, y, kTabW, kTabH, kPurple, 1, text("settings", "feedback"), 20);
@@ -175,7 +175,7 @@ void SettingsScreen::buildTabs() {
   feedbackTab_->id = "settings feedback";
   pressButton(*feedbackTab_, [this] {
     app().analytics().logEvent("FEEDBACK");
-    leaveTo(scene::kFeedback);
+    leave(scene::kFeedback);
   });
 }
 
@@ -204,7 +204,6 @@ void SettingsScreen::buildLanguagePanel() {
 
 void SettingsScreen::enter() {
   panelOpen_ = false;
-  leaving_ = false;
   const double w = width();
   const double h = height();
   const double panelY = h / 2 - 10;
@@ -241,7 +240,7 @@ void SettingsScreen::pressExit() {
   if (panelOpen_) {
     closeLanguages();
   } else {
-    leaveTo(scene::kMainmenu);
+    leave(scene::kMainmenu);
   }
 }
 
@@ -269,7 +268,7 @@ void SettingsScreen::toggleFx() {
 }
 
 void SettingsScreen::openLanguages() {
-  if (panelOpen_ || leaving_) return;
+  if (panelOpen_ || leaving()) return;
   panelOpen_ = true;
   app().keyboard().clear();
   const double w = width();
@@ -293,15 +292,14 @@ void SettingsScreen::closeLanguages() {
 }
 
 void SettingsScreen::chooseLanguage(int id) {
-  if (leaving_) return;
-  leaving_ = true;
-  // 1. The kept table goes. 2. The new id. 3. Stored. 4. Everything is built again.
+  if (leaving()) return;
+  // The kept table goes before the new id is kept and stored, and everything is built again.
   lenguage().discard();
   context().id_idioma = id;
   if (!database().setLenguaje(id)) engine::logLine("settings: the language was not stored");
   // Screens read the kept table as they are built: request the new one for all of them.
   lenguage().get(id);
-  app().scenes().gotoScene(scene::kRemoveLenguaje);
+  leaveTo(scene::kRemoveLenguaje);
 }
 
 void SettingsScreen::onNickEdit(const engine::EditEvent& event) {
@@ -313,18 +311,16 @@ void SettingsScreen::onNickEdit(const engine::EditEvent& event) {
   if (!database().setNick(nick)) engine::logLine("settings: the nickname was not stored");
 }
 
-void SettingsScreen::leaveTo(const std::string& scene) {
-  if (leaving_) return;
-  leaving_ = true;
+void SettingsScreen::leave(const std::string& scene) {
+  if (leaving()) return;
   app().keyboard().clear();
   const double w = width();
-  animate(engine::parallel({
-      engine::tween(exit_, {.time = 200, .easing = outBounce, .y = -kExitY}),
-      engine::tween(panel_, {.time = 200, .easing = outBounce, .y = -kHalfH * 2}),
-      slideTo(infoTab_, -kTabW, 200, linear),
-  }));
-  animate(slideTo(feedbackTab_, w + kTabW, 200, linear),
-          {.onComplete = [this, scene] { app().scenes().gotoScene(scene); }, .replace = true});
+  leaveTo(scene, engine::parallel({
+                     engine::tween(exit_, {.time = 200, .easing = outBounce, .y = -kExitY}),
+                     engine::tween(panel_, {.time = 200, .easing = outBounce, .y = -kHalfH * 2}),
+                     slideTo(infoTab_, -kTabW, 200, linear),
+                     slideTo(feedbackTab_, w + kTabW, 200, linear),
+                 }));
 }
 
 }  // namespace quobs

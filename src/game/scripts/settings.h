@@ -49,7 +49,8 @@ class SettingsScreen : public MenuScreen {
   void closeLanguages();
   void chooseLanguage(int id);
   void onNickEdit(const engine::EditEvent& event);
-  void leaveTo(const std::string& scene);
+  // The panel, the exit control and the tabs go away, then the scene changes.
+  void leave(const std::string& scene);
 
   std::shared_ptr<engine::Group> exit_;
   std::shared_ptr<engine::Group> panel_;
@@ -63,7 +64,6 @@ class SettingsScreen : public MenuScreen {
   Switch music_;
   Switch fx_;
   bool panelOpen_ = false;
-  bool leaving_ = false;
 };
 
 }  // namespace quobs

@@ -94,10 +94,6 @@ engine::Motion ShareScreen::moveTo(const std::shared_ptr<engine::DisplayObject>&
   return engine::tween(target, std::move(p));
 }
 
-void ShareScreen::play(const engine::Motion& motion, engine::RunParams params) {
-  app().tweens().run(*this, motion, std::move(params));
-}
-
 void ShareScreen::prepareSharePanel(const std::string& message, const std::string& imageFile) {
   SharingOptions options{message, imageFile, settings().webUrl, [reward = shareReward_] {
                            if (*reward) (*reward)();

@@ -45,8 +45,6 @@ class ShareScreen : public Screen {
   /// A motion of target to x and/or y (unset ones stay) over ms.
   static engine::Motion moveTo(const std::shared_ptr<engine::DisplayObject>& target, double ms,
                                std::optional<double> x, std::optional<double> y, engine::Easing easing);
-  /// Runs motion with this screen as owner: it waits while the screen is left and dies with it.
-  void play(const engine::Motion& motion, engine::RunParams params = {});
 
   /// Builds the hidden share pop-up for message and the image file name ("logro.jpg", "record.jpg").
   void prepareSharePanel(const std::string& message, const std::string& imageFile);

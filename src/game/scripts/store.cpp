@@ -56,13 +56,6 @@ std::string boxPicturePath(const Lenguage& lenguage, int record) {
   return badgePath("");
 }
 
-engine::TweenParams move(double ms, engine::Easing easing) {
-  engine::TweenParams p;
-  p.time = ms;
-  p.easing = easing;
-  return p;
-}
-
 }  // namespace
 
 Store::Store(const ScreenServices& services) : Screen(services) {}
@@ -227,42 +220,35 @@ void Store::buildPlay() {
 
 void Store::enter() {
   app().scenes().removeAll();
-  // 1. The music.
   sounds().playMusic();
-  // 2. The score circle drops into place; the rest follows when it lands.
-  engine::TweenParams drop = move(800, engine::easing::outBounce);
-  drop.y = 0.0;
-  drop.onComplete = [this] { landed(); };
-  app().tweens().to(bola_, std::move(drop));
-  // 3. The shop panel's rows slide in at once.
+  animate(entry());
+  // The shop panel's rows slide in at once, beside the score circle's drop.
   magias_->arrive();
-  // 4. A full gift box: the count goes, the picture settles lower and pulses.
+  // A full gift box: the count goes, the picture settles lower and pulses.
   if (cajas_ >= kCajaLista) {
     boxCount_->setText("");
     boxPicture_->y = 0;
-    pulse_ = app().tweens().run(*this, engine::presets::pulse(boxPicture_, 2, 900, 0));
+    pulse_ = animate(engine::presets::pulse(boxPicture_, 2, 900, 0));
   }
 }
 
-void Store::landed() {
-  engine::TweenParams up = move(200, engine::easing::linear);
-  up.y = upper_->y - 10;
-  app().tweens().to(upper_, std::move(up));
-
-  engine::TweenParams rise = move(1000, engine::easing::outBounce);
-  rise.y = play_->y - kPlayRise;
-  // The hub is ready once the play control has risen: only the exit control waits for it.
-  rise.onComplete = [this] { exitPress_->isBlock = false; };
-  app().tweens().to(play_, std::move(rise));
-
-  for (const auto& b : {logros_, ranking_}) {
-    engine::TweenParams fall = move(1400, engine::easing::outElastic);
-    fall.y = kButtonsY;
-    app().tweens().to(b, std::move(fall));
-  }
-  engine::TweenParams bar = move(1000, engine::easing::outBounce);
-  bar.y = kTopBarY;
-  app().tweens().to(topBar_, std::move(bar));
+engine::Motion Store::entry() {
+  using engine::tween;
+  const auto bounce = engine::easing::outBounce;
+  const auto elastic = engine::easing::outElastic;
+  // The score circle drops into place; everything else comes once it has landed.
+  return engine::sequence({
+      tween(bola_, {.time = 800, .easing = bounce, .y = 0.0}),
+      engine::parallel({
+          tween(upper_, {.time = 200, .y = upper_->y - 10}),
+          // The hub is ready once the play control has risen: only the exit control waits for it.
+          engine::sequence({tween(play_, {.time = 1000, .easing = bounce, .y = play_->y - kPlayRise}),
+                            engine::call([this] { exitPress_->isBlock = false; })}),
+          tween(logros_, {.time = 1400, .easing = elastic, .y = kButtonsY}),
+          tween(ranking_, {.time = 1400, .easing = elastic, .y = kButtonsY}),
+          tween(topBar_, {.time = 1000, .easing = bounce, .y = kTopBarY}),
+      }),
+  });
 }
 
 void Store::touchGiftBox() {
@@ -286,17 +272,15 @@ void Store::touchGiftBox() {
 }
 
 void Store::showMissing() {
-  using namespace engine;
+  using engine::tween;
+  const auto bounce = engine::easing::outBounce;
   const double outX = -missing_->width() / 2 - 10;
-  TweenParams in = move(600, easing::outBounce);
-  in.x = width() / 2;
-  TweenParams out = move(600, easing::outBounce);
-  out.x = outX;
-  app().tweens().run(*this, sequence({tween(missing_, in), wait(500), tween(missing_, out)}), {.replace = true});
+  animate(engine::sequence({tween(missing_, {.time = 600, .easing = bounce, .x = width() / 2}), engine::wait(500),
+                            tween(missing_, {.time = 600, .easing = bounce, .x = outX})}));
 }
 
 void Store::leave(const char* scene) {
-  // 2. Everything else leaves in 200 ms, all together; 3. then the scene changes.
+  // Everything but the top bar and the message leaves in 200 ms, all together, then the scene changes.
   using engine::tween;
   const auto linear = engine::easing::linear;
   const engine::Motion out = engine::parallel({
@@ -307,7 +291,7 @@ void Store::leave(const char* scene) {
       tween(play_, {.time = kLeaveMs, .easing = linear, .y = height() + kPlayRise}),
   });
   if (!leaveTo(scene, out)) return;
-  // 1. The top bar and the message go at once.
+  // The top bar and the message go at once.
   topBar_->isVisible = false;
   missing_->isVisible = false;
 }

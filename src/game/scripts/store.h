@@ -38,7 +38,8 @@ class Store : public Screen {
   void buildTopBar();
   void buildScoreCircle();
   void buildPlay();
-  void landed();
+  // The entry: the score circle drops, then everything else comes into place.
+  engine::Motion entry();
   void touchGiftBox();
   void showMissing();
   void leave(const char* scene);

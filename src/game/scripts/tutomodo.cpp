@@ -35,11 +35,9 @@ void Tutomodo::enter() {
 }
 
 void Tutomodo::play() {
-  press_->isBlock = true;
   // The game reads the mode the main menu left in the context.
   context().modo = modo_;
-  animate(panelDropOut(panel_, height()),
-          {.onComplete = [this] { app().scenes().gotoScene(scene::kGame); }, .replace = true});
+  leaveTo(scene::kGame, panelDropOut(panel_, height()));
 }
 
 }  // namespace quobs

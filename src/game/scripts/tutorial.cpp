@@ -110,9 +110,7 @@ void Tutorial::releasePanel() {
 }
 
 void Tutorial::leave() {
-  panelPress_->isBlock = true;
-  animate(panelDropOut(panel_, height()),
-          {.onComplete = [this] { app().scenes().gotoScene(next_); }, .replace = true});
+  leaveTo(next_, panelDropOut(panel_, height()));
 }
 
 Tutorial1::Tutorial1(const ScreenServices& services) : Tutorial(services, TutoBoard::tutorial1(), scene::kTutorial2) {}

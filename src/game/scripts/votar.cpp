@@ -65,17 +65,13 @@ void Votar::create() {
 
 void Votar::enter() {
   app().scenes().removeAll();
-  leaving_ = false;
   page_->y = -height();
   animate(engine::parallel({dropTo(page_, 0, 1000), dropTo(exit_, kExitY, 1000)}));
 }
 
 void Votar::leave() {
-  if (leaving_) return;
-  leaving_ = true;
-  animate(engine::tween(page_, {.time = 200, .y = page_->y - height()}));
-  animate(engine::tween(exit_, {.time = 200, .y = -kExitY}),
-          {.onComplete = [this] { app().scenes().gotoScene(scene::kFeedback); }, .replace = true});
+  leaveTo(scene::kFeedback, engine::parallel({engine::tween(page_, {.time = 200, .y = page_->y - height()}),
+                                              engine::tween(exit_, {.time = 200, .y = -kExitY})}));
 }
 
 }  // namespace quobs

@@ -29,7 +29,6 @@ class Votar : public MenuScreen {
   int color_ = 3;
   std::shared_ptr<engine::Group> page_;
   std::shared_ptr<engine::Group> exit_;
-  bool leaving_ = false;
 };
 
 }  // namespace quobs
