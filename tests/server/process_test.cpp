@@ -18,8 +18,6 @@
 #include <cstring>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <functional>
 #include <thread>
 
@@ -601,18 +599,11 @@ TEST(RankdProgram, BehindNginxEachClientHasItsOwnBucketAndNoneChoosesOne) {
   EXPECT_EQ(listThroughProxy(untrusted, "127.0.0.5", "198.51.100.5").status, 429);
 }
 
-std::string readText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The README shows the site file the proxy test runs, so the two cannot drift apart.
 TEST(RankdProgram, TheReadmeShowsTheNginxSiteFileTheTestRuns) {
-  std::string site = readText(QUOBS_NGINX_SITE);
+  std::string site = readFile(QUOBS_NGINX_SITE);
   ASSERT_FALSE(site.empty());
-  EXPECT_NE(readText(QUOBS_README).find("```nginx\n" + site + "```\n"), std::string::npos)
+  EXPECT_NE(readFile(QUOBS_README).find("```nginx\n" + site + "```\n"), std::string::npos)
       << "README.md's nginx block differs from src/server/quobs-rankd.nginx";
 }
 

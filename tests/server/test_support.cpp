@@ -10,6 +10,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include <hiredis/hiredis.h>
@@ -76,6 +78,13 @@ Reply request(std::uint16_t port, const std::string& method, const std::string& 
   }
   text += "\r\n" + body;
   return parseReply(rawExchange(port, text, source));
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 std::uint16_t freePort() {

@@ -35,6 +35,8 @@ Reply parseReply(const std::string& answer);
 Reply request(std::uint16_t port, const std::string& method, const std::string& path, const std::string& body = "",
               const std::string& contentType = " application/json", const std::string& source = "127.0.0.1");
 
+/// The whole of a file; empty when it cannot be read.
+std::string readFile(const std::string& path);
 /// A port nobody listens on right now.
 std::uint16_t freePort();
 /// A fresh directory under the temp dir, removed with the object.

@@ -1,5 +1,6 @@
 // libFuzzer target: the request handler, fed method, path and body split at the first two newlines.
 // Every answer on a game route must be a JSON object with a boolean `success`; anything else aborts.
+// The same bytes also go to the readers of a proxy's word on the client (PROXY header, X-Forwarded-For).
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -8,7 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/client_address.h"
 #include "server/http_parser.h"
+#include "server/proxy_protocol.h"
 #include "server/service.h"
 #include "server/sqlite_store.h"
 
@@ -66,5 +69,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rankd::Request request{parsed.method, parsed.target, parsed.body, parsed.contentType, "127.0.0.2"};
     check(fixture->service.handle(request), parsed.target.substr(0, parsed.target.find('?')));
   }
+
+  // Whatever a proxy sends, the client it names is an address, within the bytes it sent.
+  static const rankd::TrustedProxies proxies = [] {
+    rankd::TrustedProxies trusted;
+    trusted.add("10.0.0.0/8");
+    trusted.add("2001:db8::/32");
+    return trusted;
+  }();
+  rankd::ProxyHeader header = rankd::parseProxyHeader(input);
+  if (header.status == rankd::ProxyHeaderStatus::complete && header.consumed > input.size()) std::abort();
+  if (header.source && !rankd::parseIpAddress(*header.source)) std::abort();
+  if (!rankd::parseIpAddress(rankd::forwardedClient("10.0.0.1", input, proxies))) std::abort();
   return 0;
 }
