@@ -531,8 +531,8 @@ class HttpServer::Worker {
   }
 
   // The address a request is counted and logged under: X-Forwarded-For read only from a trusted peer,
-  // and only when no PROXY header named the client already.
-  std::string clientOf(const Connection& connection, const ParsedRequest& parsed) {
+  // and only when no PROXY header named the client already. A forwarded address is kept in `storage`.
+  std::string_view clientOf(const Connection& connection, const ParsedRequest& parsed, std::string& storage) {
     bool forwarded = !parsed.forwardedFor.empty() || parsed.forwardedForRepeated;
     if (!forwarded || options_.proxyProtocol) return connection.address;
     if (!connection.trusted) {
@@ -540,7 +540,8 @@ class HttpServer::Worker {
       return connection.address;
     }
     if (parsed.forwardedForRepeated) return connection.address;
-    return forwardedClient(connection.address, parsed.forwardedFor, options_.trustedProxies);
+    storage = forwardedClient(connection.address, parsed.forwardedFor, options_.trustedProxies);
+    return storage;
   }
 
   // Answers what can be answered and sends it; requests held back while output was pending are taken
@@ -612,8 +613,9 @@ class HttpServer::Worker {
         break;
       }
       bool head = parsed.method == "HEAD";
-      std::string client = clientOf(connection, parsed);
-      Request request{parsed.method, parsed.target, parsed.body, parsed.contentType, client};
+      std::string forwarded;
+      Request request{parsed.method, parsed.target, parsed.body, parsed.contentType,
+                      clientOf(connection, parsed, forwarded)};
       std::variant<Response, Service::Pending> handled = service_.handleAsync(
           request, logTarget(), [mailbox = mailbox_, fd, id = connection.id](Response answer, std::string line) {
             mailbox->post({fd, id, std::move(answer), std::move(line)});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "server/http_parser.h"
+#include "server/options.h"
 #include "server/proxy_protocol.h"
 
 namespace rankd {
@@ -103,6 +104,33 @@ TEST(ClientAddress, RightMostUntrustedEntryNamesTheClient) {
       {"a malformed entry past trusted hops: the peer", "obfuscated, 10.0.0.5", "10.0.0.1"},
   };
   for (const Case& c : cases) EXPECT_EQ(forwardedClient(peer, c.header, proxies), c.client) << c.what;
+}
+
+TEST(ClientAddress, TrustFlagsAreCheckedAtStart) {
+  struct Case {
+    std::vector<std::string> args;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {{"--trusted-proxy", "10.0.0.0/8", "--trusted-proxy", "2001:db8::/32"}, true},
+      {{"--trusted-proxy", "10.0.0.1", "--proxy-protocol"}, true},
+      {{"--trusted-proxy", "proxy.example"}, false},
+      {{"--trusted-proxy", "10.0.0.0/40"}, false},
+      // Nobody to take the header from: every connection would be read as plain HTTP.
+      {{"--proxy-protocol"}, false},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    std::optional<Options> options = parseOptions(c.args, error);
+    EXPECT_EQ(options.has_value(), c.accepted) << c.args[0] << " " << (c.args.size() > 1 ? c.args[1] : "") << error;
+  }
+  std::string error;
+  std::optional<Options> options = parseOptions({"--trusted-proxy", "10.0.0.0/8", "--trusted-proxy", "2001:db8::/32"}, error);
+  ASSERT_TRUE(options);
+  EXPECT_TRUE(options->server.trustedProxies.trusts(std::string_view("10.200.0.1")));
+  EXPECT_TRUE(options->server.trustedProxies.trusts(std::string_view("2001:db8:1::1")));
+  EXPECT_FALSE(options->server.trustedProxies.trusts(std::string_view("11.0.0.1")));
+  EXPECT_FALSE(options->server.proxyProtocol);
 }
 
 TEST(ClientAddress, RepeatedForwardedForIsMarked) {
