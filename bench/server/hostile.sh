@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What a normal client sees while quobs-rankd is under hostile load: 20,000 slowloris connections, then
 # 4000 clients that never read their answers. Prints the client's latency (p50, max), requests that got
-# no answer, and the server's peak resident memory for each.
+# no answer, the server's peak resident memory for each, and its resident memory 3 s after the attack.
 # usage: bench/server/hostile.sh [build dir]   (DURATION overrides the 30 s per load; BEFORE=<path to
 # another quobs-rankd> measures that binary too, in the same run). Run by hand, not in CI.
 set -euo pipefail
@@ -10,6 +10,7 @@ build="$(cd "${1:-$here/../../build}" && pwd)"
 duration="${DURATION:-30}"
 . "$here/common.sh"
 peak_rss_kib() { awk '/VmHWM/ {print $2}' "/proc/$1/status"; }
+rss_kib() { awk '/VmRSS/ {print $2}' "/proc/$1/status"; }
 
 "$bin/rankd_seed" sqlite "$work/seed.db" 1000 >/dev/null
 
@@ -35,11 +36,14 @@ measure() {
   local probe
   probe="$("$bin/rankd_hostile_clients" "$port" probe "$((duration - 8))")"
   for a in "${attackers[@]}"; do wait "$a" || true; done
+  sleep 3
+  local after
+  after="$(rss_kib "$server_pid")"
   local attack_lines
   attack_lines="$(cat "$work"/attack-*.log | tr '\n' ';')"
   rm -f "$work"/attack-*.log
-  printf '%-8s %-10s %s | server peak RSS %s KiB | %s\n' "$label" "$kind" "$probe" "$(peak_rss_kib "$server_pid")" \
-    "$attack_lines"
+  printf '%-8s %-10s %s | server peak RSS %s KiB, 3 s after %s KiB | %s\n' "$label" "$kind" "$probe" \
+    "$(peak_rss_kib "$server_pid")" "$after" "$attack_lines"
   kill "$server_pid"
   wait "$server_pid" || true
 }

@@ -9,13 +9,13 @@
 #include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <algorithm>
-#include <limits>
 #include <list>
 #include <mutex>
 #include <unordered_map>
@@ -148,10 +148,6 @@ class HttpServer::Worker {
         }
       }
       if (shared_.outputBytes.load(std::memory_order_relaxed) > options_.maxOutputBytes) shedSlowReaders();
-      // At the cap the workers tell each other who holds the longest wait (a scan, so only then).
-      if (shared_.connections.load(std::memory_order_relaxed) >= shared_.connectionCap) {
-        publishedWait_.store(oldestWait(), std::memory_order_relaxed);
-      }
       if (shared_.shedsOwed.load(std::memory_order_relaxed) > 0 && !draining_) payOwedSheds();
       flushLog();
       double now = secondsNow();
@@ -168,6 +164,7 @@ class HttpServer::Worker {
       } else if (now - lastSweep >= kSweepMs / 1000.0) {
         lastSweep = now;
         sweep(now);
+        giveBackMemory(now);
         flushLog();
       }
     }
@@ -180,7 +177,11 @@ class HttpServer::Worker {
   // Most newcomers let in over the connection cap while their sheds are owed; well within the
   // descriptors kept spare beyond the cap.
   static constexpr std::size_t kMaxShedsOwed = 32;
-  static constexpr double kNever = std::numeric_limits<double>::infinity();
+  // A new connection that has sent nothing yet is given this long before it can be shed: its first
+  // bytes may be on their way from a client that is merely slow to be scheduled.
+  static constexpr double kFirstBytesGrace = 0.1;
+  // Freed buffer memory beyond which the heap is trimmed.
+  static constexpr std::size_t kTrimBytes = 8u << 20;
 
   // Answers finished on another thread (the store's), handed back to this worker's loop.
   struct Finished {
@@ -225,6 +226,8 @@ class HttpServer::Worker {
     bool peerClosed = false;
     // 100 Continue went out for the request now at the front of `in`.
     bool continueSent = false;
+    // Whether any byte ever came from the client.
+    bool heard = false;
     // A request of this connection waits for the store; later ones stay in `in` until it is answered,
     // so answers go out in request order.
     bool awaiting = false;
@@ -263,13 +266,14 @@ class HttpServer::Worker {
         acceptPausedUntil_ = secondsNow() + 0.1;
         return;
       }
-      if (shared_.connections.load(std::memory_order_relaxed) >= shared_.connectionCap &&
-          !(holdsTheOldestWait() && shedOneWaiting()) && !oweShed()) {
+      if (shared_.connections.load(std::memory_order_relaxed) >= shared_.connectionCap && !shedOneWaiting() &&
+          !oweShed()) {
         // Everything is busy sending; the newcomer is the one turned away.
         close(fd);
         continue;
       }
-      shared_.connections.fetch_add(1, std::memory_order_relaxed);
+      std::size_t open = shared_.connections.fetch_add(1, std::memory_order_relaxed) + 1;
+      if (open > shared_.connectionsPeak.load(std::memory_order_relaxed)) shared_.connectionsPeak = open;
       service_.metrics().connectionOpened();
       int one = 1;
       setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -295,12 +299,14 @@ class HttpServer::Worker {
   // request trickling in) or on the store (told 503 first, as at its deadline); false when every
   // connection here has answers going out.
   bool shedOneWaiting() {
+    const double now = secondsNow();
     for (int fd : byActivity_) {
       Connection& connection = connections_.at(fd);
       if (!connection.waiting()) continue;
       // Bytes in the kernel not read yet: it is not waiting on its client but on this loop.
       int unread = 0;
       if (!connection.awaiting && ioctl(fd, FIONREAD, &unread) == 0 && unread > 0) continue;
+      if (!connection.heard && now - connection.lastActive < kFirstBytesGrace) continue;
       std::optional<Response> late;
       if (connection.awaiting) {
         late = service_.answerLate(connection.pending, logTarget());
@@ -331,27 +337,7 @@ class HttpServer::Worker {
     return true;
   }
 
-  // When this worker's longest-waiting connection began to wait; infinity when none waits.
-  double oldestWait() {
-    for (int fd : byActivity_) {
-      if (connections_.at(fd).waiting()) return connections_.at(fd).lastActive;
-    }
-    return kNever;
-  }
-
-  // Whether the connection waiting longest across workers is here, so shedding it is this worker's
-  // job. Each worker's figure is the one it published after its last pass.
-  bool holdsTheOldestWait() {
-    double mine = oldestWait();
-    if (mine == kNever) return false;
-    for (Worker* worker : shared_.workers) {
-      if (worker != this && worker->publishedWait_.load(std::memory_order_relaxed) < mine) return false;
-    }
-    return true;
-  }
-
   void payOwedSheds() {
-    if (!holdsTheOldestWait()) return;
     std::size_t owed = shared_.shedsOwed.load();
     while (owed > 0) {
       if (!shared_.shedsOwed.compare_exchange_weak(owed, owed - 1)) continue;
@@ -464,9 +450,34 @@ class HttpServer::Worker {
     }
   }
 
+  // Frees a buffer and counts its memory toward giving memory back to the system.
+  void release(std::string& buffer) {
+    shared_.releasedBytes.fetch_add(buffer.capacity(), std::memory_order_relaxed);
+    std::string().swap(buffer);
+  }
+
+  // Once an attack ends its connections' buffers are freed, but the allocator keeps the pages for
+  // reuse; hand them back so the memory an attack took does not stay resident. Only once the
+  // connections have fallen to half their peak since the last time (the walk over the heap holds the
+  // allocator's locks, which under a flood of reconnections stalls every worker for up to a second),
+  // after enough was freed to be worth it, at most once a second, by one worker.
+  void giveBackMemory(double now) {
+    if (shared_.releasedBytes.load(std::memory_order_relaxed) < kTrimBytes) return;
+    std::size_t open = shared_.connections.load(std::memory_order_relaxed);
+    if (open * 2 > shared_.connectionsPeak.load(std::memory_order_relaxed)) return;
+    double last = shared_.lastTrim.load();
+    if (now - last < 1 || !shared_.lastTrim.compare_exchange_strong(last, now)) return;
+    shared_.releasedBytes = 0;
+    shared_.connectionsPeak = open;
+    malloc_trim(0);
+  }
+
   void closeConnection(int fd) {
     auto it = connections_.find(fd);
     if (it == connections_.end()) return;
+    release(it->second.in);
+    release(it->second.out);
+    shared_.releasedBytes.fetch_add(sizeof(Connection), std::memory_order_relaxed);
     shared_.outputBytes.fetch_sub(it->second.counted, std::memory_order_relaxed);
     shared_.connections.fetch_sub(1, std::memory_order_relaxed);
     service_.metrics().connectionClosed();
@@ -489,6 +500,7 @@ class HttpServer::Worker {
     if (events & (EPOLLIN | EPOLLRDHUP)) {
       bool wasEmpty = connection.in.empty();
       bool open = readIn(fd, connection);
+      connection.heard = connection.heard || !connection.in.empty();
       if (wasEmpty && !connection.in.empty()) connection.requestStarted = connection.lastActive;
       if (!open) {
         connection.peerClosed = true;
@@ -642,7 +654,7 @@ class HttpServer::Worker {
     connection.in.erase(0, offset);
     // What is left is the start of the next request: its deadline runs from now.
     if (offset > 0 && !connection.in.empty()) connection.requestStarted = secondsNow();
-    if (connection.in.empty() && connection.in.capacity() > kKeptBufferBytes) std::string().swap(connection.in);
+    if (connection.in.empty() && connection.in.capacity() > kKeptBufferBytes) release(connection.in);
   }
 
   // Sends pending output; false when the connection was closed.
@@ -664,7 +676,7 @@ class HttpServer::Worker {
       connection.out.clear();
       connection.outSent = 0;
       // A burst of answers must not leave its buffer behind on a connection that then sits idle.
-      if (connection.out.capacity() > kKeptBufferBytes) std::string().swap(connection.out);
+      if (connection.out.capacity() > kKeptBufferBytes) release(connection.out);
     }
     countOutput(connection, pending);
     if (!pending) {
@@ -739,8 +751,6 @@ class HttpServer::Worker {
   // Shared with completions still running in the store, which may outlive this worker.
   std::shared_ptr<Mailbox> mailbox_;
   std::atomic<bool> stopRequested_{false};
-  // `oldestWait()` as of this worker's last pass at the cap; read by the other workers.
-  std::atomic<double> publishedWait_{kNever};
   bool draining_ = false;
   double drainDeadline_ = 0;
   // When not 0, accepting is paused until this time.

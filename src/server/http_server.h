@@ -84,6 +84,11 @@ class HttpServer {
     std::vector<Worker*> workers;
     // Newcomers let in over the cap for which no connection has been shed yet.
     std::atomic<std::size_t> shedsOwed{0};
+    // Buffer memory freed since the heap was last trimmed, when that was, and the most connections
+    // open at once since.
+    std::atomic<std::size_t> releasedBytes{0};
+    std::atomic<double> lastTrim{0};
+    std::atomic<std::size_t> connectionsPeak{0};
     std::atomic<std::size_t> outputBytes{0};
     std::atomic<std::size_t> outputPeak{0};
   };

@@ -89,7 +89,8 @@ TEST(HttpServer, MetricsCountOpenAndShedConnections) {
   Harness harness(Backend::sqlite, nullptr, options);
   std::vector<int> idle;
   for (int i = 0; i < 5; ++i) idle.push_back(connectLoopback(harness.port()));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Past the moment a silent newcomer is given before it may be shed.
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
   // The five and the one asking.
   EXPECT_EQ(metric(harness.port(), "rankd_open_connections"), 6);
   EXPECT_EQ(metric(harness.port(), "rankd_connections_shed_total"), 0);

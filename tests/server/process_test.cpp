@@ -607,5 +607,52 @@ TEST(RankdProgram, TheReadmeShowsTheNginxSiteFileTheTestRuns) {
       << "README.md's nginx block differs from src/server/quobs-rankd.nginx";
 }
 
+// Clients that pipeline listings and never read fill the server's buffers; once they are gone the
+// memory goes back to the system, not only to the allocator.
+TEST(RankdProgram, MemoryTakenByNonReadersIsGivenBackWhenTheyLeave) {
+  TempDir dir;
+  Program program(dir.path() + "/rank.db", {"--quiet"});
+  ASSERT_NE(program.port(), 0);
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(request(program.port(), "POST", "/quobs/record/json/new/",
+                      submissionBody("d" + std::to_string(i), 0, 100 + i)).status, 200);
+  }
+  long base = residentKib(program.pid());
+  std::string pipeline;
+  for (int i = 0; i < 400; ++i) pipeline += "GET /quobs/records/time/json/10/d1 HTTP/1.1\r\nHost: x\r\n\r\n";
+  std::vector<int> silent;
+  for (int i = 0; i < 1500; ++i) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int small = 4096;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(program.port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    timeval quick{0, 20000};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &quick, sizeof quick);
+    send(fd, pipeline.data(), pipeline.size(), MSG_NOSIGNAL);
+    silent.push_back(fd);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // Players who stay: their connections, made last, sit above the attack's buffers in the heap.
+  std::vector<int> staying;
+  for (int i = 0; i < 50; ++i) {
+    staying.push_back(connectLoopback(program.port()));
+    send(staying.back(), pipeline.data(), 200, MSG_NOSIGNAL);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  long peak = residentKib(program.pid());
+  for (int fd : silent) close(fd);
+  // Closes are seen at once; the heap is trimmed within a second of the buffers being freed.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  long after = residentKib(program.pid());
+  ASSERT_GT(peak - base, 16 * 1024) << "the clients did not fill the server's buffers";
+  EXPECT_LT(after - base, (peak - base) / 4) << "base " << base << " KiB, peak " << peak << " KiB, after " << after;
+  EXPECT_EQ(request(program.port(), "GET", "/healthz").status, 200);
+  for (int fd : staying) close(fd);
+}
+
 }  // namespace
 }  // namespace rankd::test
