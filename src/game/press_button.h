@@ -43,7 +43,8 @@ class PressButton {
                                              std::function<void()> action,
                                              std::function<void()> sound);
 
-  /// The rules: `inside` says whether the touch point lies within the bounds (edges inside).
+  /// What a touch of phase does, decided alone: `inside` says whether the touch point lies within
+  /// the bounds (edges inside).
   Step decide(engine::TouchPhase phase, bool inside);
 
   /// Runs one event on `target`: focus, opacity, sound and action. Returns whether it was consumed.

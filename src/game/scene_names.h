@@ -1,6 +1,6 @@
 #pragma once
 // The name of every scene of the game, in one place: what `gotoScene` is given and what the
-// registry registers. A name here whose screen is not built yet is simply not registered.
+// registry registers, every one of them.
 
 namespace quobs::scene {
 

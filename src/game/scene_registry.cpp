@@ -1,7 +1,5 @@
 #include "game/scene_registry.h"
 
-#include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/app/app.h"
@@ -70,13 +68,7 @@ std::vector<SceneEntry> screens() {
 
 std::vector<SceneEntry> sceneTable() {
   std::vector<SceneEntry> table = screens();
-  const auto built = [&table](const char* name) {
-    return std::any_of(table.begin(), table.end(),
-                       [name](const SceneEntry& e) { return std::string_view(e.name) == name; });
-  };
-  // A bounce into a screen that does not exist yet would leave the player on a blank screen.
   for (const BounceRoute& route : kBounceRoutes) {
-    if (!built(route.target)) continue;
     const char* target = route.target;
     table.push_back({route.name, [target](const ScreenServices& services) {
                        return std::make_unique<BounceScene>(services.app, target);

@@ -22,7 +22,7 @@ struct SceneEntry {
   std::function<std::unique_ptr<engine::Scene>(const ScreenServices&)> make;
 };
 
-/// The registry table: every screen built so far, plus each bounce scene whose target is in it.
+/// The registry table: every screen, then every bounce scene.
 std::vector<SceneEntry> sceneTable();
 
 /// Registers every scene of sceneTable() with app; the scenes receive services, which must

@@ -44,9 +44,9 @@ Startup::~Startup() = default;
 void Startup::run(engine::App& app) {
   app_ = &app;
 
-  // 1. Before anything shows: the background is the stage's white default; the device language
-  // is read by the device service; the database is opened (the seed copied on a first run) and
-  // its global row read once, through the sound module's binding, before the language choice.
+  // Before anything shows (on the stage's white default): the database is opened (the seed copied
+  // on a first run) and its global row read once, through the sound module's binding, before the
+  // language choice reads it.
   const auto& files = app.files();
   database_ = std::make_unique<Database>(files.resourceDir(), files.documentsDir(),
                                          [](std::string_view line) { engine::logLine(line); });
@@ -75,17 +75,16 @@ void Startup::run(engine::App& app) {
   registerScenes(app, *services_);
   installAutomation();
 
-  // 2. The splash.
   showSplash();
 
-  // 3. Handlers that stay for the whole run; alerts drawn in the game's own look.
+  // Handlers that stay for the whole run; alerts drawn in the game's own look.
   alerts_ = std::make_unique<AlertOverlay>(app, *lenguage_, [this] { sounds_->playButtonFX(); });
   app.native().drawAlertsInWindow();
   app.addService([this](double) { alerts_->update(); });
   installBackKey();
   installExit();
 
-  // 4. The rest of the start-up, hidden behind the splash.
+  // The rest of the start-up waits behind the splash.
   app.timers().performWithDelay(*lifetime_, kSplashDelayMs, [this](const engine::TimerEvent&) { afterSplashDelay(); });
 }
 

@@ -91,7 +91,7 @@ CellList Board::markGroup(Cell cell) {
     added.push(cell);
   }
   markGroupFrom(cell, piece.kind, added);
-  // The rules look for squares after every recursive step as well; marks only grow and stay
+  // Squares could be looked for after every recursive step as well; marks only grow and stay
   // within the group until a square is found, so one look at the end finds the same squares.
   checkCombo(&added);
   return added;

@@ -115,9 +115,9 @@ class Board {
   /// Takes every marked piece off (`deadHat`), keeping the marks for `refillBoard`; a dying
   /// bomb lowers the bomb count. Draws each hat's kick from the random source.
   Destruction destroyMarked();
-  /// Closes the gaps left by marked pieces and brings in new pieces at the top, exactly in
-  /// the order of the rules (row 1 first, then rows 2 to 6 top to bottom, columns left to
-  /// right). Afterwards no piece is marked; a second run at once does nothing.
+  /// Closes the gaps left by marked pieces and brings in new pieces at the top, in the board's
+  /// refill order (row 1 first, then rows 2 to 6 top to bottom, columns left to right), which the
+  /// random draws follow. Afterwards no piece is marked; a second run at once does nothing.
   Refill refillBoard();
 
   /// Marks the bomb in cell and the eight cells around it that hold no bomb, those with
@@ -152,7 +152,7 @@ class Board {
   RandomSource& random_;
   int modo_;
   int nextId_ = 1;
-  // Column-major, the walk order of the rules: index (i − 1) * 6 + (j − 1).
+  // Column-major, the board's walk order: index (i − 1) * 6 + (j − 1).
   std::array<Piece, kBoardSize * kBoardSize> grid_{};
 };
 

@@ -228,11 +228,8 @@ void Game::endGame() {
   // this one: it starts with a wait while the banner is still sliding in.
   animate(
       sequence({engine::wait(kBannerMs), parallel({tween(layers_.board, {.time = 200, .alpha = 0.0}), end_->leave()})}),
-      {.onComplete = [this] {
-        // The record check takes the tally on; until it is built the hub is where a game ends.
-        const bool recordCheck = app().scenes().has(scene::kPasarelaIntermediaRecord);
-        app().scenes().gotoScene(recordCheck ? scene::kPasarelaIntermediaRecord : scene::kStore);
-      }});
+      // The record check takes the tally on.
+      {.onComplete = [this] { app().scenes().gotoScene(scene::kPasarelaIntermediaRecord); }});
 }
 
 void Game::pauseTimers() {

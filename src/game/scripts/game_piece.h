@@ -114,8 +114,7 @@ class MrHat {
   /// The egg hides and stops; dot, dot background and hat show again.
   void desactiveEgg();
   /// The piece becomes a colour piece of kind: dot recoloured, hat rebuilt in its settled place,
-  /// a pop from 1.5 times its size (1000 ms, elastic). As in the rules, a bomb is neither made
-  /// nor unmade this way.
+  /// a pop from 1.5 times its size (1000 ms, elastic). A bomb is neither made nor unmade this way.
   void cloneMrHat(HatKind kind);
 
   /// Touch state, as for a press button.

@@ -91,12 +91,11 @@ void MainMenu::create() {
 }
 
 void MainMenu::enter() {
-  // 1. Every other scene goes. 2. The music.
   app().scenes().removeAll();
   sounds().playMusic();
-  // 3. A player fresh from the first-run tutorial can only choose a mode on this visit.
+  // A player fresh from the first-run tutorial can only choose a mode on this visit; read before
+  // the tutorial counts as seen, from now on.
   const bool firstVisit = database().cachedGlobal().tutorial.value_or(0) < 1;
-  // 4. The tutorial counts as seen from now on.
   database().setTutorial();
 
   // Every visit starts from the closed menu with everything out of view.
@@ -115,9 +114,9 @@ void MainMenu::enter() {
   menuButton_->y = height() + kMenuOutBelow;
   hat_->y = -kHatH / 2;
 
-  // 5. Touchable at once: the entry animations never hold input back.
+  // Touchable at once: the entry animations never hold input back.
   setTouchable(true, false, true);
-  // 6. The entry animations; whatever a former visit left running gives way.
+  // Whatever a former visit left running gives way to the entry.
   animate(engine::parallel({
       engine::tween(hat_, {.time = 1200, .easing = outBounce, .y = height() / 2 - 100}),
       menuButtonTo(kMenuRestRise, 1200),
@@ -179,9 +178,8 @@ void MainMenu::toggleMenu() {
 
 void MainMenu::openMenu() {
   menuOpen_ = true;
-  // 1. The entries show and take touches; the button turns into the closing one and moves up.
-  // 2. The mode buttons leave to their sides and cannot be pressed while the menu is open.
-  // 3. The entries slide in from the sides.
+  // The entries take touches in place of the mode buttons, which leave to their sides while the
+  // menu is open; the button turns into the closing one and moves up as the entries slide in.
   for (Entry& e : entries_) e.text->isVisible = true;
   setTouchable(false, true, true);
   menuButton_->setText(text("mainmenu", "exit"));
@@ -195,8 +193,8 @@ void MainMenu::openMenu() {
 
 void MainMenu::closeMenu() {
   menuOpen_ = false;
-  // 1. The entries stop taking touches; the button returns. 2. The mode buttons come back to
-  // where they entered. 3. The entries slide out and hide.
+  // The mode buttons take touches again and come back to where they entered; the button returns
+  // and the entries slide out.
   setTouchable(true, false, true);
   menuButton_->setText(text("mainmenu", "menu"));
   for (ModeButton* b : {&time_, &move_}) b->group->isVisible = true;

@@ -219,7 +219,7 @@ void SettingsScreen::enter() {
   infoTab_->y = feedbackTab_->y = h - kTabBelow;
   languages_->x = w + kLanguagesW;
 
-  // 3. Once the panel has landed the halves part and the nickname row shows between them.
+  // Once the panel has landed the halves part and the nickname row shows between them.
   auto openGap = engine::parallel({
       engine::call([this] { nick_->isVisible = true; }),
       engine::tween(nickRow_, {.time = 200, .alpha = 1}),

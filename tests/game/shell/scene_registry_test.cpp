@@ -1,5 +1,5 @@
-// The registry table: each scene once, a bounce scene only with its target, and the `scenes`
-// command answering what was registered.
+// The registry table: every scene name registered, each once, and the `scenes` command answering
+// what was registered.
 
 #include "game/scene_registry.h"
 
@@ -23,14 +23,24 @@ bool contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-TEST(SceneRegistry, EachNameOnceAndEveryBounceOnlyWithItsTarget) {
+// Every name of scene_names.h: a scene change is given one of these and nothing else.
+constexpr const char* kEveryName[] = {
+    scene::kLoading,           scene::kTutorial1,         scene::kTutorial2,
+    scene::kSelectnick,        scene::kMainmenu,          scene::kTutomodo,
+    scene::kStore,             scene::kGame,              scene::kPasarelaIntermediaRecord,
+    scene::kRecordConseguido,  scene::kPasarelaIntermedia, scene::kLogroConseguido,
+    scene::kPremioCaja,        scene::kLogros,            scene::kLogroIndividual,
+    scene::kRanking,           scene::kRecordIndividual,  scene::kSettings,
+    scene::kInfo,              scene::kFeedback,          scene::kVotar,
+    scene::kRemoveGame,        scene::kRemoveLenguaje,    scene::kRemoveLogroConseguido,
+};
+
+TEST(SceneRegistry, EveryNameIsRegisteredOnceAndNothingElse) {
   const std::vector<std::string> names = registeredSceneNames();
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
-  for (const char* built : {scene::kLoading, scene::kMainmenu, scene::kGame}) EXPECT_TRUE(contains(names, built));
-  for (const BounceRoute& route : kBounceRoutes) {
-    EXPECT_EQ(contains(names, route.name), contains(names, route.target)) << route.name;
-  }
-  EXPECT_TRUE(contains(names, scene::kRemoveGame));
+  for (const char* name : kEveryName) EXPECT_TRUE(contains(names, name)) << name;
+  EXPECT_EQ(names.size(), std::size(kEveryName));
+  for (const BounceRoute& route : kBounceRoutes) EXPECT_TRUE(contains(names, route.target)) << route.name;
 }
 
 TEST(SceneRegistry, ScenesCommandListsWhatWasRegisteredAndEachBuilds) {
