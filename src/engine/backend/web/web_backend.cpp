@@ -6,6 +6,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -25,8 +26,11 @@ class WebBackend : public Backend {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   }
 
-  // w x h is the content's shape; the window is the canvas as the page laid it out, in CSS pixels,
-  // with devicePixelRatio pixels to each (SDL's high-DPI mode), and the game letterboxes in it.
+  // w x h is the content's shape; the window is the canvas as the page laid it out, at
+  // devicePixelRatio pixels to each CSS pixel, and the game letterboxes in it. SDL's high-DPI mode
+  // would make a window of CSS pixels whose software surface fills only a corner of the canvas, so
+  // the window is made at the pixel size, and the page's style keeps the canvas's CSS size. It is
+  // not resizable: SDL would then size it to the CSS pixels again.
   bool open(int w, int h) override {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       logLine(std::string("video failed: ") + SDL_GetError());
@@ -37,8 +41,9 @@ class WebBackend : public Backend {
       cssW = w;
       cssH = h;
     }
-    window_ = SDL_CreateWindow("Quobs", 0, 0, static_cast<int>(std::lround(cssW)), static_cast<int>(std::lround(cssH)),
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const double ratio = std::max(1.0, emscripten_get_device_pixel_ratio());
+    window_ = SDL_CreateWindow("Quobs", 0, 0, static_cast<int>(std::lround(cssW * ratio)),
+                               static_cast<int>(std::lround(cssH * ratio)), 0);
     if (!window_) {
       logLine(std::string("canvas window failed: ") + SDL_GetError());
       return false;
