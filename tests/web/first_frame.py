@@ -1,6 +1,7 @@
-"""The browser build's first frame: the page served on loopback and loaded in headless Chromium as a
-phone (390 x 844 CSS pixels at DPR 3, touch, mobile), draws the game's first screen, close to the
-desktop's headless shot of the same scene.
+"""The browser build's first frame and first touch: the page served on loopback and loaded in
+headless Chromium as a phone (390 x 844 CSS pixels at DPR 3, touch, mobile), draws the game's first
+screen, close to the desktop's headless shot of the same scene; a finger on the first run's hat then
+brings the screen the desktop shows after a tap there.
 
 Usage: first_frame.py SITE_DIR QUOBS_BINARY OUT_DIR (tools/web/test.sh runs it)."""
 import base64
@@ -48,11 +49,39 @@ DIFFERENCE = """new Promise(done => {
 })"""
 
 
-def desktop_shot(binary, ms, path):
+# The first run's left hat (`tuto piece 3 3 red`), in content units (the content is 320 x 568), and
+# how long after the tap the screen is compared (its panel has come in).
+CONTENT = (320, 568)
+HAT = (140, 256)
+AFTER_TAP_MS = 1500
+
+
+def desktop_shot(binary, ms, path, tap=None):
     with tempfile.TemporaryDirectory(prefix="quobs-web-test-") as docs:
-        commands = f"step {ms}\nshot {path}\nquit\n"
+        touch = f"tap {tap[0]} {tap[1]}\nstep {AFTER_TAP_MS}\n" if tap else ""
+        commands = f"step {ms}\n{touch}shot {path}\nquit\n"
         subprocess.run([binary, "--headless", "--documents", docs, "--seed", "1"], input=commands,
                        text=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=60)
+
+
+def differences_from(browser, paths):
+    out = []
+    for path in paths:
+        with open(path, "rb") as f:
+            encoded = base64.b64encode(f.read()).decode()
+        result = browser.call("Runtime.evaluate", {"expression": DIFFERENCE % encoded, "awaitPromise": True,
+                                                   "returnByValue": True})
+        out.append(result["result"]["value"])
+    return out
+
+
+def tap(browser, x, y):
+    """A finger down and up at content point (x, y), placed on the canvas as the page shows it."""
+    box = browser.evaluate("(() => { const r = document.getElementById('canvas').getBoundingClientRect();"
+                           " return [r.left, r.top, r.width, r.height]; })()")
+    point = {"x": box[0] + x * box[2] / CONTENT[0], "y": box[1] + y * box[3] / CONTENT[1]}
+    browser.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [point]})
+    browser.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
 
 def main():
@@ -78,13 +107,7 @@ def main():
             print("\n".join(browser.console[-20:]))
             return 1
         # Compared at once, before the screen moves on; the screenshot is for a person to look at.
-        differences = []
-        for path in desktop:
-            with open(path, "rb") as f:
-                encoded = base64.b64encode(f.read()).decode()
-            result = browser.call("Runtime.evaluate", {"expression": DIFFERENCE % encoded, "awaitPromise": True,
-                                                       "returnByValue": True})
-            differences.append(result["result"]["value"])
+        differences = differences_from(browser, desktop)
         difference = min(differences)
         size = browser.evaluate("[document.getElementById('canvas').width, document.getElementById('canvas').height]")
         browser.screenshot(os.path.join(out, "browser-first-screen.png"))
@@ -94,6 +117,30 @@ def main():
               f"screenshots in {out}")
         if difference > MAX_MEAN_DIFFERENCE:
             print(f"FAIL: the canvas is {difference:.1f} from the nearer desktop shot (at most {MAX_MEAN_DIFFERENCE})")
+            return 1
+
+        # The hats' screen, then a finger on the left hat.
+        hats = desktop[-1]
+        tapped = os.path.join(out, "desktop-after-tap.png")
+        desktop_shot(binary, DESKTOP_TIMES_MS[-1], tapped, tap=HAT)
+        deadline = time.monotonic() + FIRST_FRAME_TIMEOUT_S
+        while differences_from(browser, [hats])[0] > MAX_MEAN_DIFFERENCE:
+            if time.monotonic() > deadline:
+                print("FAIL: the first run's hats never showed")
+                return 1
+            time.sleep(0.2)
+        # The hats take taps once they have come in, as on the desktop at that time.
+        time.sleep(DESKTOP_TIMES_MS[-1] / 1000)
+        tap(browser, *HAT)
+        time.sleep(AFTER_TAP_MS / 1000 + 0.5)
+        after = differences_from(browser, [tapped, hats])
+        browser.screenshot(os.path.join(out, "browser-after-tap.png"))
+        print(f"after a tap on the hat: {after[0]:.1f}/255 from the desktop's shot after the same tap, "
+              f"{after[1]:.1f} from the hats")
+        # Nearer the tapped screen than the untouched one too: the panel is a small part of the frame.
+        if after[0] > MAX_MEAN_DIFFERENCE or after[0] >= after[1]:
+            print(f"FAIL: the screen after the tap is {after[0]:.1f} from the desktop's (at most {MAX_MEAN_DIFFERENCE}, "
+                  f"and nearer than the untouched hats' {after[1]:.1f})")
             return 1
         print("PASS")
         return 0

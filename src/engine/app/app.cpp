@@ -365,8 +365,8 @@ int App::run(std::function<void(App&)> startup) {
     requestQuit();
     return 0;
   }
-  Uint64 last = SDL_GetTicks64();
-  p.backend->loop([this, &last]() -> double {
+  loopTicks_ = SDL_GetTicks64();
+  p.backend->loop([this]() -> double {
     if (quitting_) return -1;
     if (!pollInput() || terminate_signal::requested()) {
       requestQuit();
@@ -374,8 +374,8 @@ int App::run(std::function<void(App&)> startup) {
     }
     const Uint64 now = SDL_GetTicks64();
     // A long stall (a dragged window, a debugger) is not caught up frame by frame.
-    const double elapsed = std::min<double>(static_cast<double>(now - last), 100);
-    last = now;
+    const double elapsed = std::min<double>(static_cast<double>(now - loopTicks_), 100);
+    loopTicks_ = now;
     const std::int64_t due = clock_.advance(elapsed);
     for (std::int64_t i = 0; i < due && !quitting_; ++i) frame();
     if (due > 0) drawAndPresent();

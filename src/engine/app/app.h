@@ -176,6 +176,9 @@ class App {
   std::vector<std::function<void(double)>> services_;
   bool quitting_ = false;
   bool exitFired_ = false;
+  // When the window's loop last took the time. A member, not a local of run(): in a browser run()
+  // leaves its frame to the page's animation frames, which go on calling the loop's pass.
+  std::uint64_t loopTicks_ = 0;
 };
 
 }  // namespace engine
