@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Headless frames of every registered scene, for comparing two builds pixel by pixel.
 
-    tools/screen_frames.py BINARY OUT_DIR            writes OUT_DIR/SCENE-STEP.png
+    tools/screen_frames.py BINARY OUT_DIR [ARG...]   writes OUT_DIR/SCENE-STEP.png; ARGs go to the game
+                                                     (e.g. --device-language fr)
     tools/screen_frames.py --compare DIR_A DIR_B     names every frame whose pixels differ
 
 Each scene is entered by `goto` from a fresh documents directory with the same seed, then shot at
@@ -21,13 +22,13 @@ from quobs_driver import Game  # noqa: E402
 SEQUENCE = [("a", 100), ("b", 400), ("c", 1000), ("d", 3000), ("back", "back"), ("e", 100), ("f", 1000)]
 
 
-def shoot(binary, out_dir):
+def shoot(binary, out_dir, args=()):
     os.makedirs(out_dir, exist_ok=True)
-    with Game(binary=binary, seed=7) as probe:
+    with Game(binary=binary, seed=7, args=args) as probe:
         probe.step(100)
         scenes = probe.ok("scenes")["scenes"]
     for scene in scenes:
-        with tempfile.TemporaryDirectory() as documents, Game(binary=binary, documents=documents, seed=7) as game:
+        with tempfile.TemporaryDirectory() as documents, Game(binary=binary, documents=documents, seed=7, args=args) as game:
             game.step(3000)
             game.ok("goto " + scene)
             for label, action in SEQUENCE:
@@ -92,4 +93,4 @@ def compare(dir_a, dir_b):
 if __name__ == "__main__":
     if sys.argv[1] == "--compare":
         sys.exit(0 if compare(sys.argv[2], sys.argv[3]) else 1)
-    print(" ".join(shoot(sys.argv[1], sys.argv[2])))
+    print(" ".join(shoot(sys.argv[1], sys.argv[2], sys.argv[3:])))

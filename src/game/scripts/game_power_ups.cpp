@@ -12,7 +12,7 @@
 #include "game/scripts/gf_prueba.h"
 #include "game/scripts/purchase_store.h"
 #include "game/scripts/utiles/buttonbuy.h"
-#include "game/scripts/utiles/fit_text.h"
+#include "engine/display/text_fit.h"
 
 namespace quobs {
 
@@ -65,13 +65,6 @@ SlotArt artOf(PowerSlot slot, int modo) {
 
 void fill(engine::DisplayObject& object, const Rgb& c) {
   object.setFillColor(static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b));
-}
-
-// The label at size, or at the next smaller size while it would be maxWidth or wider.
-void fitSize(engine::Text& text, std::initializer_list<std::pair<double, double>> steps) {
-  for (const auto& [maxWidth, smaller] : steps) {
-    if (text.width() >= maxWidth) text.setSize(smaller);
-  }
 }
 
 }  // namespace
@@ -128,16 +121,16 @@ void GamePowerUps::buildButton(PowerSlot slot) {
   // A long name ("Entschärfen") steps down until it clears both the icon and the pill's round end.
   const double iconRight = b.icon->x + 19;
   const double room = 2 * std::min(b.name->x - iconRight - 1, third / 2 - b.name->x - 4);
-  fitText(*b.name, {12, 11, 10, 9, 8}, room);
+  engine::fitText(*b.name, room, engine::SizeSteps{{12, 11, 10, 9, 8}});
   b.add = engine::make<engine::Text>(*b.group, "+ " + services_.text("game", "add"), 0, 0, services_.font, 24);
   b.add->setFillColor(0, 0, 0);
-  fitSize(*b.add, {{third - 30, 18}, {third - 30, 14}});
+  engine::fitText(*b.add, third - 30, engine::SizeSteps{{24, 18, 14}});
   b.add->isVisible = false;
   b.add->xScale = b.add->yScale = 1.5;
   if (slot == PowerSlot::clone) {
     b.once = engine::make<engine::Text>(*b.group, services_.text("game", "only"), 0, 0, services_.font, 24);
     b.once->setFillColor(0, 0, 0);
-    fitSize(*b.once, {{third - 20, 16}, {third - 20, 10}});
+    engine::fitText(*b.once, third - 20, engine::SizeSteps{{24, 16, 10}});
     b.once->isVisible = false;
     b.once->xScale = b.once->yScale = 1.5;
   }
@@ -296,7 +289,7 @@ void GamePowerUps::showHint(const Rgb& color, const std::string& text) {
   tweens.run(services_.scene, tween(tint_, {.time = 300, .alpha = kTintAlpha}), {.replace = true});
   hint_->setText(text);
   hint_->setSize(kHintSize);
-  fitText(*hint_, {kHintSize, 18, 16, 14}, services_.width - 10);
+  engine::fitText(*hint_, services_.width - 10, engine::SizeSteps{{kHintSize, 18, 16, 14}});
   hint_->xScale = hint_->yScale = 1;
   hint_->isVisible = true;
   hintSlide_ = tweens.run(services_.scene,

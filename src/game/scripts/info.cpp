@@ -12,6 +12,7 @@
 #include "engine/input/accelerometer.h"
 #include "engine/input/frame_listeners.h"
 #include "engine/physics/physics_world.h"
+#include "engine/display/text_fit.h"
 #include "game/palette.h"
 #include "game/rules/logros.h"
 #include "game/scene_context.h"
@@ -46,7 +47,7 @@ std::shared_ptr<engine::Text> blackText(engine::Group& parent, const std::string
                                         double size, double room) {
   auto t = engine::make<engine::Text>(parent, s, 0, y, font, size);
   t->setFillColor(0, 0, 0);
-  for (double shrunk = size; t->width() > room && shrunk > 8; --shrunk) t->setSize(shrunk - 1);
+  engine::fitText(*t, room, engine::ShrinkByOne{8});
   return t;
 }
 

@@ -42,18 +42,18 @@ void LogroConseguidoScreen::create() {
   // Off their places: the name right of the screen, the texts left of it, the picture above.
   name_ = blackText(view(), logro_->name, kNameY, fontBold(), 35);
   name_->id = "logro name";
-  fitText(*name_, {35, 28, 22}, w - 20);
+  engine::fitText(*name_, w - 20, engine::SizeSteps{{35, 28, 22}});
   name_->x = w + w / 2;
   picture_ = engine::make<engine::Image>(view(), "images/logros/" + logro_->imagen + ".png", 250, 250);
   picture_->x = w / 2;
   picture_->y = -150;
   phrase_ = blackText(view(), logro_->frase, kPhraseY, font(), 24);
   phrase_->id = "logro phrase";
-  fitText(*phrase_, {24, 18, 16}, w - 20);
+  engine::fitText(*phrase_, w - 20, engine::SizeSteps{{24, 18, 16}});
   phrase_->x = -w / 2;
   description_ = blackText(view(), logro_->description_finish, kDescriptionY, font(), 18);
   description_->id = "logro description";
-  fitText(*description_, {18, 16, 14}, w - 20);
+  engine::fitText(*description_, w - 20, engine::SizeSteps{{18, 16, 14}});
   description_->x = -w / 2;
 
   badge_ = engine::Group::create(&view());

@@ -60,13 +60,13 @@ void LogroIndividual::create() {
     return t;
   };
   auto name = addText(logro_->name, kNameY, fontBold(), 35, "logro name");
-  fitText(*name, {35, 28, 22}, w - 20);
+  engine::fitText(*name, w - 20, engine::SizeSteps{{35, 28, 22}});
 
   if (unlocked_) {
     frame_ = engine::make<engine::Image>(view(), "images/logros/" + logro_->imagen + ".png", 250, 250);
     frame_->id = "logro picture";
     auto phrase = addText(logro_->frase, kTextY, font(), 24, "logro phrase");
-    fitText(*phrase, {24, 18}, w - 20);
+    engine::fitText(*phrase, w - 20, engine::SizeSteps{{24, 18}});
     share_ = sharePill(w / 2, height() + 40, [this] { shareLogro(*logro_); });
     prepareSharePanel(text("share", "logro") + " " + logro_->name, "logro.jpg");
   } else {
@@ -79,7 +79,7 @@ void LogroIndividual::create() {
     frame_->alpha = 0.7;
     frame_->id = "logro frame";
     auto description = addText(logro_->description_long, kTextY, font(), 20, "logro description");
-    fitText(*description, {20, 18, 14}, w - 20);
+    engine::fitText(*description, w - 20, engine::SizeSteps{{20, 18, 14}});
     const auto line = logroProgressLine(id, database().getGlobal(),
                                         [this](std::string_view key) { return text("logro_individual", key); });
     if (line) {

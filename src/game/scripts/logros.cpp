@@ -71,13 +71,13 @@ std::shared_ptr<engine::Group> Logros::makeCard(const Archivement& logro, bool u
   back->alpha = 0.7;
   if (counting) back->setFillColor(kOrange);
   auto name = cardText(*card, logro.name, kRoomX, -13, fontBold(), 18, id + " name");
-  fitText(*name, {18, 15, 13}, kRoomW);
+  engine::fitText(*name, kRoomW, engine::SizeSteps{{18, 15, 13}});
   if (unlocked) {
     auto picture = engine::make<engine::Image>(*card, "images/logros/" + logro.imagen + ".png", 60, 60);
     picture->x = -90;
     picture->id = id + " picture";
     auto phrase = cardText(*card, logro.frase, kRoomX, 12, font(), 13, id + " text");
-    fitText(*phrase, {13, 8}, kPhraseSmallFrom);
+    engine::fitText(*phrase, kPhraseSmallFrom, engine::SizeSteps{{13, 8}});
   } else {
     auto mark = cardText(*card, "?", -95, 0, fontBold(), 35, id + " mark");
     // The achievements that count others pay with the gift box: no figure for them.
@@ -90,7 +90,7 @@ std::shared_ptr<engine::Group> Logros::makeCard(const Archivement& logro, bool u
     const double left = mark->x + mark->width() / 2 + kTextGap;
     auto description =
         cardText(*card, logro.description, counting ? kRoomX : (left + right) / 2, 12, font(), 13, id + " text");
-    fitText(*description, {13, 8}, kDescriptionSmallFrom);
+    engine::fitText(*description, kDescriptionSmallFrom, engine::SizeSteps{{13, 8}});
   }
   card->setTouchListener([this, id = logro.id, raw = card.get()](const engine::TouchEvent& event) {
     onCardTouch(id, *raw, event);

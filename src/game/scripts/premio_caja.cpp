@@ -17,7 +17,7 @@
 #include "game/scripts/engine_random.h"
 #include "game/scripts/fxsounds.h"
 #include "game/scripts/premio_caja_store.h"
-#include "game/scripts/utiles/fit_text.h"
+#include "engine/display/text_fit.h"
 #include "game/scripts/utiles/lenguage.h"
 
 namespace quobs {
@@ -159,7 +159,7 @@ void PremioCaja::buildCard() {
     prize->y -= 20;
     auto next = cardText(*card_, text("premio_caja", "proxima"), 15, font(), 20);
     next->id = "prize next";
-    fitText(*next, {20, 18, 16, 15}, kCardSide - 2 * kCardInset);
+    engine::fitText(*next, kCardSide - 2 * kCardInset, engine::SizeSteps{{20, 18, 16, 15}});
   }
   // A long power-up name ("+1 Desactivar") would stick out of the card: shrink it to fit.
   const double room = kCardSide - 2 * kCardInset;

@@ -5,6 +5,7 @@
 #include "engine/display/text.h"
 #include "engine/core/log.h"
 #include "engine/input/keyboard_focus.h"
+#include "engine/display/text_fit.h"
 #include "game/net/ranking_client.h"
 #include "game/rules/nickname.h"
 #include "game/scene_context.h"
@@ -47,7 +48,7 @@ void Selectnick::create() {
   title->setFillColor(0, 0, 0);
   title->id = "nick title";
   // A title wider than the panel in some language is written smaller until it fits.
-  for (double size = 28; title->width() > kPanelBoxW - 8 && size > 12; --size) title->setSize(size - 1);
+  engine::fitText(*title, kPanelBoxW - 8, engine::ShrinkByOne{12});
 
   field_ = engine::make<engine::TextField>(*panel_, 0, kFieldY, kPanelBoxW, kFieldH, font(), 28);
   field_->id = "nick field";

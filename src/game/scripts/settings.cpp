@@ -11,6 +11,7 @@
 #include "engine/display/image.h"
 #include "engine/display/shapes.h"
 #include "engine/input/keyboard_focus.h"
+#include "engine/display/text_fit.h"
 #include "game/display_fonts.h"
 #include "game/net/ranking_client.h"
 #include "game/palette.h"
@@ -57,9 +58,7 @@ constexpr std::array<const char*, kLenguageCount> kLanguageNames{"English", "Esp
                                                                  "Deutsch", "Português", "Français"};
 
 // A text wider than room is written smaller, a unit at a time, until it fits.
-void fitText(engine::Text& text, double room) {
-  for (double size = text.size(); text.width() > room && size > 10; --size) text.setSize(size - 1);
-}
+void fitText(engine::Text& text, double room) { engine::fitText(text, room, engine::ShrinkByOne{10}); }
 
 }  // namespace
 

@@ -36,7 +36,7 @@ std::shared_ptr<engine::Group> ShareScreen::sidePill(Side side, const std::strin
   auto text = engine::make<engine::Text>(*group, label, inner, 0, fontBold(), 20);
   text->setFillColor(orange ? engine::Color{1, 1, 1, 1} : engine::Color{0, 0, 0, 1});
   text->id = id + " text";
-  fitText(*text, {20, 16, 13}, kSidePillW / 2 - 12);
+  engine::fitText(*text, kSidePillW / 2 - 12, engine::SizeSteps{{20, 16, 13}});
   pressButton(*group, std::move(action));
   return group;
 }

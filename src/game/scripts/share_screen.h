@@ -13,7 +13,7 @@
 #include "engine/display/group.h"
 #include "engine/display/text.h"
 #include "game/screen.h"
-#include "game/scripts/utiles/fit_text.h"
+#include "engine/display/text_fit.h"
 #include "game/scripts/utiles/popshare.h"
 
 namespace quobs {

@@ -14,7 +14,7 @@
 #include "game/scripts/gf_prueba.h"
 #include "game/scripts/magias.h"
 #include "game/scripts/premio_caja_store.h"
-#include "game/scripts/utiles/fit_text.h"
+#include "engine/display/text_fit.h"
 #include "game/scripts/utiles/lenguage.h"
 
 namespace quobs {
@@ -42,11 +42,6 @@ constexpr float kYellow[] = {1, 0.847f, 0};
 void yellowPill(engine::RoundedRect& pill) {
   pill.setFillColor(kYellow[0], kYellow[1], kYellow[2]);
   pill.alpha = 0.5;
-}
-
-// A value text of the score circle, at its size unless that would not fit the half it stands in.
-void fitWidth(engine::Text& text, double maxWidth) {
-  if (text.width() > maxWidth) text.setSize(text.size() * maxWidth / text.width());
 }
 
 std::string boxPicturePath(const Lenguage& lenguage, int record) {
@@ -77,7 +72,7 @@ std::shared_ptr<engine::Group> Store::makeRoundButton(GwsRow icon, const std::st
   auto text = engine::make<engine::Text>(*button, caption, 0, kButtonSize / 2 + 12, font(), captionSize);
   text->setFillColor(0, 0, 0);
   // A long caption ("Classement") steps down rather than reach the next button's.
-  fitText(*text, {captionSize, captionSize - 1, captionSize - 2, captionSize - 3}, kButtonSpacing);
+  engine::fitText(*text, kButtonSpacing, engine::SizeSteps{{captionSize, captionSize - 1, captionSize - 2, captionSize - 3}});
   return button;
 }
 
@@ -163,11 +158,12 @@ void Store::buildScoreCircle() {
   auto column = [&](double x, const std::string& label, std::int64_t value, const char* id) {
     auto caption = engine::make<engine::Text>(*upper_, label, x, 6, font(), 18);
     caption->setFillColor(0, 0, 0);
-    fitText(*caption, {18, 17, 16, 15}, half);
+    engine::fitText(*caption, half, engine::SizeSteps{{18, 17, 16, 15}});
     auto amount = engine::make<engine::Text>(*upper_, quobsText(value), x, 26, font(), 16);
     amount->setFillColor(0, 0, 0);
     amount->id = id;
-    fitWidth(*amount, half);
+    // A value at its size unless that would not fit the half it stands in.
+    engine::fitText(*amount, half, engine::Proportional{});
     textsBottom = std::max(textsBottom, amount->y + amount->height() / 2);
   };
   column(-up.width / 4.0, text("store", "last"), last, "hub last");

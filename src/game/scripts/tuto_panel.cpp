@@ -3,6 +3,7 @@
 #include "engine/anim/easing.h"
 #include "engine/anim/tween.h"
 #include "engine/display/text.h"
+#include "engine/display/text_fit.h"
 
 namespace quobs {
 
@@ -57,8 +58,7 @@ std::shared_ptr<engine::Group> makeTutoPanel(engine::Group& parent, double x, co
     auto text = engine::make<engine::Text>(*panel, line.text, 0, top + pitch / 2, fontBold, line.size);
     text->setFillColor(0, 0, 0);
     text->id = "tuto line " + std::to_string(++n);
-    if (line.fit && text->width() >= kFitWidth) text->setSize(line.size * 0.9);
-    if (line.fit && text->width() >= kFitWidth) text->setSize(line.size * 0.7);
+    if (line.fit) engine::fitText(*text, kFitWidth, engine::SizeSteps{{line.size, line.size * 0.9, line.size * 0.7}});
     top += pitch;
   }
   addContinuePill(*panel, seguimos, fontBold);

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/device/device.h"
 #include "engine/files/paths.h"
+#include "engine/display/text_fit.h"
 #include "game/handover.h"
 #include "game/palette.h"
 #include "game/scene_context.h"
@@ -44,7 +45,7 @@ void Votar::create() {
                                            kFirstLineY + static_cast<double>(i) * kLineStep, font(), size);
     line->setFillColor(0, 0, 0);
     line->id = std::string("votar ") + page.lines[i];
-    for (double s = size; line->width() > w - 2 * kLineMargin && s > 8; s -= 1) line->setSize(s - 1);
+    engine::fitText(*line, w - 2 * kLineMargin, engine::ShrinkByOne{8});
   }
   for (std::size_t i = 0; i < page.buttons.size(); ++i) {
     const VotarButton& b = page.buttons[i];

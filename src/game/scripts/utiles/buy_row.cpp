@@ -3,6 +3,7 @@
 #include "engine/anim/presets.h"
 #include "engine/anim/tween.h"
 #include "engine/display/shapes.h"
+#include "engine/display/text_fit.h"
 
 namespace quobs {
 
@@ -64,7 +65,7 @@ void BuyRow::placeRight(engine::Text& text, double y) {
 }
 
 void BuyRow::fitLabel(double maxWidth, double smallSize) {
-  if (label_->width() >= maxWidth) label_->setSize(smallSize);
+  engine::fitText(*label_, maxWidth, engine::SizeSteps{{label_->size(), smallSize}});
 }
 
 void BuyRow::setCount(const std::string& text) { count_->setText(text); }

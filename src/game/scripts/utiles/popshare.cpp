@@ -15,7 +15,7 @@
 #include "game/press_button.h"
 #include "game/screen.h"
 #include "game/settings.h"
-#include "game/scripts/utiles/fit_text.h"
+#include "engine/display/text_fit.h"
 #include "game/scripts/utiles/lenguage.h"
 
 namespace quobs {
@@ -167,7 +167,7 @@ std::shared_ptr<engine::Group> shareBase(engine::Group& parent, const ShareImage
   square->setFillColor(kShareBlue);
   band(*g, -145, 40);
   auto title = blackText(*g, texts.title, 0, -145, texts.fontBold, 30);
-  fitText(*title, {30, 24, 20}, kShareImageSize - 20);
+  engine::fitText(*title, kShareImageSize - 20, engine::SizeSteps{{30, 24, 20}});
   return g;
 }
 
@@ -187,7 +187,7 @@ void bottomBand(engine::Group& g, const ShareImageTexts& texts) {
   constexpr double kArrowRoom = 14, kWordsRoom = 86 - kArrowRoom - 4;
   auto words = engine::make<engine::Text>(g, texts.download, badge->x + (kArrowRoom - 4) / 2, 150, texts.fontBold, 7.5);
   words->setFillColor(1, 1, 1);
-  fitText(*words, {7.5, 7, 6.5, 6, 5.5, 5}, kWordsRoom);
+  engine::fitText(*words, kWordsRoom, engine::SizeSteps{{7.5, 7, 6.5, 6, 5.5, 5}});
 }
 
 }  // namespace
@@ -201,8 +201,7 @@ std::shared_ptr<engine::Group> composeLogroImage(engine::Group& parent, const Ar
   auto phrase = blackText(*g, texts.quoteOpen + logro.frase + texts.quoteClose, 0, 110, texts.fontReg, 16);
   if (phrase->width() >= kFits) {
     phrase->setText(logro.frase);
-    phrase->setSize(20);
-    if (phrase->width() >= kFits) phrase->setSize(16);
+    engine::fitText(*phrase, kFits, engine::SizeSteps{{20, 16}});
   }
   bottomBand(*g, texts);
   return g;
