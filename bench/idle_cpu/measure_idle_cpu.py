@@ -1,20 +1,23 @@
 #!/usr/bin/env python3
 """CPU use of the real game in a window while the player does nothing, beside two other idle games.
 
-Under an Xvfb display of its own, the game is started in a window and brought to each screen with
-mouse clicks (xdotool): a first start (a fresh documents directory: the loading screen, which goes
-on at once, then the first-run tutorial, where it waits), the main menu
-(a documents directory marked once with `set tutorial 1`), a running game of "VEZ-OZU" (main menu,
-mode button, the hub's play button) and its pause menu (the pause button). The screen it reached is
-read from the game's own start-up trace (QUOBS_TRACE_STARTUP=1 prints "scene-NAME" once a scene
-runs). After --settle seconds, user plus system CPU time is read from /proc/PID/stat over --seconds
-seconds and given as a share of one core. Swell Foop and Klickety, when installed, are started
-idle in the same display and measured over the same seconds.
+Under an Xvfb display of its own, the game is started in a window with a sound device (SDL's dummy
+audio driver, which takes and mixes the music as a real device does; --no-sound leaves it without
+one) and brought to each screen with mouse clicks (xdotool): a first start (a fresh documents
+directory: the loading screen, which goes on at once, then the first-run tutorial, where it waits),
+the main menu (a documents directory marked once with `set tutorial 1`), the hub of "VEZ-OZU", the
+ranking, the info screen (menu, settings, its info tab), a running game of "VEZ-OZU" (main menu,
+mode button, the hub's play button), untouched, and its pause menu (the pause button). The screen
+it reached is read from the game's own start-up trace (QUOBS_TRACE_STARTUP=1 prints "scene-NAME"
+once a scene runs). After --settle seconds, user plus system CPU time is read from /proc/PID/stat
+over --seconds seconds and given as a share of one core. With --old, a second build is measured
+beside the first, screen by screen, in the same run; --runs repeats the whole. Swell Foop and
+Klickety, when installed, are started idle in the same display and measured over the same seconds.
 
 --install-peers installs the two peers with apt-get first (optional; they pull in a GNOME and a
 KDE library set).
 
-    bench/idle_cpu/measure_idle_cpu.py [--build build] [--seconds 30]
+    bench/idle_cpu/measure_idle_cpu.py [--build build] [--old OTHER_BUILD] [--runs 2] [--seconds 30]
 """
 
 import argparse
@@ -113,15 +116,103 @@ def content_point(binary, docs, commands, ident):
     sys.exit(f"no object {ident} after {commands}")
 
 
+def taps_to(binary, docs, ids):
+    """The content points of ids tapped one after the other from the main menu, found headless."""
+    commands, points = ["step 3000"], []
+    for ident in ids:
+        point = content_point(binary, docs, commands, ident)
+        points.append(point)
+        commands += [f"tap {point[0]} {point[1]}", "step 2000"]
+    return points
+
+
+class Screens:
+    """How one build reaches each screen measured, and the documents directories that start there."""
+
+    def __init__(self, binary, scratch, env):
+        self.binary, self.env = binary, env
+        self.scratch = scratch
+        self.prepared = os.path.join(scratch, "menu")
+        subprocess.run([binary, "--headless", "--documents", self.prepared],
+                       input="step 1500\nset tutorial 1\nquit\n", capture_output=True, text=True, check=True)
+        self.mode, self.tuto_continue = taps_to(binary, self.prepared, ["mode time", "continue"])
+        # The hub as it shows once the mode's tutorial was seen (in a copy, the tutorial left unseen).
+        self.seen = os.path.join(scratch, "seen")
+        shutil.copytree(self.prepared, self.seen)
+        subprocess.run([binary, "--headless", "--documents", self.seen],
+                       input=f"step 3000\ntap {self.mode[0]} {self.mode[1]}\nstep 2000\n"
+                             f"tap {self.tuto_continue[0]} {self.tuto_continue[1]}\nstep 2000\nquit\n",
+                       capture_output=True, text=True, check=True)
+        self.hub_play = taps_to(binary, self.seen, ["mode time", "hub play"])[1]
+        self.pause = content_point(binary, self.prepared, ["step 3000", "set modo 0", "goto game", "step 3000"],
+                                   "pause")
+        self.info = taps_to(binary, self.prepared, ["menu", "menu settings", "settings info"])
+        self.ranking = taps_to(binary, self.prepared, ["menu", "menu ranking"])
+
+    def fresh(self, name):
+        """A copy of a prepared directory, so that no screen starts where another left the game."""
+        copy = os.path.join(self.scratch, f"run-{name}-{time.monotonic_ns()}")
+        if name == "fresh":
+            return copy
+        shutil.copytree(self.prepared if name == "menu" else self.seen, copy)
+        return copy
+
+    def clicks(self, game, points, scene):
+        for point in points:
+            time.sleep(1.5)
+            game.click(self.env, *point)
+        return game.wait_scene(scene)
+
+    def first_run(self, game):
+        return game.wait_scene("tutorial1")
+
+    def menu(self, game):
+        return game.wait_scene("mainmenu")
+
+    def hub(self, game):
+        return self.menu(game) and self.clicks(game, [self.mode], "store")
+
+    def ranking_screen(self, game):
+        return self.menu(game) and self.clicks(game, self.ranking, "ranking")
+
+    def info_screen(self, game):
+        return self.menu(game) and self.clicks(game, self.info, "info")
+
+    def running_game(self, game):
+        return self.hub(game) and self.clicks(game, [self.hub_play], "game")
+
+    def paused(self, game):
+        if not self.running_game(game):
+            return False
+        time.sleep(3)
+        game.click(self.env, *self.pause)
+        return True
+
+
+# Each screen: its label, the documents it starts from, and how it is reached.
+SCREENS = [
+    ("first run", "fresh", Screens.first_run),
+    ("main menu", "menu", Screens.menu),
+    ("hub", "seen", Screens.hub),
+    ("ranking", "menu", Screens.ranking_screen),
+    ("pause menu", "seen", Screens.paused),
+    ("running game", "seen", Screens.running_game),
+    ("info screen", "menu", Screens.info_screen),
+]
+
+
 def main():
     isolate_games()
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--build", default="build")
+    ap.add_argument("--old", help="a second build directory measured beside --build, screen by screen")
+    ap.add_argument("--runs", type=int, default=1)
     ap.add_argument("--seconds", type=float, default=30)
     ap.add_argument("--settle", type=float, default=5)
+    ap.add_argument("--no-sound", action="store_true", help="no sound device (SDL's audio driver left unset)")
     ap.add_argument("--install-peers", action="store_true")
     args = ap.parse_args()
-    binary = os.path.abspath(os.path.join(args.build, "bin", "quobs"))
+    builds = [("new" if args.old else "quobs", args.build)] + ([("old", args.old)] if args.old else [])
     if args.install_peers:
         sudo = [] if os.geteuid() == 0 else ["sudo"]
         subprocess.run(sudo + ["apt-get", "install", "-y", "--no-install-recommends", "swell-foop", "klickety"],
@@ -132,6 +223,10 @@ def main():
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     env = dict(os.environ, DISPLAY=display)
     env.pop("WAYLAND_DISPLAY", None)
+    if args.no_sound:
+        env.pop("SDL_AUDIODRIVER", None)
+    else:
+        env["SDL_AUDIODRIVER"] = "dummy"
     time.sleep(1.5)
     scratch = tempfile.mkdtemp(prefix="quobs-idle-")
     peers = []
@@ -144,21 +239,23 @@ def main():
                                                      stderr=subprocess.DEVNULL)))
         # The peers settle (windows mapped, first frames drawn) before anything is measured.
         time.sleep(5 if peers else 0)
-        prepared = os.path.join(scratch, "menu")
-        subprocess.run([binary, "--headless", "--documents", prepared], input="step 1500\nset tutorial 1\nquit\n",
-                       capture_output=True, text=True, check=True)
-        mode = content_point(binary, prepared, ["step 3000"], "mode time")
+        screens = {}
+        for label, build in builds:
+            binary = os.path.abspath(os.path.join(build, "bin", "quobs"))
+            os.makedirs(os.path.join(scratch, label))
+            screens[label] = (binary, Screens(binary, os.path.join(scratch, label), env))
 
-        def measure(label, docs, reach):
-            game = Game(binary, docs, env)
+        def measure(label, build, docs, reach):
+            binary, ways = screens[build]
+            game = Game(binary, ways.fresh(docs), env)
             try:
-                ok = reach(game)
+                ok = reach(ways, game)
                 time.sleep(args.settle)
                 start = {p.pid: cpu_seconds(p.pid) for _, p in peers if p.poll() is None}
                 g0, t0 = cpu_seconds(game.proc.pid), time.time()
                 time.sleep(args.seconds)
                 elapsed = time.time() - t0
-                row = f"{label:<14} quobs {100 * (cpu_seconds(game.proc.pid) - g0) / elapsed:5.2f} %"
+                row = f"{label:<14} {build:<5} {100 * (cpu_seconds(game.proc.pid) - g0) / elapsed:5.2f} %"
                 for name, p in peers:
                     if p.pid in start and p.poll() is None:
                         row += f"   {name} {100 * (cpu_seconds(p.pid) - start[p.pid]) / elapsed:5.2f} %"
@@ -167,47 +264,16 @@ def main():
             finally:
                 game.stop()
 
-        def first_run(game):
-            return game.wait_scene("tutorial1")
-
-        def menu(game):
-            return game.wait_scene("mainmenu")
-
-        def running_game(game):
-            if not game.wait_scene("mainmenu"):
-                return False
-            time.sleep(1.5)
-            game.click(env, *mode)
-            # A mode's first visit shows its tutorial, which leads straight into the game.
-            reached = game.wait_scene("store", "tutomodo")
-            if not reached:
-                return False
-            time.sleep(1.5)
-            game.click(env, *(hub_play if reached == "store" else tuto_continue))
-            return game.wait_scene("game")
-
-        def paused(game):
-            if not running_game(game):
-                return False
-            time.sleep(3)
-            game.click(env, *pause)
-            return True
-
-        tuto_continue = content_point(binary, prepared, ["step 3000", f"tap {mode[0]} {mode[1]}", "step 2000"],
-                                      "continue")
-        # The hub as it shows once the mode's tutorial was seen (in a copy, the tutorial left unseen).
-        seen = os.path.join(scratch, "seen")
-        shutil.copytree(prepared, seen)
-        subprocess.run([binary, "--headless", "--documents", seen],
-                       input=f"step 3000\ntap {mode[0]} {mode[1]}\nstep 2000\ntap {tuto_continue[0]} {tuto_continue[1]}\n"
-                             "step 2000\nquit\n", capture_output=True, text=True, check=True)
-        hub_play = content_point(binary, seen, ["step 3000", f"tap {mode[0]} {mode[1]}", "step 2000"], "hub play")
-        pause = content_point(binary, prepared, ["step 3000", "set modo 0", "goto game", "step 3000"], "pause")
-        print(f"CPU use over {args.seconds:.0f} s, {args.settle:.0f} s after reaching each screen, share of one core:")
-        measure("first run", os.path.join(scratch, "fresh"), first_run)
-        measure("main menu", prepared, menu)
-        measure("pause menu", seen, paused)
-        measure("running game", seen, running_game)
+        sound = "no sound device" if args.no_sound else "sound device: SDL dummy driver"
+        print(f"CPU use over {args.seconds:.0f} s, {args.settle:.0f} s after reaching each screen, share of one core"
+              f" ({sound}; {os.cpu_count()} cores):", flush=True)
+        for run in range(args.runs):
+            print(f"run {run + 1}", flush=True)
+            for i, (label, docs, reach) in enumerate(SCREENS):
+                # Alternate which build goes first, so a drift of the machine's load favours neither.
+                order = builds if (i + run) % 2 == 0 else builds[::-1]
+                for build, _ in order:
+                    measure(label, build, docs, reach)
         if not peers:
             print("(Swell Foop and Klickety are not installed: --install-peers)")
     finally:

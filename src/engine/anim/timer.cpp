@@ -1,6 +1,7 @@
 #include "engine/anim/timer.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace engine {
 
@@ -69,6 +70,17 @@ void TimerManager::followHold(Entry& e, double lastNow) {
   if (e.paused) return;  // pause() already keeps the rest of the period
   if (held) e.remaining = std::max(0.0, e.due - lastNow);
   else e.due = lastNow + e.remaining;
+}
+
+double TimerManager::nextDueMs() const {
+  if (!added_.empty()) return now_;
+  double next = std::numeric_limits<double>::infinity();
+  for (const Entry& e : timers_) {
+    if (e.dead || !ownerAlive(e.owner)) continue;
+    if (ownerPaused(e.owner) != e.held) return now_;
+    if (!e.paused && !e.held) next = std::min(next, e.due);
+  }
+  return next;
 }
 
 void TimerManager::update(double nowMs) {

@@ -42,6 +42,9 @@ class TimerManager {
   void update(double nowMs);
   /// True when id names a live timer that will fire again (paused ones included).
   bool exists(TimerId id) const;
+  /// Game time at which the next timer falls due (infinity when none will); nowMs() when one
+  /// waits on an owner whose hold changed, which only the next update settles.
+  double nextDueMs() const;
   /// Game time the manager was last updated to.
   double nowMs() const { return now_; }
 

@@ -147,4 +147,12 @@ std::size_t TweenManager::active() const {
   return n;
 }
 
+bool TweenManager::anyRunning() const {
+  for (const auto& e : tweens_)
+    if (e && !e->cancelled && e->valid() && (e->finished || !e->held())) return true;
+  for (const auto& [e, carry] : added_)
+    if (!e->cancelled && e->valid()) return true;
+  return false;
+}
+
 }  // namespace engine

@@ -48,6 +48,8 @@ class TweenManager {
   void update(double deltaMs);
   /// Number of tweens and motions still running (cancelled and dead ones excluded, held ones in).
   std::size_t active() const;
+  /// True while some tween will move in the next update (held ones wait, and do not count).
+  bool anyRunning() const;
 
  private:
   struct Entry {

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <string>
 
@@ -23,6 +25,7 @@
 #include "engine/core/log.h"
 #include "engine/display/assets.h"
 #include "engine/display/renderer.h"
+#include "engine/display/sprite.h"
 #include "engine/display/stage.h"
 #include "engine/input/accelerometer.h"
 #include "engine/input/arrow_key_tilt.h"
@@ -38,6 +41,19 @@ namespace engine {
 namespace {
 
 void logService(std::string_view line) { logLine(line); }
+
+// A playing sprite changes its frame by game time alone.
+bool anySpritePlaying(const DisplayObject& o) {
+  if (!o.isVisible) return false;
+  if (const auto* sprite = dynamic_cast<const Sprite*>(&o); sprite && sprite->isPlaying()) return true;
+  for (const auto& child : o.children())
+    if (anySpritePlaying(*child)) return true;
+  return false;
+}
+
+// The longest the window's loop waits with nothing scheduled: a bound on what no schedule shows
+// (a helper program the desktop runs, a service of the game's own).
+constexpr double kMaxWaitMs = 500;
 
 }  // namespace
 
@@ -264,6 +280,25 @@ void App::frame() {
   if (p.native->exitRequested() && !quitting_) requestQuit();
 }
 
+double App::quietUntilMs() const {
+  const auto& p = *parts_;
+  const double now = clock_.nowMs();
+  if (p.tweens.anyRunning() || p.frames.anyActive() || p.accelerometer.listening() || p.http->inFlight() > 0 ||
+      p.scenes->pending() || p.scenes->transitioning() || quitting_ ||
+      (p.physics->bodyCount() > 0 && !p.physics->paused()) || anySpritePlaying(*p.stageShared))
+    return now;
+  return std::min(p.timers.nextDueMs(), p.audio->nextEndMs());
+}
+
+double App::waitMs() const {
+  const double untilNextFrame = static_cast<double>(clock_.frames() + 1) * GameClock::kFrameMs - clock_.fedMs();
+  const double quiet = quietUntilMs();
+  if (quiet <= clock_.nowMs() + GameClock::kFrameMs) return untilNextFrame;
+  // The first frame whose time reaches quiet (timers fire when due within a rounding).
+  const double frame = std::ceil((quiet - 1e-9) / GameClock::kFrameMs);
+  return std::min(frame * GameClock::kFrameMs - clock_.fedMs(), kMaxWaitMs);
+}
+
 void App::step(double ms) {
   const std::int64_t due = clock_.advance(ms);
   // SIGTERM cuts a long step short; the loop that called it then ends the program. A window driven
@@ -373,13 +408,16 @@ int App::run(std::function<void(App&)> startup) {
       return -1;
     }
     const Uint64 now = SDL_GetTicks64();
-    // A long stall (a dragged window, a debugger) is not caught up frame by frame.
-    const double elapsed = std::min<double>(static_cast<double>(now - loopTicks_), 100);
+    // A long stall (a dragged window, a debugger) is not caught up frame by frame; a wait of the
+    // loop's own is, so the game clock keeps up with the wall clock while nothing moves.
+    const double elapsed = std::min<double>(static_cast<double>(now - loopTicks_), std::max(100.0, waitedMs_ + 100));
     loopTicks_ = now;
     const std::int64_t due = clock_.advance(elapsed);
     for (std::int64_t i = 0; i < due && !quitting_; ++i) frame();
     if (due > 0) drawAndPresent();
-    return static_cast<double>(clock_.frames() + 1) * GameClock::kFrameMs - clock_.fedMs();
+    // With nothing moving, the loop sleeps until input, a sound's end or the next frame with work.
+    waitedMs_ = waitMs();
+    return waitedMs_;
   });
   return 0;
 }

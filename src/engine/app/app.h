@@ -163,6 +163,11 @@ class App {
   void fireExit();
   // Draws and presents a frame, marking the first one of each scene for the start-up trace.
   void drawAndPresent();
+  // The game time before which no frame can change what shows: the current time while anything
+  // moves frame by frame, else the next timer or sound end (infinity when nothing is scheduled).
+  double quietUntilMs() const;
+  // Wall ms the window's loop may wait for input before the next frame that has work.
+  double waitMs() const;
   StartupTrace trace_ = StartupTrace::fromEnvironment();
   AppOptions options_;
   ContentSize content_;
@@ -179,6 +184,8 @@ class App {
   // When the window's loop last took the time. A member, not a local of run(): in a browser run()
   // leaves its frame to the page's animation frames, which go on calling the loop's pass.
   std::uint64_t loopTicks_ = 0;
+  // How long the loop's last pass asked to wait: a wait of its own is caught up after it.
+  double waitedMs_ = 0;
 };
 
 }  // namespace engine

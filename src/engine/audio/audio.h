@@ -108,6 +108,9 @@ class Audio {
   /// (a play made inside one starts at that sound's end time). Call at the start of every frame,
   /// before game code, so plays are logged with the frame's time.
   void update(double nowMs);
+  /// Game time at which update() next has an end to notify: the last update's time when one
+  /// waits, infinity when none is known ahead (a device's ends wake the loop with audioWakeEvent()).
+  double nextEndMs() const { return pending_.empty() ? backend_->nextEndMs() : nowMs_; }
   /// Game time of the last update (or of the end being notified, inside a notification).
   double nowMs() const { return nowMs_; }
 

@@ -3,6 +3,7 @@
 // numbered channels, and the news of which voices ended. Times are the game time handed to
 // Audio::update(); a device backend may ignore them.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,9 +33,16 @@ class AudioBackend {
   virtual void setPaused(int channel, bool paused, double nowMs) = 0;
   /// The earliest voice that ended at or before untilMs, removed from the backend; nullopt if none.
   virtual std::optional<VoiceEnded> nextEnded(double untilMs) = 0;
+  /// Game time at which the next voice ends, for a caller that sleeps until then; infinity when
+  /// none will, or when the backend wakes its caller itself (wakeEvent()).
+  virtual double nextEndMs() const = 0;
   /// Position in ms within the current pass of the channel's voice (0 when idle).
   virtual double positionMs(int channel, double nowMs) const = 0;
 };
+
+/// The SDL event type a backend pushes when a voice ran out on a thread of its own, so that a
+/// loop waiting for events wakes to notify the end; 0 before any device was opened.
+std::uint32_t audioWakeEvent();
 
 /// The no-device backend: voices advance with the game time given to update(), so ends fall at
 /// exact virtual times. Used headless and when no audio device can be opened.

@@ -4,7 +4,9 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <iostream>
+#include <limits>
 
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/mixer.h"
@@ -15,6 +17,9 @@ namespace {
 
 using audio_detail::Mixer;
 
+// Registered once per process; SDL has no way to give an event type back.
+std::atomic<Uint32> wakeEvent_{0};
+
 class DeviceBackend final : public AudioBackend {
  public:
   bool open(std::string& why) {
@@ -23,6 +28,10 @@ class DeviceBackend final : public AudioBackend {
       return false;
     }
     initialised_ = true;
+    if (wakeEvent_ == 0) {
+      const Uint32 type = SDL_RegisterEvents(1);
+      if (type != static_cast<Uint32>(-1)) wakeEvent_ = type;
+    }
     SDL_AudioSpec want{};
     want.freq = Sound::kRate;
     want.format = AUDIO_S16SYS;
@@ -75,6 +84,9 @@ class DeviceBackend final : public AudioBackend {
     return VoiceEnded{channel, untilMs};
   }
 
+  // Ends are found by the mixer on the device's thread, which wakes the loop (callback()).
+  double nextEndMs() const override { return std::numeric_limits<double>::infinity(); }
+
   double positionMs(int channel, double) const override {
     SDL_LockAudioDevice(device_);
     const auto frames = mixer_.positionFrames(channel);
@@ -84,7 +96,12 @@ class DeviceBackend final : public AudioBackend {
 
  private:
   static void callback(void* user, Uint8* stream, int bytes) {
-    static_cast<DeviceBackend*>(user)->mixer_.mix(reinterpret_cast<std::int16_t*>(stream), bytes / 4);
+    const bool ended = static_cast<DeviceBackend*>(user)->mixer_.mix(reinterpret_cast<std::int16_t*>(stream), bytes / 4);
+    if (ended && wakeEvent_ != 0) {
+      SDL_Event wake{};
+      wake.type = wakeEvent_;
+      SDL_PushEvent(&wake);
+    }
   }
 
   SDL_AudioDeviceID device_ = 0;
@@ -93,6 +110,8 @@ class DeviceBackend final : public AudioBackend {
 };
 
 }  // namespace
+
+std::uint32_t audioWakeEvent() { return wakeEvent_; }
 
 std::unique_ptr<AudioBackend> makeDeviceAudioBackend(std::function<void(std::string_view)> log) {
   auto backend = std::make_unique<DeviceBackend>();

@@ -103,13 +103,15 @@ int Mixer::render(Voice& v, std::int16_t* out, int frames) {
   return done;
 }
 
-void Mixer::mix(std::int16_t* out, int frames) {
+bool Mixer::mix(std::int16_t* out, int frames) {
+  bool ended = false;
   for (int start = 0; start < frames; start += kBlockFrames) {
     const int block = std::min(kBlockFrames, frames - start);
     std::fill(sum_.begin(), sum_.begin() + block * 2, 0);
     for (Voice& v : voices_) {
       if (!v.sound || v.paused || v.ended) continue;
       const int got = render(v, scratch_.data(), block);
+      ended = ended || v.ended;
       for (int i = 0; i < got * 2; ++i) sum_[static_cast<std::size_t>(i)] += scratch_[static_cast<std::size_t>(i)];
     }
     std::int16_t* to = out + start * 2;
@@ -117,6 +119,7 @@ void Mixer::mix(std::int16_t* out, int frames) {
       to[i] = static_cast<std::int16_t>(std::clamp(sum_[static_cast<std::size_t>(i)], -32768, 32767));
     }
   }
+  return ended;
 }
 
 }  // namespace engine::audio_detail

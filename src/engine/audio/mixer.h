@@ -42,8 +42,9 @@ class Mixer {
   int takeEnded(Voice& gone);
   /// Output frames played within the current pass of the channel.
   std::int64_t positionFrames(int channel) const;
-  /// Mixes every sounding voice into `out` (interleaved stereo), clamping the sum.
-  void mix(std::int16_t* out, int frames);
+  /// Mixes every sounding voice into `out` (interleaved stereo), clamping the sum; true when a
+  /// voice ran out in this call.
+  bool mix(std::int16_t* out, int frames);
 
  private:
   static constexpr int kBlockFrames = 1024;

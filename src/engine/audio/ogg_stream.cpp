@@ -60,13 +60,14 @@ bool OggStream::decodeMore() {
     const long frames = ov_read_float(&file_, &pcm, 4096, &section);
     if (frames == OV_HOLE) continue;  // a gap in the data: skip it
     if (frames <= 0) return false;
-    const int left = 0;
-    const int right = channels_ > 1 ? 1 : 0;
+    const float* left = pcm[0];
+    const float* right = pcm[channels_ > 1 ? 1 : 0];
+    const std::size_t at = src_.size();
+    src_.resize(at + static_cast<std::size_t>(frames) * 2);
+    std::int16_t* to = src_.data() + at;
     for (long i = 0; i < frames; ++i) {
-      for (int c : {left, right}) {
-        const float v = std::clamp(pcm[c][i], -1.0f, 1.0f);
-        src_.push_back(static_cast<std::int16_t>(v * 32767.0f));
-      }
+      to[i * 2] = static_cast<std::int16_t>(std::clamp(left[i], -1.0f, 1.0f) * 32767.0f);
+      to[i * 2 + 1] = static_cast<std::int16_t>(std::clamp(right[i], -1.0f, 1.0f) * 32767.0f);
     }
     return true;
   }
@@ -74,6 +75,8 @@ bool OggStream::decodeMore() {
 
 int OggStream::read(std::int16_t* out, int frames) {
   if (!opened_) return 0;
+  // At the mixer's own rate every output frame is a source frame: copied, not interpolated.
+  if (rate_ == Sound::kRate) return readSameRate(out, frames);
   const double step = static_cast<double>(rate_) / Sound::kRate;
   int written = 0;
   while (written < frames) {
@@ -81,11 +84,7 @@ int OggStream::read(std::int16_t* out, int frames) {
     // Linear interpolation needs the next frame too, except at the very end of the pass.
     if (static_cast<std::int64_t>(srcPos_) + 1 >= available && !srcEnded_) {
       // Keep only the frame the position stands on, then decode on.
-      const auto keepFrom = static_cast<std::size_t>(srcPos_);
-      if (keepFrom > 0) {
-        src_.erase(src_.begin(), src_.begin() + static_cast<std::ptrdiff_t>(std::min(keepFrom * 2, src_.size())));
-        srcPos_ -= static_cast<double>(keepFrom);
-      }
+      dropBefore(static_cast<std::size_t>(srcPos_));
       if (!decodeMore()) srcEnded_ = true;
       continue;
     }
@@ -103,6 +102,34 @@ int OggStream::read(std::int16_t* out, int frames) {
   }
   produced_ += written;
   return written;
+}
+
+int OggStream::readSameRate(std::int16_t* out, int frames) {
+  int written = 0;
+  while (written < frames) {
+    const auto at = static_cast<std::size_t>(srcPos_);
+    const std::size_t available = src_.size() / 2 - std::min(at, src_.size() / 2);
+    if (available == 0) {
+      dropBefore(at);
+      if (srcEnded_ || !decodeMore()) {
+        srcEnded_ = true;
+        break;
+      }
+      continue;
+    }
+    const std::size_t n = std::min<std::size_t>(available, static_cast<std::size_t>(frames - written));
+    std::copy_n(src_.data() + at * 2, n * 2, out + static_cast<std::size_t>(written) * 2);
+    written += static_cast<int>(n);
+    srcPos_ += static_cast<double>(n);
+  }
+  produced_ += written;
+  return written;
+}
+
+void OggStream::dropBefore(std::size_t frame) {
+  if (frame == 0) return;
+  src_.erase(src_.begin(), src_.begin() + static_cast<std::ptrdiff_t>(std::min(frame * 2, src_.size())));
+  srcPos_ -= static_cast<double>(frame);
 }
 
 bool OggStream::rewind() {

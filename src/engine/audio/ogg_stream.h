@@ -42,6 +42,10 @@ class OggStream {
   static long tellCallback(void* source);
   // Appends decoded source frames (stereo) to src_; false at the end of the pass.
   bool decodeMore();
+  // read() when the source is at the mixer's rate.
+  int readSameRate(std::int16_t* out, int frames);
+  // Forgets the source frames before `frame`, keeping the read position on the same frame.
+  void dropBefore(std::size_t frame);
 
   OggVorbis_File file_{};
   bool opened_ = false;

@@ -1,6 +1,7 @@
 // The backend without a device: each voice is a running total of the time it has sounded, so
 // its end falls at an exact game time however the frames fall.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -51,6 +52,13 @@ class SilentBackend final : public AudioBackend {
     VoiceEnded ended{best->first, bestEnd};
     voices_.erase(best);
     return ended;
+  }
+
+  double nextEndMs() const override {
+    double next = std::numeric_limits<double>::infinity();
+    for (const auto& [channel, v] : voices_)
+      if (!v.paused) next = std::min(next, v.sinceMs + (v.totalMs - v.playedMs));
+    return next;
   }
 
   double positionMs(int channel, double nowMs) const override {

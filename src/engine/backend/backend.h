@@ -1,11 +1,14 @@
 #pragma once
 
+#include <SDL_events.h>
 #include <SDL_timer.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "engine/core/clock.h"
 
 struct SDL_Renderer;
 struct SDL_Window;
@@ -33,11 +36,16 @@ class Backend {
   virtual SDL_Surface* canvas() const { return nullptr; }
   /// The window, null headless.
   virtual SDL_Window* window() const { return nullptr; }
-  /// Runs pass once per frame until it returns a negative number; otherwise it returns the ms
-  /// until the next frame is due, slept here. Returns when the loop ends (never in a browser,
-  /// which runs the passes on its animation frames).
+  /// Runs pass until it returns a negative number; otherwise it returns the ms until it has work
+  /// again, slept here: a wait longer than a frame (nothing moves) ends early at input or at a
+  /// sound's end. Returns when the loop ends (never in a browser, which runs the passes on its
+  /// animation frames).
   virtual void loop(const std::function<double()>& pass) {
-    for (double wait = pass(); wait >= 0; wait = pass()) SDL_Delay(static_cast<Uint32>(std::max(1.0, wait)));
+    for (double wait = pass(); wait >= 0; wait = pass()) {
+      const double ms = std::max(1.0, wait);
+      if (ms > GameClock::kFrameMs + 1) SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+      else SDL_Delay(static_cast<Uint32>(ms));
+    }
   }
 };
 
