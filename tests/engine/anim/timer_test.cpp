@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace engine {
@@ -156,6 +157,39 @@ TEST_F(TimerTest, CancelAllOfAnOwner) {
   runMs(500);
   EXPECT_EQ(mine, 0);
   EXPECT_GT(theirs, 0);
+}
+
+
+// A loop that sleeps until nextDueMs() must miss no call: no timer fires before the time it
+// told, and one that is due is told. Repeating, one-shot, paused and held timers together.
+TEST_F(TimerTest, NextDueIsTheTimeOfTheNextCall) {
+  TestOwner other;
+  std::vector<double> calls;
+  auto note = [&](const TimerEvent&) { calls.push_back(timers.nowMs()); };
+  timers.performWithDelay(owner, 250, note, 3);
+  timers.performWithDelay(owner, 1000, note);
+  const TimerId paused = timers.performWithDelay(owner, 100, note);
+  ASSERT_TRUE(timers.pause(paused));
+  timers.performWithDelay(other, 400, note);
+  timers.update(0);
+  EXPECT_NEAR(timers.nextDueMs(), 250, 1e-9);
+  double told = timers.nextDueMs();
+  for (frame = 1; frame <= 90; ++frame) {
+    if (frame == 5) other.held = true;  // its scene was left
+    const std::size_t before = calls.size();
+    timers.update(frame * 1000.0 / 30);
+    if (calls.size() > before) EXPECT_GE(timers.nowMs(), told - 1e-6) << "fired before the time told";
+    if (frame == 4) {
+      // The hold has not been seen yet: only the next update settles it.
+      other.held = true;
+      EXPECT_EQ(timers.nextDueMs(), timers.nowMs());
+      other.held = false;
+    }
+    told = timers.nextDueMs();
+  }
+  // 250, 500, 750 and 1000; the held one and the paused one never.
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(timers.nextDueMs(), std::numeric_limits<double>::infinity());
 }
 
 }  // namespace

@@ -271,11 +271,15 @@ TEST_F(TweenTest, HeldWorkWaitsAndGoesOnWhereItStopped) {
   tweens.to(r, {.time = 100, .x = 100});
   tweens.run(*scene, sequence({wait(50), tween(r, {.time = 100, .y = 100})}));
   run(50);
+  EXPECT_TRUE(tweens.anyRunning());
   scene->holdWork(true);
   run(500);
+  // Held work waits: nothing would move in a frame, so the window's loop may sleep.
+  EXPECT_FALSE(tweens.anyRunning());
   EXPECT_NEAR(r->x, 50, 1e-9);
   EXPECT_DOUBLE_EQ(r->y, 0);
   scene->holdWork(false);
+  EXPECT_TRUE(tweens.anyRunning());
   run(50);
   EXPECT_DOUBLE_EQ(r->x, 100);
   EXPECT_NEAR(r->y, 50, 1e-9);

@@ -56,6 +56,17 @@ TEST(MixerTest, SumsVoicesClampsAndEndsEachAfterItsPasses) {
   EXPECT_EQ(mixer.takeEnded(gone), 0);
 }
 
+// The device wakes a sleeping loop when mix() says a voice ran out: it says so in the call where
+// the voice ends, and not before or after.
+TEST(MixerTest, MixTellsTheCallInWhichAVoiceRanOut) {
+  Mixer mixer;
+  start(mixer, 3, constant(100, 500), 0);
+  std::vector<std::int16_t> out(60 * 2);
+  EXPECT_FALSE(mixer.mix(out.data(), 60));
+  EXPECT_TRUE(mixer.mix(out.data(), 60));
+  EXPECT_FALSE(mixer.mix(out.data(), 60));
+}
+
 TEST(MixerTest, APausedVoiceKeepsItsPlace) {
   Mixer mixer;
   std::vector<std::int16_t> ramp(200 * 2);
