@@ -615,31 +615,46 @@ void Renderer::draw(const Image& o, const Affine& m, double alpha) {
   if (o.sheet()) {
     const SheetFrame* fr = o.sheet()->frame(o.frame());
     if (!fr || fr->width <= 0 || fr->height <= 0) return;
-    const int factor = assets_.variantFor(o.path(), std::max(o.width() / fr->width, o.height() / fr->height));
-    SDL_Texture* tex = texture(o.path(), factor, o.grayscale());
-    if (!tex) return;
-    const double f = sheetFactor(tex, *o.sheet(), factor);
+    const Resolved& r = resolve(o, o.path(), std::max(o.width() / fr->width, o.height() / fr->height), 0, 0,
+                                o.grayscale());
+    if (!r.texture) return;
+    const double f = sheetFactor(r.texture, *o.sheet(), r.factor);
     if (skip(o, m, alpha, look, o.width(), o.height(), scaledCopy(m, o.width(), o.height(), fr->width * f, fr->height * f)))
       return;
-    drawImage(tex, m, o.width(), o.height(), fr->x * f, fr->y * f, fr->width * f, fr->height * f, tint, alpha);
+    drawImage(r.texture, m, o.width(), o.height(), fr->x * f, fr->y * f, fr->width * f, fr->height * f, tint, alpha);
   } else {
-    SDL_Texture* tex = texture(o.path(), assets_.variantForSize(o.path(), o.width(), o.height()), o.grayscale());
-    if (!tex) return;
-    int tw = 0, th = 0;
-    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-    if (skip(o, m, alpha, look, o.width(), o.height(), scaledCopy(m, o.width(), o.height(), tw, th))) return;
-    drawImage(tex, m, o.width(), o.height(), 0, 0, tw, th, tint, alpha);
+    const Resolved& r = resolve(o, o.path(), -1, o.width(), o.height(), o.grayscale());
+    if (!r.texture) return;
+    if (skip(o, m, alpha, look, o.width(), o.height(), scaledCopy(m, o.width(), o.height(), r.tw, r.th))) return;
+    drawImage(r.texture, m, o.width(), o.height(), 0, 0, r.tw, r.th, tint, alpha);
   }
+}
+
+const Renderer::Resolved& Renderer::resolve(const DisplayObject& o, const std::string& path, double perNatural,
+                                            double w, double h, bool grey) {
+  Resolved& r = resolved_[&o];
+  r.seen = stageDraws_;
+  if (r.texture && r.path == path && r.perNatural == perNatural && r.w == w && r.h == h && r.grey == grey) return r;
+  r.path = path;
+  r.perNatural = perNatural;
+  r.w = w;
+  r.h = h;
+  r.grey = grey;
+  r.factor = perNatural < 0 ? assets_.variantForSize(path, w, h) : assets_.variantFor(path, perNatural);
+  r.texture = texture(path, r.factor, grey);
+  r.tw = r.th = 0;
+  if (r.texture) SDL_QueryTexture(r.texture, nullptr, nullptr, &r.tw, &r.th);
+  return r;
 }
 
 void Renderer::draw(const Sprite& o, const Affine& m, double alpha) {
   if (!o.sheet()) return;
   // A sprite draws its frames at their own size.
-  const int factor = assets_.variantFor(o.sheet()->path());
-  SDL_Texture* tex = texture(o.sheet()->path(), factor);
+  const Resolved& r = resolve(o, o.sheet()->path(), 1, 0, 0, false);
+  SDL_Texture* tex = r.texture;
   const SheetFrame* fr = o.sheet()->frame(o.sheetFrame());
   if (!tex || !fr) return;
-  const double f = sheetFactor(tex, *o.sheet(), factor);
+  const double f = sheetFactor(tex, *o.sheet(), r.factor);
   if (skip(o, m, alpha, Fingerprint().add(static_cast<const void*>(o.sheet().get())).add(o.sheetFrame()), o.width(),
            o.height(), scaledCopy(m, fr->width, fr->height, fr->width * f, fr->height * f)))
     return;
@@ -835,8 +850,11 @@ bool Renderer::drawStage(const Stage& stage, const Letterbox& box, Redraw redraw
   thisFrame_.clear();
   recording_ = true;
   recordClip_ = screen;
+  ++stageDraws_;
   drawObject(stage, view, 1);
   recording_ = false;
+  // Every object drawn was seen in the pass just made; the others are gone or hidden.
+  std::erase_if(resolved_, [this](const auto& entry) { return entry.second.seen != stageDraws_; });
   const std::uint64_t setting = Fingerprint().add(&bg, sizeof bg).add(&box, sizeof box).add(w).add(h).value();
   const bool whole = redraw == Redraw::Full || !haveFrame_ || setting != lastSetting_;
   std::vector<PixelRect> regions;

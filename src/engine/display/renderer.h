@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/content_area.h"
@@ -136,6 +137,19 @@ class Renderer {
     bool innerFull = false;
   };
   const Mask& maskTexture(const MaskKey& key);
+  // The texture an image object draws from and its size: found by the object's address and kept
+  // while what decides it (path, drawn size per natural size, grey) stays, so that a frame looks
+  // up no image by name. perNatural < 0 chooses the variant by the drawn size w x h instead.
+  struct Resolved {
+    std::string path;
+    double perNatural = 0, w = 0, h = 0;
+    bool grey = false;
+    SDL_Texture* texture = nullptr;
+    int factor = 0, tw = 0, th = 0;
+    std::uint64_t seen = 0;
+  };
+  const Resolved& resolve(const DisplayObject& o, const std::string& path, double perNatural, double w, double h,
+                          bool grey);
   SDL_Renderer* sdl_;
   Assets& assets_;
   std::function<SDL_Surface*()> canvas_;
@@ -157,6 +171,8 @@ class Renderer {
   PixelRect recordClip_;
   std::optional<PixelRect> region_;  // the region being painted, for culling
   std::vector<PixelRect> painted_;
+  std::unordered_map<const void*, Resolved> resolved_;
+  std::uint64_t stageDraws_ = 0;  // drawStage calls, to forget objects no longer drawn
   std::uint64_t lastSetting_ = 0;  // background, letterbox and output size of the last frame
 };
 
