@@ -111,10 +111,11 @@ int OggStream::readSameRate(std::int16_t* out, int frames) {
     const std::size_t available = src_.size() / 2 - std::min(at, src_.size() / 2);
     if (available == 0) {
       dropBefore(at);
-      if (srcEnded_ || !decodeMore()) {
-        srcEnded_ = true;
-        break;
-      }
+      // Decoded a stretch at a time: one pass through the decoder's tables per stretch costs less
+      // than one per device callback, its caches cold after each sleep.
+      while (!srcEnded_ && src_.size() / 2 < kDecodeAheadFrames)
+        if (!decodeMore()) srcEnded_ = true;
+      if (src_.empty()) break;
       continue;
     }
     const std::size_t n = std::min<std::size_t>(available, static_cast<std::size_t>(frames - written));

@@ -32,6 +32,8 @@ class OggStream {
   std::int64_t producedFrames() const { return produced_; }
 
  private:
+  // Source frames decoded at a time when the buffer runs dry (a quarter of a second at 44.1 kHz).
+  static constexpr std::size_t kDecodeAheadFrames = 11025;
   struct Memory {
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
