@@ -24,6 +24,13 @@ std::string Screen::text(std::string_view section, std::string_view key) const {
 std::string Screen::font() const { return orFallback(services_.lenguage.fontReg()); }
 std::string Screen::fontBold() const { return orFallback(services_.lenguage.fontBold()); }
 
+std::shared_ptr<engine::Text> Screen::label(engine::Group& parent, const std::string& s, double x, double y,
+                                            const std::string& font, double size) const {
+  auto text = engine::make<engine::Text>(parent, s, x, y, font, size);
+  text->setFillColor(0, 0, 0);
+  return text;
+}
+
 std::shared_ptr<engine::Image> Screen::image(engine::Group& parent, GwsRow row, double x, double y) const {
   const ImageRecord& record = gws(row);
   return image(parent, row, x, y, record.width, record.height);

@@ -11,6 +11,7 @@
 #include "engine/anim/tween.h"
 #include "engine/display/group.h"
 #include "engine/display/image.h"
+#include "engine/display/text.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_manager.h"
 #include "game/gws.h"
@@ -71,6 +72,10 @@ class Screen : public engine::Scene {
   /// The current language's regular / bold font, or kFallbackFont when the table names none.
   std::string font() const;
   std::string fontBold() const;
+
+  /// A black text s in parent, centred on (x, y), in font at size: how a screen writes its texts.
+  std::shared_ptr<engine::Text> label(engine::Group& parent, const std::string& s, double x, double y,
+                                      const std::string& font, double size) const;
 
   /// The record of a catalogue row.
   const ImageRecord& gws(GwsRow row) const { return services_.catalogue.row(row); }

@@ -22,13 +22,6 @@ constexpr double kDescriptionY = 400;
 constexpr double kBadgeY = 440;
 constexpr double kPillOut = 135;
 
-std::shared_ptr<engine::Text> blackText(engine::Group& parent, const std::string& s, double y,
-                                        const std::string& font, double size) {
-  auto t = engine::make<engine::Text>(parent, s, 0, y, font, size);
-  t->setFillColor(0, 0, 0);
-  return t;
-}
-
 }  // namespace
 
 void LogroConseguidoScreen::create() {
@@ -40,18 +33,18 @@ void LogroConseguidoScreen::create() {
   }
   const double w = width();
   // Off their places: the name right of the screen, the texts left of it, the picture above.
-  name_ = blackText(view(), logro_->name, kNameY, fontBold(), 35);
+  name_ = label(view(), logro_->name, 0, kNameY, fontBold(), 35);
   name_->id = "logro name";
   engine::fitText(*name_, w - 20, engine::SizeSteps{{35, 28, 22}});
   name_->x = w + w / 2;
   picture_ = engine::make<engine::Image>(view(), "images/logros/" + logro_->imagen + ".png", 250, 250);
   picture_->x = w / 2;
   picture_->y = -150;
-  phrase_ = blackText(view(), logro_->frase, kPhraseY, font(), 24);
+  phrase_ = label(view(), logro_->frase, 0, kPhraseY, font(), 24);
   phrase_->id = "logro phrase";
   engine::fitText(*phrase_, w - 20, engine::SizeSteps{{24, 18, 16}});
   phrase_->x = -w / 2;
-  description_ = blackText(view(), logro_->description_finish, kDescriptionY, font(), 18);
+  description_ = label(view(), logro_->description_finish, 0, kDescriptionY, font(), 18);
   description_->id = "logro description";
   engine::fitText(*description_, w - 20, engine::SizeSteps{{18, 16, 14}});
   description_->x = -w / 2;

@@ -53,8 +53,7 @@ void LogroIndividual::create() {
   const double w = width();
   const auto addText = [this, w](const std::string& s, double y, const std::string& font, double size,
                                  const char* textId) {
-    auto t = engine::make<engine::Text>(view(), s, w / 2, y, font, size);
-    t->setFillColor(0, 0, 0);
+    auto t = label(view(), s, w / 2, y, font, size);
     t->id = textId;
     texts_.push_back(t);
     return t;

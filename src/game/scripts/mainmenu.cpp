@@ -33,7 +33,7 @@ constexpr double kMenuOutBelow = 30;
 
 }  // namespace
 
-MainMenu::ModeButton MainMenu::makeModeButton(int modo, const std::string& label, GwsRow icon, double side) {
+MainMenu::ModeButton MainMenu::makeModeButton(int modo, const std::string& caption, GwsRow icon, double side) {
   ModeButton button;
   button.side = side;
   button.group = engine::Group::create(&view());
@@ -46,8 +46,7 @@ MainMenu::ModeButton MainMenu::makeModeButton(int modo, const std::string& label
   pill->alpha = 0.7;
   const double iconX = innerEnd + side * (kIconPad + 19);
   image(*button.group, icon, iconX, 0);
-  auto text = engine::make<engine::Text>(*button.group, label, 0, 0, font(), 20);
-  text->setFillColor(0, 0, 0);
+  auto text = label(*button.group, caption, 0, 0, font(), 20);
   if (text->width() >= 80) text->setSize(15);
   // The time label stands left of its icon, the moves label right of it.
   text->x = iconX + side * (19 + kLabelGap + text->width() / 2);
@@ -57,12 +56,12 @@ MainMenu::ModeButton MainMenu::makeModeButton(int modo, const std::string& label
 
 void MainMenu::create() {
   const double h = height();
-  auto label = [this](const char* key) { return text("mainmenu", key); };
+  auto words = [this](const char* key) { return text("mainmenu", key); };
 
   hat_ = image(view(), GwsRow::sombrero, width() / 2, -kHatH / 2, kHatW, kHatH);
   hat_->id = "hat";
-  time_ = makeModeButton(0, label("run"), GwsRow::btnTime2, -1);
-  move_ = makeModeButton(1, label("tap"), GwsRow::btnMove2, +1);
+  time_ = makeModeButton(0, words("run"), GwsRow::btnTime2, -1);
+  move_ = makeModeButton(1, words("tap"), GwsRow::btnMove2, +1);
 
   struct EntryDef {
     const char* key;
@@ -76,7 +75,7 @@ void MainMenu::create() {
                            {"archivements", scene::kLogros, "LOGROS desde el MAINMENU", 40, -1}};
   for (const EntryDef& d : defs) {
     Entry entry;
-    entry.text = engine::make<engine::Text>(view(), label(d.key), 0, h - d.rise, font(), 20);
+    entry.text = engine::make<engine::Text>(view(), words(d.key), 0, h - d.rise, font(), 20);
     entry.text->setFillColor(0, 0, 0);
     entry.text->id = std::string("menu ") + d.key;
     entry.side = d.side;
@@ -84,8 +83,7 @@ void MainMenu::create() {
     entries_.push_back(entry);
   }
 
-  menuButton_ = engine::make<engine::Text>(view(), label("menu"), width() / 2, h + kMenuOutBelow, font(), 24);
-  menuButton_->setFillColor(0, 0, 0);
+  menuButton_ = label(view(), words("menu"), width() / 2, h + kMenuOutBelow, font(), 24);
   menuButton_->id = "menu";
   menuPress_ = pressButton(*menuButton_, [this] { toggleMenu(); });
 }

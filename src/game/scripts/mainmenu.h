@@ -38,7 +38,7 @@ class MainMenu : public Screen {
     double side = -1;
   };
 
-  ModeButton makeModeButton(int modo, const std::string& label, GwsRow icon, double side);
+  ModeButton makeModeButton(int modo, const std::string& caption, GwsRow icon, double side);
   void chooseMode(int modo);
   void toggleMenu();
   void openMenu();

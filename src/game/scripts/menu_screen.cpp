@@ -28,15 +28,14 @@ std::shared_ptr<engine::Group> MenuScreen::exitPill(std::function<void()> action
 }
 
 LabelPill MenuScreen::labelPill(engine::Group& parent, double x, double y, double w, double h, engine::Color colour,
-                                double alpha, const std::string& label, double size) {
+                                double alpha, const std::string& caption, double size) {
   auto group = engine::Group::create(&parent);
   group->x = x;
   group->y = y;
   auto pill = engine::make<engine::RoundedRect>(*group, 0, 0, w, h, h / 2);
   pill->setFillColor(colour);
   pill->alpha = alpha;
-  auto text = engine::make<engine::Text>(*group, label, 0, 0, font(), size);
-  text->setFillColor(0, 0, 0);
+  auto text = label(*group, caption, 0, 0, font(), size);
   return {group, text};
 }
 

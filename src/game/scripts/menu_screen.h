@@ -37,10 +37,10 @@ class MenuScreen : public Screen {
   /// button running action; built above the top edge, at kExitX.
   std::shared_ptr<engine::Group> exitPill(std::function<void()> action);
 
-  /// A group in parent centred on (x, y): a w x h pill of colour at alpha with label centred on it
+  /// A group in parent centred on (x, y): a w x h pill of colour at alpha with caption centred on it
   /// in the regular font at size, black.
   LabelPill labelPill(engine::Group& parent, double x, double y, double w, double h,
-                                           engine::Color colour, double alpha, const std::string& label,
+                                           engine::Color colour, double alpha, const std::string& caption,
                                            double size);
 
   /// target dropping to y in ms after delay, bounce ease-out.

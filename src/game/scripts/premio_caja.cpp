@@ -38,13 +38,6 @@ constexpr double kRainPeriodMs = 50;
 constexpr double kRainMargin = 50;
 constexpr const char* kRainColours[] = {"green", "orange", "blue", "red"};
 
-std::shared_ptr<engine::Text> cardText(engine::Group& card, const std::string& s, double y, const std::string& font,
-                                       double size) {
-  auto t = engine::make<engine::Text>(card, s, 0, y, font, size);
-  t->setFillColor(0, 0, 0);
-  return t;
-}
-
 }  // namespace
 
 PremioCaja::PremioCaja(const ScreenServices& services) : Screen(services) {
@@ -149,15 +142,15 @@ void PremioCaja::buildCard() {
   square->setFillColor(1, 1, 1);
   square->alpha = 0.5;
 
-  auto title = cardText(*card_, text("premio_caja", "enhorabuena"), -75, fontBold(), 30);
+  auto title = label(*card_, text("premio_caja", "enhorabuena"), 0, -75, fontBold(), 30);
   if (title->width() >= kCardSide) title->xScale = title->yScale = 0.7;
   title->id = "prize title";
-  auto prize = cardText(*card_, prizeText_, 0, fontBold(), 40);
+  auto prize = label(*card_, prizeText_, 0, 0, fontBold(), 40);
   prize->id = "prize text";
   if (kind_ == PrizeKind::modo) {
     prize->xScale = prize->yScale = 0.65;
     prize->y -= 20;
-    auto next = cardText(*card_, text("premio_caja", "proxima"), 15, font(), 20);
+    auto next = label(*card_, text("premio_caja", "proxima"), 0, 15, font(), 20);
     next->id = "prize next";
     engine::fitText(*next, kCardSide - 2 * kCardInset, engine::SizeSteps{{20, 18, 16, 15}});
   }
@@ -166,7 +159,7 @@ void PremioCaja::buildCard() {
   if (prize->width() * prize->xScale > room) prize->xScale = prize->yScale = room / prize->width();
   auto pill = engine::make<engine::RoundedRect>(*card_, 0, 80, 180, 30, 15);
   pill->setFillColor(1, 1, 1);
-  cardText(*card_, text("premio_caja", "seguimos"), 80, fontBold(), 20);
+  label(*card_, text("premio_caja", "seguimos"), 0, 80, fontBold(), 20);
 
   card_->xScale = card_->yScale = 0.01;
   animate(engine::tween(card_, {.time = kCardGrowMs, .easing = engine::easing::outElastic, .xScale = 1.0, .yScale = 1.0}));

@@ -44,8 +44,7 @@ void Selectnick::create() {
   // beneath sees it.
   box->setTouchListener([](const engine::TouchEvent&) { return true; });
 
-  auto title = engine::make<engine::Text>(*panel_, text("tutorial", "nick"), 0, kTitleY, fontBold(), 28);
-  title->setFillColor(0, 0, 0);
+  auto title = label(*panel_, text("tutorial", "nick"), 0, kTitleY, fontBold(), 28);
   title->id = "nick title";
   // A title wider than the panel in some language is written smaller until it fits.
   engine::fitText(*title, kPanelBoxW - 8, engine::ShrinkByOne{12});

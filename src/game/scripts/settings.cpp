@@ -72,7 +72,7 @@ void SettingsScreen::create() {
   buildLanguagePanel();
 }
 
-SettingsScreen::Switch SettingsScreen::makeSwitch(engine::Group& parent, double x, const std::string& label, bool on,
+SettingsScreen::Switch SettingsScreen::makeSwitch(engine::Group& parent, double x, const std::string& caption, bool on,
                                                   const std::string& id) {
   Switch s;
   s.on = on;
@@ -84,8 +84,7 @@ SettingsScreen::Switch SettingsScreen::makeSwitch(engine::Group& parent, double 
   auto ground = engine::make<engine::Rect>(*s.group, 0, 0, 100, 80);
   ground->alpha = 0.01;
   s.value = engine::make<engine::Text>(*s.group, "", 0, -14, font(), 30);
-  auto name = engine::make<engine::Text>(*s.group, label, 0, 22, font(), 20);
-  name->setFillColor(0, 0, 0);
+  auto name = label(*s.group, caption, 0, 22, font(), 20);
   // Each switch keeps to its side of the line between them.
   fitText(*name, 2 * kSwitchX - 14);
   showSwitch(s);
@@ -125,8 +124,7 @@ void SettingsScreen::buildMainPanel() {
   auto lowerHalf = image(*lower_, GwsRow::circuloDown, 0, 0, kHalfW, kHalfH);
   lowerHalf->alpha = 0.9;
   lowerHalf->setFillColor(kPanelBlue);
-  auto title = engine::make<engine::Text>(*lower_, text("settings", "lenguage"), 0, -22, font(), 30);
-  title->setFillColor(0, 0, 0);
+  auto title = label(*lower_, text("settings", "lenguage"), 0, -22, font(), 30);
   auto name = engine::make<engine::Text>(*lower_, text("settings", "idioma"), 0, 18, font(), 45);
   name->setFillColor(kRed);
   name->id = "settings idioma";
@@ -141,11 +139,10 @@ void SettingsScreen::buildNickRow() {
   nickRow_->alpha = 0;
   auto pill = engine::make<engine::RoundedRect>(*nickRow_, 0, 0, kNickW, kNickH, kNickH / 2);
   pill->setFillColor(kGrey);
-  auto label = engine::make<engine::Text>(*nickRow_, text("settings", "nick"), 0, 0, font(), 22);
-  label->setFillColor(0, 0, 0);
-  label->x = -kNickW / 2 + 14 + label->width() / 2;
+  auto caption = label(*nickRow_, text("settings", "nick"), 0, 0, font(), 22);
+  caption->x = -kNickW / 2 + 14 + caption->width() / 2;
   // The field fills the rest of the pill, so the label and the nickname never overlap.
-  const double left = label->x + label->width() / 2 + 4;
+  const double left = caption->x + caption->width() / 2 + 4;
   const double right = kNickW / 2 - 14;
   // Twelve letters of average width (about 0.6 of the size) fit the room the label leaves.
   const double size = std::min(28.0, (right - left) / (kNickMaxBytes * 0.6));
@@ -194,8 +191,7 @@ void SettingsScreen::buildLanguagePanel() {
   ground->id = "language panel";
   for (int id = 1; id <= kLenguageCount; ++id) {
     const double y = (id - (kLenguageCount + 1) / 2.0) * kNameStep;
-    auto name = engine::make<engine::Text>(*languages_, kLanguageNames[id - 1], 0, y, kDisplayFont, 24);
-    name->setFillColor(0, 0, 0);
+    auto name = label(*languages_, kLanguageNames[id - 1], 0, y, kDisplayFont, 24);
     name->id = "language " + std::to_string(id);
     pressButton(*name, [this, id] { chooseLanguage(id); });
   }

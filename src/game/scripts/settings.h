@@ -34,7 +34,7 @@ class SettingsScreen : public MenuScreen {
     bool on = false;
   };
 
-  Switch makeSwitch(engine::Group& parent, double x, const std::string& label, bool on, const std::string& id);
+  Switch makeSwitch(engine::Group& parent, double x, const std::string& caption, bool on, const std::string& id);
   void showSwitch(Switch& s);
   void buildMainPanel();
   void buildNickRow();

@@ -73,14 +73,11 @@ std::shared_ptr<engine::Group> ShareScreen::recordCircle(const std::string& titl
   auto circle = engine::make<engine::Circle>(*group, 0, 0, 90);
   circle->setFillColor(kPanelBlue);
   circle->alpha = 0.7;
-  auto heading = engine::make<engine::Text>(*group, title, 0, -120, fontBold(), 32);
-  heading->setFillColor(0, 0, 0);
+  auto heading = label(*group, title, 0, -120, fontBold(), 32);
   heading->id = "record title";
-  auto number = engine::make<engine::Text>(*group, std::to_string(value), 0, -5, fontBold(), 90);
-  number->setFillColor(0, 0, 0);
+  auto number = label(*group, std::to_string(value), 0, -5, fontBold(), 90);
   number->id = "record value";
-  auto word = engine::make<engine::Text>(*group, "QUOBS", 0, 50, fontBold(), 22);
-  word->setFillColor(0, 0, 0);
+  auto word = label(*group, "QUOBS", 0, 50, fontBold(), 22);
   return group;
 }
 

@@ -69,8 +69,7 @@ std::shared_ptr<engine::Group> Store::makeRoundButton(GwsRow icon, const std::st
   auto back = engine::make<engine::Image>(*button, gws(GwsRow::bgBtn).path, kButtonSize, kButtonSize);
   back->alpha = 0.9;
   image(*button, icon);
-  auto text = engine::make<engine::Text>(*button, caption, 0, kButtonSize / 2 + 12, font(), captionSize);
-  text->setFillColor(0, 0, 0);
+  auto text = label(*button, caption, 0, kButtonSize / 2 + 12, font(), captionSize);
   // A long caption ("Classement") steps down rather than reach the next button's.
   engine::fitText(*text, kButtonSpacing, engine::SizeSteps{{captionSize, captionSize - 1, captionSize - 2, captionSize - 3}});
   return button;
@@ -106,8 +105,7 @@ void Store::create() {
 
   const std::string message =
       missingMessage(cajas_, text("store", "falta"), text("store", "faltan"), text("store", "partidas"));
-  missing_ = engine::make<engine::Text>(view(), message, 0, height() - 130, font(), 15);
-  missing_->setFillColor(0, 0, 0);
+  missing_ = label(view(), message, 0, height() - 130, font(), 15);
   missing_->id = "hub missing";
   missing_->x = -missing_->width() / 2 - 10;
   // The top bar stands in front of what slides under it.
@@ -155,12 +153,10 @@ void Store::buildScoreCircle() {
   engine::make<engine::Line>(*upper_, 0, -4, 0, up.height / 2.0 - 6);
   const double half = up.width / 2.0 - 8;
   double textsBottom = 0;
-  auto column = [&](double x, const std::string& label, std::int64_t value, const char* id) {
-    auto caption = engine::make<engine::Text>(*upper_, label, x, 6, font(), 18);
-    caption->setFillColor(0, 0, 0);
+  auto column = [&](double x, const std::string& title, std::int64_t value, const char* id) {
+    auto caption = label(*upper_, title, x, 6, font(), 18);
     engine::fitText(*caption, half, engine::SizeSteps{{18, 17, 16, 15}});
-    auto amount = engine::make<engine::Text>(*upper_, quobsText(value), x, 26, font(), 16);
-    amount->setFillColor(0, 0, 0);
+    auto amount = label(*upper_, quobsText(value), x, 26, font(), 16);
     amount->id = id;
     // A value at its size unless that would not fit the half it stands in.
     engine::fitText(*amount, half, engine::Proportional{});
@@ -188,8 +184,7 @@ void Store::buildScoreCircle() {
   // The half is as tall as the picture: the picture reaches up into the gap between the halves so
   // the count under it stays on the half (the picture's clear bottom margin takes the overlap).
   boxPicture_->y = -14;
-  boxCount_ = engine::make<engine::Text>(*lower_, std::to_string(cajas_) + "/10", 0, 21, font(), 17);
-  boxCount_->setFillColor(0, 0, 0);
+  boxCount_ = label(*lower_, std::to_string(cajas_) + "/10", 0, 21, font(), 17);
   boxCount_->id = "hub box count";
   // The ring's top edge runs in the gap between the values above and the picture, crossing neither.
   lower_->focusFrame = engine::Bounds{-down.width / 2.0, boxPicture_->y - kBoxPictureSize / 2 + 1, down.width / 2.0,
@@ -203,10 +198,9 @@ void Store::buildScoreCircle() {
 void Store::buildPlay() {
   play_ = engine::Group::create(&view());
   play_->id = "hub play";
-  auto label = engine::make<engine::Text>(*play_, text("store", "play"), 0, 0, font(), 25);
-  label->setFillColor(0, 0, 0);
-  const double h = label->height() + 9;
-  auto pill = std::make_shared<engine::RoundedRect>(0, 0, label->width() + 60, h, h / 2);
+  auto word = label(*play_, text("store", "play"), 0, 0, font(), 25);
+  const double h = word->height() + 9;
+  auto pill = std::make_shared<engine::RoundedRect>(0, 0, word->width() + 60, h, h / 2);
   yellowPill(*pill);
   play_->insert(0, pill);
   play_->x = width() / 2;
