@@ -285,37 +285,51 @@ Response Service::submitRecord(const Request& request, Deferred& deferred) {
   return pendingAnswer();
 }
 
+namespace {
+
+Response listingAnswer(const std::optional<TopTen>& top, std::string device) {
+  Response r = top ? ok(topTenBody(*top), Route::topTen) : failure(503, "store unavailable", Route::topTen);
+  r.device = std::move(device);
+  return r;
+}
+
+}  // namespace
+
 Response Service::topTen(int mode, std::string_view encodedId, std::string_view clientAddress, Deferred& deferred) {
   std::optional<std::string> id = percentDecode(encodedId);
   if (!id) return failure(400, "malformed percent escape in device id", Route::topTen);
   if (auto refusal = checkDeviceId(*id, limits_)) return failure(400, refusal->error, Route::topTen);
   if (!allowDevice(*id, clientAddress)) return failure(429, "too many requests", Route::topTen);
+  // An answer from memory is given in place: no hand-off, no copies.
+  if (store_.readsNeverWait()) {
+    std::optional<TopTen> top = store_.topTen(mode, *id);
+    return listingAnswer(top, std::move(*id));
+  }
   deferred.route = Route::topTen;
   deferred.start = [this, mode, id = std::move(*id)](std::function<void(Response)> answer) mutable {
     std::string device = id;
     store_.topTenAsync(mode, std::move(id), [answer = std::move(answer), device](std::optional<TopTen> top) {
-      Response r = top ? ok(topTenBody(*top), Route::topTen) : failure(503, "store unavailable", Route::topTen);
-      r.device = device;
-      answer(std::move(r));
+      answer(listingAnswer(top, device));
     });
   };
   return pendingAnswer();
 }
 
 Response Service::metricsPage(Deferred& deferred) {
+  auto page = [this](const EntryCounts& counts) {
+    std::array<std::int64_t, kModeCount> entries{};
+    for (int mode = 0; mode < kModeCount; ++mode) {
+      entries[mode] = counts[mode] ? static_cast<std::int64_t>(*counts[mode]) : -1;
+    }
+    Response r;
+    r.body = metrics_.render(entries);
+    r.contentType = "text/plain; version=0.0.4";
+    r.route = Route::metrics;
+    return r;
+  };
   deferred.route = Route::metrics;
-  deferred.start = [this](std::function<void(Response)> answer) {
-    store_.entryCountsAsync([this, answer = std::move(answer)](EntryCounts counts) {
-      std::array<std::int64_t, kModeCount> entries{};
-      for (int mode = 0; mode < kModeCount; ++mode) {
-        entries[mode] = counts[mode] ? static_cast<std::int64_t>(*counts[mode]) : -1;
-      }
-      Response r;
-      r.body = metrics_.render(entries);
-      r.contentType = "text/plain; version=0.0.4";
-      r.route = Route::metrics;
-      answer(std::move(r));
-    });
+  deferred.start = [this, page](std::function<void(Response)> answer) {
+    store_.entryCountsAsync([page, answer = std::move(answer)](EntryCounts counts) { answer(page(counts)); });
   };
   return pendingAnswer();
 }

@@ -50,6 +50,8 @@ class SqliteStore : public Store {
   /// Answers at once when nothing would change; otherwise `done` runs on the writer thread after the commit.
   void submitRecordAsync(Submission submission, std::function<void(bool)> done) override;
   std::optional<TopTen> topTen(int mode, const std::string& deviceId) override;
+  /// Reads come from the in-memory ranking.
+  bool readsNeverWait() const override { return true; }
   std::optional<std::uint64_t> entryCount(int mode) override;
   /// False from a failed commit until the next successful one.
   bool healthy() override { return ok() && writable_.load(std::memory_order_relaxed); }

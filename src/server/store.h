@@ -76,6 +76,9 @@ class Store {
     for (int mode = 0; mode < kModeCount; ++mode) counts[mode] = entryCount(mode);
     done(counts);
   }
+  /// True when `topTen` and `entryCount` answer from memory and never wait, so a caller may ask them
+  /// in place rather than through a completion.
+  virtual bool readsNeverWait() const { return false; }
   /// Whether the backend takes writes right now; never waits on a backend that hangs.
   virtual bool healthy() = 0;
 };
