@@ -3,6 +3,7 @@
 #include "engine/app/app.h"
 #include "engine/core/log.h"
 #include "engine/input/touch.h"
+#include "game/palette.h"
 #include "game/scripts/fxsounds.h"
 #include "game/scripts/utiles/lenguage.h"
 
@@ -27,7 +28,7 @@ std::string Screen::fontBold() const { return orFallback(services_.lenguage.font
 std::shared_ptr<engine::Text> Screen::label(engine::Group& parent, const std::string& s, double x, double y,
                                             const std::string& font, double size) const {
   auto text = engine::make<engine::Text>(parent, s, x, y, font, size);
-  text->setFillColor(0, 0, 0);
+  text->setFillColor(kInk);
   return text;
 }
 

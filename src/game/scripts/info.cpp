@@ -46,7 +46,7 @@ constexpr double kRestGravity = 9.8;
 std::shared_ptr<engine::Text> blackText(engine::Group& parent, const std::string& s, double y, const std::string& font,
                                         double size, double room) {
   auto t = engine::make<engine::Text>(parent, s, 0, y, font, size);
-  t->setFillColor(0, 0, 0);
+  t->setFillColor(kInk);
   engine::fitText(*t, room, engine::ShrinkByOne{8});
   return t;
 }
@@ -122,7 +122,7 @@ void Info::cita(engine::Group& page) {
   // Wrapped in a box of (W - 140) x 120; a quotation too long for it is written smaller.
   const double boxW = width() - 140;
   auto t = engine::make<engine::Text>(page, text("info", "cita"), 0, 0, font(), 17, boxW);
-  t->setFillColor(0, 0, 0);
+  t->setFillColor(kInk);
   t->id = "info cita";
   for (double size = 17; t->height() > 120 && size > 8; --size) t->setSize(size - 1);
 }

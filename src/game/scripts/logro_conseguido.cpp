@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/display/image.h"
 #include "engine/display/shapes.h"
+#include "game/palette.h"
 #include "game/rules/logros.h"
 #include "game/scene_context.h"
 #include "game/scene_names.h"
@@ -54,7 +55,7 @@ void LogroConseguidoScreen::create() {
   badge_->y = kBadgeY;
   badge_->id = "logro reward";
   auto pill = engine::make<engine::RoundedRect>(*badge_, 0, 0, 60, 20, 10);
-  pill->setFillColor(0, 0, 0);
+  pill->setFillColor(kInk);
   pill->alpha = 0.5;
   auto reward = engine::make<engine::Text>(*badge_, "+ " + std::to_string(logro_->premio) + " QUOBS", 0, 0,
                                            fontBold(), 10);

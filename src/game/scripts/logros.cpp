@@ -8,6 +8,7 @@
 #include "engine/input/keys.h"
 #include "engine/input/touch.h"
 #include "engine/ui/focus_navigator.h"
+#include "game/palette.h"
 #include "game/rules/logros.h"
 #include "game/scene_context.h"
 #include "game/scene_names.h"
@@ -43,7 +44,7 @@ constexpr double kPhraseSmallFrom = 170;
 std::shared_ptr<engine::Text> cardText(engine::Group& card, const std::string& s, double x, double y,
                                        const std::string& font, double size, const std::string& id) {
   auto t = engine::make<engine::Text>(card, s, x, y, font, size);
-  t->setFillColor(0, 0, 0);
+  t->setFillColor(kInk);
   t->id = id;
   return t;
 }

@@ -4,6 +4,7 @@
 #include "engine/anim/tween.h"
 #include "engine/app/app.h"
 #include "engine/display/shapes.h"
+#include "game/palette.h"
 #include "game/scene_context.h"
 #include "game/scene_names.h"
 #include "game/scripts/data/database.h"
@@ -76,7 +77,7 @@ void MainMenu::create() {
   for (const EntryDef& d : defs) {
     Entry entry;
     entry.text = engine::make<engine::Text>(view(), words(d.key), 0, h - d.rise, font(), 20);
-    entry.text->setFillColor(0, 0, 0);
+    entry.text->setFillColor(kInk);
     entry.text->id = std::string("menu ") + d.key;
     entry.side = d.side;
     entry.press = pressButton(*entry.text, [this, scene = d.scene, event = d.event] { leave(scene, event); });

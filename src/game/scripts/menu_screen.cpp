@@ -19,7 +19,7 @@ std::shared_ptr<engine::Group> MenuScreen::exitPill(std::function<void()> action
   group->x = kExitX;
   group->y = -kExitH;
   auto pill = engine::make<engine::RoundedRect>(*group, 0, 0, kExitW, kExitH, kExitH / 2);
-  pill->setFillColor(kYellow);
+  pill->setFillColor(kMenuPill);
   pill->alpha = 0.5;
   // The icon sits on the half of the pill that lies inside the screen.
   image(*group, GwsRow::exit, kExitW / 4, 0);

@@ -62,7 +62,7 @@ std::shared_ptr<engine::Group> ShareScreen::backPill(double x, double y, std::fu
   group->x = x;
   group->y = y;
   auto pill = engine::make<engine::RoundedRect>(*group, 0, 0, kBackPillW, kPillH, kPillH / 2);
-  pill->setFillColor(kYellow);
+  pill->setFillColor(kMenuPill);
   image(*group, GwsRow::exit, 0, 0);
   pressButton(*group, std::move(action));
   return group;

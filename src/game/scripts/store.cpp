@@ -6,6 +6,7 @@
 #include "engine/anim/presets.h"
 #include "engine/app/app.h"
 #include "engine/display/shapes.h"
+#include "game/palette.h"
 #include "game/rules/hub.h"
 #include "game/scene_context.h"
 #include "game/scene_names.h"
@@ -37,10 +38,9 @@ constexpr double kCircleY = 280;
 constexpr double kPlayRise = 95;
 constexpr double kLeaveMs = 200;
 constexpr double kBoxPictureSize = 60;
-constexpr float kYellow[] = {1, 0.847f, 0};
 
 void yellowPill(engine::RoundedRect& pill) {
-  pill.setFillColor(kYellow[0], kYellow[1], kYellow[2]);
+  pill.setFillColor(kHubPill);
   pill.alpha = 0.5;
 }
 

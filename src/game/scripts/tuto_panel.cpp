@@ -4,6 +4,7 @@
 #include "engine/anim/tween.h"
 #include "engine/display/text.h"
 #include "engine/display/text_fit.h"
+#include "game/palette.h"
 
 namespace quobs {
 
@@ -20,7 +21,7 @@ std::shared_ptr<engine::RoundedRect> addContinuePill(engine::Group& panel, const
   pill->setFillColor(1, 1, 1);
   pill->id = "continue";
   auto label = engine::make<engine::Text>(panel, text, 0, kPanelPillY, fontBold, 20);
-  label->setFillColor(0, 0, 0);
+  label->setFillColor(kInk);
   label->id = "continue text";
   return pill;
 }
@@ -56,7 +57,7 @@ std::shared_ptr<engine::Group> makeTutoPanel(engine::Group& parent, double x, co
   for (const PanelLine& line : lines) {
     const double pitch = line.size * kLineSpacing;
     auto text = engine::make<engine::Text>(*panel, line.text, 0, top + pitch / 2, fontBold, line.size);
-    text->setFillColor(0, 0, 0);
+    text->setFillColor(kInk);
     text->id = "tuto line " + std::to_string(++n);
     if (line.fit) engine::fitText(*text, kFitWidth, engine::SizeSteps{{line.size, line.size * 0.9, line.size * 0.7}});
     top += pitch;

@@ -43,7 +43,7 @@ void Votar::create() {
     const double size = i == 0 ? page.firstLineSize : 13;
     auto line = engine::make<engine::Text>(*page_, text("feedback", page.lines[i]), w / 2,
                                            kFirstLineY + static_cast<double>(i) * kLineStep, font(), size);
-    line->setFillColor(0, 0, 0);
+    line->setFillColor(kInk);
     line->id = std::string("votar ") + page.lines[i];
     engine::fitText(*line, w - 2 * kLineMargin, engine::ShrinkByOne{8});
   }

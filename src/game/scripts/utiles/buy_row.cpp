@@ -4,6 +4,7 @@
 #include "engine/anim/tween.h"
 #include "engine/display/shapes.h"
 #include "engine/display/text_fit.h"
+#include "game/palette.h"
 
 namespace quobs {
 
@@ -32,9 +33,9 @@ BuyRow::BuyRow(engine::Group& parent, const std::string& font, const BuyRowLook&
   auto back = engine::make<engine::Image>(*tab_, "images/menu/bg_rounded.png", kTabWidth, kRowHeight);
   back->alpha = kTabAlpha;
   line1_ = engine::make<engine::Text>(*tab_, look.line1, 0, -9, font, 14);
-  line1_->setFillColor(0, 0, 0);
+  line1_->setFillColor(kInk);
   line2_ = engine::make<engine::Text>(*tab_, look.line2, 0, 9, font, 14);
-  line2_->setFillColor(0, 0, 0);
+  line2_->setFillColor(kInk);
   line2_->id = look.priceId;
   placeRight(*line1_, -9);
   placeRight(*line2_, 9);
@@ -51,10 +52,10 @@ BuyRow::BuyRow(engine::Group& parent, const std::string& font, const BuyRowLook&
   auto icon = engine::make<engine::Image>(*row_, look.icon, look.iconWidth, look.iconHeight);
   icon->x = kIconX;
   count_ = engine::make<engine::Text>(*row_, look.count, kTextX, -8, font, 18);
-  count_->setFillColor(0, 0, 0);
+  count_->setFillColor(kInk);
   count_->id = look.countId;
   label_ = engine::make<engine::Text>(*row_, look.label, kTextX, 12, font, look.labelSize);
-  label_->setFillColor(0, 0, 0);
+  label_->setFillColor(kInk);
   toggle_ = engine::make<engine::Image>(*row_, "images/menu/plus.png", 22, 20);
   toggle_->x = kToggleX;
 }

@@ -1,6 +1,7 @@
 #include "game/scripts/utiles/nick_field.h"
 
 #include "engine/input/keyboard_focus.h"
+#include "game/palette.h"
 #include "game/rules/nickname.h"
 
 namespace quobs {
@@ -8,7 +9,7 @@ namespace quobs {
 void styleNickField(engine::TextField& field, const std::string& nick) {
   field.setHasBackground(false);
   field.setCentred(true);
-  field.setFillColor(0, 0, 0);
+  field.setFillColor(kInk);
   field.setMaxBytes(kNickMaxBytes);
   field.setText(nick);
 }

@@ -12,6 +12,7 @@
 #include "engine/native/native_ui.h"
 #include "game/display_fonts.h"
 #include "game/handover.h"
+#include "game/palette.h"
 #include "game/press_button.h"
 #include "game/screen.h"
 #include "game/settings.h"
@@ -155,7 +156,7 @@ std::shared_ptr<engine::Rect> band(engine::Group& g, double y, double height) {
 std::shared_ptr<engine::Text> blackText(engine::Group& g, const std::string& s, double x, double y,
                                         const std::string& font, double size) {
   auto t = engine::make<engine::Text>(g, s, x, y, font, size);
-  t->setFillColor(0, 0, 0);
+  t->setFillColor(kInk);
   return t;
 }
 
