@@ -8,7 +8,6 @@
 #include "engine/input/keys.h"
 #include "engine/input/touch.h"
 #include "engine/ui/focus_navigator.h"
-#include "game/palette.h"
 #include "game/rules/logros.h"
 #include "game/scene_context.h"
 #include "game/scene_names.h"
@@ -41,14 +40,6 @@ constexpr double kRoomW = kCardRight - kSlotRight - 2 * kTextGap;
 constexpr double kDescriptionSmallFrom = 110;
 constexpr double kPhraseSmallFrom = 170;
 
-std::shared_ptr<engine::Text> cardText(engine::Group& card, const std::string& s, double x, double y,
-                                       const std::string& font, double size, const std::string& id) {
-  auto t = engine::make<engine::Text>(card, s, x, y, font, size);
-  t->setFillColor(kInk);
-  t->id = id;
-  return t;
-}
-
 }  // namespace
 
 void Logros::load() {
@@ -71,18 +62,25 @@ std::shared_ptr<engine::Group> Logros::makeCard(const Archivement& logro, bool u
   auto back = image(*card, GwsRow::boxLogro, 0, 0);
   back->alpha = 0.7;
   if (counting) back->setFillColor(kOrange);
-  auto name = cardText(*card, logro.name, kRoomX, -13, fontBold(), 18, id + " name");
+  // A line of the card, named after it.
+  auto cardText = [this, &card](const std::string& s, double x, double y, const std::string& font, double size,
+                                const std::string& lineId) {
+    auto t = label(*card, s, x, y, font, size);
+    t->id = lineId;
+    return t;
+  };
+  auto name = cardText(logro.name, kRoomX, -13, fontBold(), 18, id + " name");
   engine::fitText(*name, kRoomW, engine::SizeSteps{{18, 15, 13}});
   if (unlocked) {
     auto picture = engine::make<engine::Image>(*card, "images/logros/" + logro.imagen + ".png", 60, 60);
     picture->x = -90;
     picture->id = id + " picture";
-    auto phrase = cardText(*card, logro.frase, kRoomX, 12, font(), 13, id + " text");
+    auto phrase = cardText(logro.frase, kRoomX, 12, font(), 13, id + " text");
     engine::fitText(*phrase, kPhraseSmallFrom, engine::SizeSteps{{13, 8}});
   } else {
-    auto mark = cardText(*card, "?", -95, 0, fontBold(), 35, id + " mark");
+    auto mark = cardText("?", -95, 0, fontBold(), 35, id + " mark");
     // The achievements that count others pay with the gift box: no figure for them.
-    auto reward = cardText(*card, counting ? "" : std::to_string(logro.premio) + " Quobs", 0, 12, font(), 13,
+    auto reward = cardText(counting ? "" : std::to_string(logro.premio) + " Quobs", 0, 12, font(), 13,
                            id + " reward");
     // Right-aligned inside the card; the description stands in the room between the "?" and it,
     // or, with no reward, under the name.
@@ -90,7 +88,7 @@ std::shared_ptr<engine::Group> Logros::makeCard(const Archivement& logro, bool u
     const double right = reward->x - reward->width() / 2 - kTextGap;
     const double left = mark->x + mark->width() / 2 + kTextGap;
     auto description =
-        cardText(*card, logro.description, counting ? kRoomX : (left + right) / 2, 12, font(), 13, id + " text");
+        cardText(logro.description, counting ? kRoomX : (left + right) / 2, 12, font(), 13, id + " text");
     engine::fitText(*description, kDescriptionSmallFrom, engine::SizeSteps{{13, 8}});
   }
   card->setTouchListener([this, id = logro.id, raw = card.get()](const engine::TouchEvent& event) {
