@@ -28,7 +28,8 @@ for p in "${packages[@]}"; do
 done > versions.txt
 
 dpkg-query -W -f='nlohmann-json3-dev_${Version}\n' nlohmann-json3-dev >> versions.txt
-emscripten=$(emcc --version | head -1 | awk '{ print $NF == "()" ? $(NF-1) : $NF }')
+# awk reads the whole answer: a reader that stops at the first line breaks emcc's pipe, and it fails.
+emscripten=$(emcc --version | awk 'NR == 1 { print $NF == "()" ? $(NF-1) : $NF }')
 key=emscripten-$emscripten-$(sha256sum < versions.txt | cut -c1-12)
 prefix="$QUOBS_WEB_CACHE/$key"
 work="$prefix/build"
