@@ -291,7 +291,10 @@ void RedisStore::probeLoop() {
   std::unique_ptr<Connection> connection;
   std::unique_lock lock(probeMutex_);
   while (!probeStop_) {
-    probeWake_.wait_for(lock, std::chrono::seconds(1), [&] { return probeStop_; });
+    // Four probes a second while the breaker is open, so the service answers again within a
+    // quarter of a second (plus one call's time) of Redis answering in time; one a second while up.
+    const auto interval = down_.load() ? std::chrono::milliseconds(250) : std::chrono::milliseconds(1000);
+    probeWake_.wait_for(lock, interval, [&] { return probeStop_; });
     if (probeStop_) break;
     lock.unlock();
     std::string error;

@@ -26,7 +26,7 @@ namespace rankd {
 /// Calls run on a few threads of the store's own, each with one connection, never on the caller's:
 /// a slow Redis holds those threads and the requests that wait for them, nothing else. Each call has
 /// `timeoutSeconds` from the moment it is asked for to the last byte of its reply, however the bytes
-/// trickle; a call that runs out, or fails, opens a circuit breaker: until a probe (one a second, on a
+/// trickle; a call that runs out, or fails, opens a circuit breaker: until a probe (four a second while it is open, on a
 /// thread of its own, under the same bound) gets an answer again, calls fail at once.
 class RedisStore : public Store {
  public:

@@ -141,7 +141,7 @@ TEST(RedisStore, ASlowOrTricklingRedisIsBoundedByTheTimeoutPerCall) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(status, 200);
-    EXPECT_LT(secondsSince(onTime), 1.0 + kTimeout) << "one probe a second should find Redis on time";
+    EXPECT_LT(secondsSince(onTime), 1.0) << "a probe while the breaker is open should find Redis on time";
     EXPECT_EQ(health(), 200);
   }
 }
