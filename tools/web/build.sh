@@ -11,7 +11,8 @@ host="${QUOBS_HOST_BUILD:-$root/build}"
 out="${QUOBS_WEB_BUILD:-$root/build-web}"
 jobs="${QUOBS_WEB_JOBS:-6}"
 
-prefix=$(bash "$here/build_libs.sh" | tee /dev/stderr | tail -1)
+# The libraries' progress goes to standard error; standard output is their prefix alone.
+prefix=$(bash "$here/build_libs.sh")
 
 [ -f "$host/CMakeCache.txt" ] || cmake -S "$root" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$host" -j "$jobs" --target quobs_resources >/dev/null

@@ -3,8 +3,9 @@
 # Emscripten: static libraries, headers and pkg-config files in a prefix cached outside the clone.
 # The prefix is keyed by the source packages' versions and the compiler's version, so a change of
 # either builds a fresh one; a library already built there with the same recipe is skipped.
-# Prints the prefix on its last line.
+# Prints the prefix, alone, on standard output; everything else goes to standard error.
 set -euo pipefail
+exec 3>&1 1>&2
 
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tools/web/env.sh
@@ -131,4 +132,4 @@ json_headers() {
 }
 build json json_headers
 
-echo "$prefix"
+echo "$prefix" >&3
