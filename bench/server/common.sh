@@ -9,6 +9,12 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# The load tools get half the cores as threads (CLIENT_THREADS), the service the rest as its workers,
+# so a server and its load generator do not fight over the same cores.
+client_threads="${CLIENT_THREADS:-$(( $(nproc) / 2 ))}"
+[ "$client_threads" -ge 1 ] || client_threads=1
+workers=$(( $(nproc) - client_threads ))
+[ "$workers" -ge 1 ] || workers=1
 # Every connection is a descriptor, on both sides.
 ulimit -n "$(ulimit -Hn)"
 

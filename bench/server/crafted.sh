@@ -12,10 +12,6 @@ here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-$here/../../build}" && pwd)"
 entries="${ENTRIES:-250000}"
 duration="${DURATION:-10}"
-client_threads="${CLIENT_THREADS:-$(( $(nproc) / 2 ))}"
-[ "$client_threads" -ge 1 ] || client_threads=1
-workers=$(( $(nproc) - client_threads ))
-[ "$workers" -ge 1 ] || workers=1
 . "$here/common.sh"
 
 "$bin/rankd_seed" crafted "$work/crafted.db" "$entries"

@@ -14,10 +14,6 @@ build="$(cd "${1:-$here/../../build}" && pwd)"
 entries="${ENTRIES:-1000000}"
 big_entries="${BIG_ENTRIES:-5000000}"
 duration="${DURATION:-10}"
-client_threads="${CLIENT_THREADS:-$(( $(nproc) / 2 ))}"
-[ "$client_threads" -ge 1 ] || client_threads=1
-workers=$(( $(nproc) - client_threads ))
-[ "$workers" -ge 1 ] || workers=1
 . "$here/common.sh"
 # Its waits for the service get 1200 tries (a minute): start-up at 5,000,000 entries per mode takes seconds.
 rss_kib() { awk '/VmRSS/ {print $2}' "/proc/$1/status"; }
