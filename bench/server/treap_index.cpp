@@ -2,20 +2,13 @@
 
 #include <algorithm>
 
+#include "crafted_ranking.h"
 #include "server/parallel_sort.h"
 
 namespace bench {
 
-std::uint32_t TreapIndex::priority(std::uint32_t n) {
-  constexpr std::uint64_t kSeed = 0x9e3779b97f4a7c15ULL;
-  std::uint32_t h = n ^ static_cast<std::uint32_t>(kSeed ^ (kSeed >> 32));
-  h ^= h >> 16;
-  h *= 0x85ebca6bu;
-  h ^= h >> 13;
-  h *= 0xc2b2ae35u;
-  h ^= h >> 16;
-  return h;
-}
+// The very priorities the crafted ranking was built against.
+std::uint32_t TreapIndex::priority(std::uint32_t n) { return rankd::crafted::formerPriority(n); }
 
 bool TreapIndex::above(std::uint32_t a, std::uint32_t b) {
   std::uint32_t pa = priority(a);
