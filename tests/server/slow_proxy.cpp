@@ -10,24 +10,13 @@
 #include <deque>
 #include <string>
 
+#include "test_support.h"
+
 namespace rankd::test {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int connectTo(std::uint16_t port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 }  // namespace
 
@@ -63,7 +52,7 @@ void SlowProxy::acceptLoop() {
     if (poll(&p, 1, 50) <= 0) continue;
     int client = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) continue;
-    int server = connectTo(target_);
+    int server = connectLoopback(target_);
     if (server < 0) {
       close(client);
       continue;
