@@ -15,6 +15,9 @@ client_threads="${CLIENT_THREADS:-$(( $(nproc) / 2 ))}"
 [ "$client_threads" -ge 1 ] || client_threads=1
 workers=$(( $(nproc) - client_threads ))
 [ "$workers" -ge 1 ] || workers=1
+# The servers a run measures, as "label:binary": this build's, after BEFORE's when that is set.
+servers=("after:$bin/quobs-rankd")
+[ -n "${BEFORE:-}" ] && servers=("before:$BEFORE" "${servers[@]}")
 # Every connection is a descriptor, on both sides.
 ulimit -n "$(ulimit -Hn)"
 

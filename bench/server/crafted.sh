@@ -46,8 +46,6 @@ ordinary_write() {
 stop() { kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; }
 
 echo "cores: $(nproc)   entries: $entries   run: ${duration}s each   client threads: $client_threads   service workers: $workers"
-servers=("after:$bin/quobs-rankd")
-[ -n "${BEFORE:-}" ] && servers=("before:$BEFORE" "${servers[@]}")
 for entry in "${servers[@]}"; do
   label="${entry%%:*}"
   server="${entry#*:}"

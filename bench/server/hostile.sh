@@ -49,8 +49,6 @@ measure() {
 }
 
 echo "cores: $(nproc)   descriptor limit: $(ulimit -n)   ${duration}s per load"
-servers=("after:$bin/quobs-rankd")
-[ -n "${BEFORE:-}" ] && servers=("before:$BEFORE" "${servers[@]}")
 for entry in "${servers[@]}"; do
   label="${entry%%:*}"
   server="${entry#*:}"
