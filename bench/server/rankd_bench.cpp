@@ -197,7 +197,11 @@ void BM_StoreStart(benchmark::State& state) {
       return;
     }
     long after = residentBytes();
-    double entries = static_cast<double>(store.entryCount(0).value_or(0) + store.entryCount(1).value_or(0));
+    // The embedded store counts from memory, before the call returns.
+    double entries = 0;
+    store.entryCounts([&entries](rankd::EntryCounts counts) {
+      entries = static_cast<double>(counts[0].value_or(0) + counts[1].value_or(0));
+    });
     state.counters["entries"] = entries;
     state.counters["load_s"] = store.loadSeconds();
     state.counters["rss_bytes_per_entry"] = static_cast<double>(after - before) / entries;

@@ -97,11 +97,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   rankd::logMessage("quobs-rankd: at most " + std::to_string(server.connectionCap()) + " connections");
-  std::printf("quobs-rankd: listening on %s:%u (%s; %llu time entries, %llu move entries)\n",
-              options->server.host.c_str(), server.port(), backend.c_str(),
-              static_cast<unsigned long long>(store->entryCount(0).value_or(0)),
-              static_cast<unsigned long long>(store->entryCount(1).value_or(0)));
-  std::fflush(stdout);
+  // The line is written once the counts are known, on the store's thread when it must ask Redis.
+  store->entryCounts([&](rankd::EntryCounts counts) {
+    std::printf("quobs-rankd: listening on %s:%u (%s; %llu time entries, %llu move entries)\n",
+                options->server.host.c_str(), server.port(), backend.c_str(),
+                static_cast<unsigned long long>(counts[0].value_or(0)),
+                static_cast<unsigned long long>(counts[1].value_or(0)));
+    std::fflush(stdout);
+  });
 
   int signal = 0;
   sigwait(&stopSignals, &signal);

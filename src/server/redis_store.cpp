@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <future>
 
 #include "server/log.h"
 
@@ -83,15 +82,6 @@ bool waitReady(int fd, short events, double deadline) {
     if (n > 0) return true;
     if (n < 0 && errno != EINTR) return true;
   }
-}
-
-// The synchronous form of a call that answers through a completion.
-template <typename T, typename Start>
-T waitFor(Start start) {
-  std::promise<T> promise;
-  std::future<T> future = promise.get_future();
-  start([&promise](T value) { promise.set_value(std::move(value)); });
-  return future.get();
 }
 
 }  // namespace
@@ -350,7 +340,7 @@ void RedisStore::invalidate(int mode) {
   }
 }
 
-void RedisStore::registerDeviceAsync(Registration registration, std::function<void(bool)> done) {
+void RedisStore::registerDevice(Registration registration, Stored done) {
   auto work = [this, registration = std::move(registration), done](Call& call) {
     Reply reply = call.script(registerSha_, kRegisterScript, {prefix_ + "names", prefix_ + "so", prefix_ + "locate"},
                               {registration.deviceId, registration.username, registration.so, registration.locate});
@@ -361,7 +351,7 @@ void RedisStore::registerDeviceAsync(Registration registration, std::function<vo
   post(std::move(work), [&] { done(false); });
 }
 
-void RedisStore::submitRecordAsync(Submission submission, std::function<void(bool)> done) {
+void RedisStore::submitRecord(Submission submission, Stored done) {
   if (submission.record > kMaxRecord) {
     done(false);
     return;
@@ -381,13 +371,12 @@ void RedisStore::submitRecordAsync(Submission submission, std::function<void(boo
   post(std::move(work), [&] { done(false); });
 }
 
-void RedisStore::topTenAsync(int mode, std::string deviceId, std::function<void(std::optional<TopTen>)> done) {
+void RedisStore::topTen(int mode, std::string deviceId, Listed done) {
   post([this, mode, deviceId = std::move(deviceId), done](Call& call) mutable { readTopTen(call, mode, deviceId, done); },
        [&] { done(std::nullopt); });
 }
 
-void RedisStore::readTopTen(Call& call, int mode, const std::string& deviceId,
-                            std::function<void(std::optional<TopTen>)>& done) {
+void RedisStore::readTopTen(Call& call, int mode, const std::string& deviceId, Listed& done) {
   const std::string key = rankKey(mode);
   const std::string names = prefix_ + "names";
   TopTen answer;
@@ -455,7 +444,7 @@ void RedisStore::readTopTen(Call& call, int mode, const std::string& deviceId,
   done(std::move(answer));
 }
 
-void RedisStore::entryCountsAsync(std::function<void(EntryCounts)> done) {
+void RedisStore::entryCounts(Counted done) {
   post(
       [this, done](Call& call) {
         std::vector<std::vector<std::string>> commands;
@@ -468,22 +457,6 @@ void RedisStore::entryCountsAsync(std::function<void(EntryCounts)> done) {
         done(counts);
       },
       [&] { done(EntryCounts{}); });
-}
-
-bool RedisStore::registerDevice(const Registration& registration) {
-  return waitFor<bool>([&](auto done) { registerDeviceAsync(registration, std::move(done)); });
-}
-
-bool RedisStore::submitRecord(const Submission& submission) {
-  return waitFor<bool>([&](auto done) { submitRecordAsync(submission, std::move(done)); });
-}
-
-std::optional<TopTen> RedisStore::topTen(int mode, const std::string& deviceId) {
-  return waitFor<std::optional<TopTen>>([&](auto done) { topTenAsync(mode, deviceId, std::move(done)); });
-}
-
-std::optional<std::uint64_t> RedisStore::entryCount(int mode) {
-  return waitFor<EntryCounts>([&](auto done) { entryCountsAsync(std::move(done)); })[mode];
 }
 
 }  // namespace rankd

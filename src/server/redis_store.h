@@ -43,14 +43,10 @@ class RedisStore : public Store {
   /// answer in time.
   bool connect(std::string& error);
 
-  bool registerDevice(const Registration& registration) override;
-  bool submitRecord(const Submission& submission) override;
-  std::optional<TopTen> topTen(int mode, const std::string& deviceId) override;
-  std::optional<std::uint64_t> entryCount(int mode) override;
-  void registerDeviceAsync(Registration registration, std::function<void(bool)> done) override;
-  void submitRecordAsync(Submission submission, std::function<void(bool)> done) override;
-  void topTenAsync(int mode, std::string deviceId, std::function<void(std::optional<TopTen>)> done) override;
-  void entryCountsAsync(std::function<void(EntryCounts)> done) override;
+  void registerDevice(Registration registration, Stored done) override;
+  void submitRecord(Submission submission, Stored done) override;
+  void topTen(int mode, std::string deviceId, Listed done) override;
+  void entryCounts(Counted done) override;
   /// Whether the breaker is closed: reads a flag the prober keeps, never waits on Redis.
   bool healthy() override { return !down_.load(std::memory_order_relaxed); }
 
@@ -72,7 +68,7 @@ class RedisStore : public Store {
   void markDown(const std::string& why);
   // Once a second: a PING on a connection of its own closes the breaker or opens it.
   void probeLoop();
-  void readTopTen(Call& call, int mode, const std::string& deviceId, std::function<void(std::optional<TopTen>)>& done);
+  void readTopTen(Call& call, int mode, const std::string& deviceId, Listed& done);
 
   struct TopCache {
     std::vector<ListedEntry> records;

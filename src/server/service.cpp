@@ -80,12 +80,14 @@ struct Service::Handoff {
 
 Response Service::handle(const Request& request, std::string* logLine) {
   auto started = std::chrono::steady_clock::now();
-  Deferred deferred;
-  Response response = route(request, deferred);
-  if (response.status == 0) {
+  Routed routed = route(request);
+  Response response;
+  if (auto* deferred = std::get_if<Deferred>(&routed)) {
     std::promise<Response> answered;
-    deferred.start([&answered](Response answer) { answered.set_value(std::move(answer)); });
+    deferred->start([&answered](Response answer) { answered.set_value(std::move(answer)); });
     response = answered.get_future().get();
+  } else {
+    response = std::move(std::get<Response>(routed));
   }
   finish(request.method, request.target, request.clientAddress, response, secondsSince(started), logLine);
   return response;
@@ -94,18 +96,15 @@ Response Service::handle(const Request& request, std::string* logLine) {
 std::variant<Response, Service::Pending> Service::handleAsync(const Request& request, std::string* logLine,
                                                               Completion done) {
   auto started = std::chrono::steady_clock::now();
-  Deferred deferred;
-  Response response = route(request, deferred);
-  if (response.status == 0) {
+  Routed routed = route(request);
+  Response response;
+  if (auto* deferred = std::get_if<Deferred>(&routed)) {
     auto handoff = std::make_shared<Handoff>();
-    deferred.start([this, handoff](Response answer) { deliver(*handoff, std::move(answer)); });
+    deferred->start([this, handoff](Response answer) { deliver(*handoff, std::move(answer)); });
     std::lock_guard lock(handoff->mutex);
     // A store that answers from memory has answered already: no hand-off, no copies.
-    if (handoff->early) {
-      response = std::move(*handoff->early);
-      handoff->state = Handoff::State::answered;
-    } else {
-      handoff->route = deferred.route;
+    if (!handoff->early) {
+      handoff->route = deferred->route;
       handoff->started = started;
       handoff->method = request.method;
       handoff->target = request.target;
@@ -115,6 +114,10 @@ std::variant<Response, Service::Pending> Service::handleAsync(const Request& req
       handoff->state = Handoff::State::waiting;
       return Pending{handoff};
     }
+    response = std::move(*handoff->early);
+    handoff->state = Handoff::State::answered;
+  } else {
+    response = std::move(std::get<Response>(routed));
   }
   finish(request.method, request.target, request.clientAddress, response, secondsSince(started), logLine);
   return response;
@@ -180,7 +183,7 @@ void Service::finish(std::string_view method, std::string_view target, std::stri
   out += "}\n";
 }
 
-Response Service::route(const Request& request, Deferred& deferred) {
+Service::Routed Service::route(const Request& request) {
   std::string_view path = request.target.substr(0, request.target.find('?'));
   // HEAD is answered as GET; the HTTP layer leaves the body out.
   bool get = request.method == "GET" || request.method == "HEAD";
@@ -196,7 +199,7 @@ Response Service::route(const Request& request, Deferred& deferred) {
   }
   if (path == "/metrics") {
     if (!get) return failure(405, "method not allowed", Route::metrics);
-    return metricsPage(deferred);
+    return metricsPage();
   }
   Route route = Route::unknown;
   int mode = -1;
@@ -218,11 +221,14 @@ Response Service::route(const Request& request, Deferred& deferred) {
     return failure(429, "too many requests", route);
   }
   if (route == Route::topTen) {
-    return topTen(mode, path.substr(kListingPrefixes[mode].size()), request.clientAddress, deferred);
+    return topTen(mode, path.substr(kListingPrefixes[mode].size()), request.clientAddress);
   }
   if (request.body.size() > limits_.maxBody) return failure(413, "body too large", route);
   if (!isJsonType(request.contentType)) return failure(415, "content type must be application/json", route);
-  return route == Route::registerDevice ? registerDevice(request, deferred) : submitRecord(request, deferred);
+  if (route == Route::registerDevice) {
+    return write(route, parseRegistration(request.body, limits_), request.clientAddress, &Store::registerDevice);
+  }
+  return write(route, parseSubmission(request.body, limits_), request.clientAddress, &Store::submitRecord);
 }
 
 bool Service::allowDevice(std::string_view deviceId, std::string_view clientAddress) {
@@ -236,13 +242,6 @@ bool Service::allowDevice(std::string_view deviceId, std::string_view clientAddr
 
 namespace {
 
-// Status 0: the answer comes from the store later.
-Response pendingAnswer() {
-  Response r;
-  r.status = 0;
-  return r;
-}
-
 Response writeAnswer(bool stored, Route route, std::string device) {
   Response r = stored ? ok(successBody(), route) : failure(503, "store unavailable", route);
   r.device = std::move(device);
@@ -251,38 +250,18 @@ Response writeAnswer(bool stored, Route route, std::string device) {
 
 }  // namespace
 
-Response Service::registerDevice(const Request& request, Deferred& deferred) {
-  auto parsed = parseRegistration(request.body, limits_);
-  if (auto* refusal = std::get_if<Refusal>(&parsed)) return failure(400, refusal->error, Route::registerDevice);
-  Registration& registration = std::get<Registration>(parsed);
-  if (!allowDevice(registration.deviceId, request.clientAddress)) {
-    return failure(429, "too many requests", Route::registerDevice);
-  }
-  deferred.route = Route::registerDevice;
-  deferred.start = [this, registration = std::move(registration)](std::function<void(Response)> answer) mutable {
-    std::string device = registration.deviceId;
-    store_.registerDeviceAsync(std::move(registration), [answer = std::move(answer), device](bool stored) {
-      answer(writeAnswer(stored, Route::registerDevice, device));
-    });
-  };
-  return pendingAnswer();
-}
-
-Response Service::submitRecord(const Request& request, Deferred& deferred) {
-  auto parsed = parseSubmission(request.body, limits_);
-  if (auto* refusal = std::get_if<Refusal>(&parsed)) return failure(400, refusal->error, Route::submitRecord);
-  Submission& submission = std::get<Submission>(parsed);
-  if (!allowDevice(submission.deviceId, request.clientAddress)) {
-    return failure(429, "too many requests", Route::submitRecord);
-  }
-  deferred.route = Route::submitRecord;
-  deferred.start = [this, submission = std::move(submission)](std::function<void(Response)> answer) mutable {
-    std::string device = submission.deviceId;
-    store_.submitRecordAsync(std::move(submission), [answer = std::move(answer), device](bool stored) {
-      answer(writeAnswer(stored, Route::submitRecord, device));
-    });
-  };
-  return pendingAnswer();
+template <typename Message>
+Service::Routed Service::write(Route route, std::variant<Message, Refusal> parsed, std::string_view clientAddress,
+                               void (Store::*storeWrite)(Message, Store::Stored)) {
+  if (auto* refusal = std::get_if<Refusal>(&parsed)) return failure(400, refusal->error, route);
+  Message& message = std::get<Message>(parsed);
+  if (!allowDevice(message.deviceId, clientAddress)) return failure(429, "too many requests", route);
+  return Deferred{route, [this, route, storeWrite, message = std::move(message)](Answer answer) mutable {
+                    std::string device = message.deviceId;
+                    (store_.*storeWrite)(std::move(message), [answer = std::move(answer), route, device](bool stored) {
+                      answer(writeAnswer(stored, route, device));
+                    });
+                  }};
 }
 
 namespace {
@@ -295,27 +274,26 @@ Response listingAnswer(const std::optional<TopTen>& top, std::string device) {
 
 }  // namespace
 
-Response Service::topTen(int mode, std::string_view encodedId, std::string_view clientAddress, Deferred& deferred) {
+Service::Routed Service::topTen(int mode, std::string_view encodedId, std::string_view clientAddress) {
   std::optional<std::string> id = percentDecode(encodedId);
   if (!id) return failure(400, "malformed percent escape in device id", Route::topTen);
   if (auto refusal = checkDeviceId(*id, limits_)) return failure(400, refusal->error, Route::topTen);
   if (!allowDevice(*id, clientAddress)) return failure(429, "too many requests", Route::topTen);
-  // An answer from memory is given in place: no hand-off, no copies.
+  // An answer from memory is taken in place: no hand-off, no copies.
   if (store_.readsNeverWait()) {
-    std::optional<TopTen> top = store_.topTen(mode, *id);
-    return listingAnswer(top, std::move(*id));
+    Response answer;
+    store_.topTen(mode, *id, [&answer, &id](std::optional<TopTen> top) { answer = listingAnswer(top, std::move(*id)); });
+    return answer;
   }
-  deferred.route = Route::topTen;
-  deferred.start = [this, mode, id = std::move(*id)](std::function<void(Response)> answer) mutable {
-    std::string device = id;
-    store_.topTenAsync(mode, std::move(id), [answer = std::move(answer), device](std::optional<TopTen> top) {
-      answer(listingAnswer(top, device));
-    });
-  };
-  return pendingAnswer();
+  return Deferred{Route::topTen, [this, mode, id = std::move(*id)](Answer answer) mutable {
+                    std::string device = id;
+                    store_.topTen(mode, std::move(id), [answer = std::move(answer), device](std::optional<TopTen> top) {
+                      answer(listingAnswer(top, device));
+                    });
+                  }};
 }
 
-Response Service::metricsPage(Deferred& deferred) {
+Service::Routed Service::metricsPage() {
   auto page = [this](const EntryCounts& counts) {
     std::array<std::int64_t, kModeCount> entries{};
     for (int mode = 0; mode < kModeCount; ++mode) {
@@ -327,11 +305,9 @@ Response Service::metricsPage(Deferred& deferred) {
     r.route = Route::metrics;
     return r;
   };
-  deferred.route = Route::metrics;
-  deferred.start = [this, page](std::function<void(Response)> answer) {
-    store_.entryCountsAsync([page, answer = std::move(answer)](EntryCounts counts) { answer(page(counts)); });
-  };
-  return pendingAnswer();
+  return Deferred{Route::metrics, [this, page](Answer answer) {
+                    store_.entryCounts([page, answer = std::move(answer)](EntryCounts counts) { answer(page(counts)); });
+                  }};
 }
 
 }  // namespace rankd

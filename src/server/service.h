@@ -76,17 +76,22 @@ class Service {
   const Limits& limits() const { return limits_; }
 
  private:
-  // A request the store answers later: `start` asks it and hands the answer on, on any thread.
+  // Takes the store's answer, on whatever thread the store gives it.
+  using Answer = std::function<void(Response)>;
+  // A request the store answers later: `start` asks the store and hands its answer to `answer`.
   struct Deferred {
     Route route = Route::unknown;
-    std::function<void(std::function<void(Response)>)> start;
+    std::function<void(Answer answer)> start;
   };
-  // A request that needs the store gets an answer of status 0 and `deferred` filled in.
-  Response route(const Request& request, Deferred& deferred);
-  Response registerDevice(const Request& request, Deferred& deferred);
-  Response submitRecord(const Request& request, Deferred& deferred);
-  Response topTen(int mode, std::string_view encodedId, std::string_view clientAddress, Deferred& deferred);
-  Response metricsPage(Deferred& deferred);
+  // What a request comes to: its answer now, or the store's work that answers it.
+  using Routed = std::variant<Response, Deferred>;
+  Routed route(const Request& request);
+  // A registration or a submission: refused as parsed or rate-limited, else written by `write`.
+  template <typename Message>
+  Routed write(Route route, std::variant<Message, Refusal> parsed, std::string_view clientAddress,
+               void (Store::*storeWrite)(Message, Store::Stored));
+  Routed topTen(int mode, std::string_view encodedId, std::string_view clientAddress);
+  Routed metricsPage();
   // Hands the store's answer on, unless the request was answered late already.
   void deliver(Handoff& handoff, Response answer);
   // The per-device limit counts a device's requests from one network (see `addressBucket`), so

@@ -73,21 +73,6 @@ struct SqliteStore::Statements {
   }
 };
 
-struct SqliteStore::Job {
-  const Registration* registration = nullptr;
-  const Submission* submission = nullptr;
-  // Set for a job nobody waits for: the writer runs it after the commit and then deletes the job.
-  std::function<void(bool)> callback;
-  Submission owned;
-  Registration ownedRegistration;
-  // When it was queued, for the queue bound.
-  double queuedAt = 0;
-  // Filled by the writer thread.
-  std::optional<RankKey> newKey;
-  bool done = false;
-  bool committed = false;
-};
-
 SqliteStore::SqliteStore(const std::string& path, std::size_t cacheBytes, double queueSeconds)
     : cacheBytes_(cacheBytes), queueSeconds_(queueSeconds) {
   // A file that opens but cannot take a write (read-only, full disk, another owner) would answer every
@@ -242,12 +227,6 @@ bool SqliteStore::load(const std::string& path) {
   return true;
 }
 
-bool SqliteStore::registerDevice(const Registration& registration) {
-  Job job;
-  job.registration = &registration;
-  return enqueue(job);
-}
-
 bool SqliteStore::changesNothing(const Submission& submission) const {
   std::shared_lock lock(rankingMutex_);
   std::optional<Ranking::Device> device = ranking_.find(submission.deviceId);
@@ -256,7 +235,7 @@ bool SqliteStore::changesNothing(const Submission& submission) const {
   return key && key->score >= submission.record && ranking_.name(*device) == submission.user;
 }
 
-void SqliteStore::submitRecordAsync(Submission submission, std::function<void(bool)> done) {
+void SqliteStore::submitRecord(Submission submission, Stored done) {
   if (submission.record > RankIndex::kMaxScore) {
     done(false);
     return;
@@ -266,60 +245,42 @@ void SqliteStore::submitRecordAsync(Submission submission, std::function<void(bo
     done(true);
     return;
   }
-  auto job = std::make_unique<Job>();
-  job->owned = std::move(submission);
-  job->submission = &job->owned;
-  job->callback = std::move(done);
-  enqueueDetached(std::move(job));
+  enqueue(Job{std::move(submission), std::move(done)});
 }
 
-void SqliteStore::registerDeviceAsync(Registration registration, std::function<void(bool)> done) {
-  auto job = std::make_unique<Job>();
-  job->ownedRegistration = std::move(registration);
-  job->registration = &job->ownedRegistration;
-  job->callback = std::move(done);
-  enqueueDetached(std::move(job));
+void SqliteStore::registerDevice(Registration registration, Stored done) {
+  enqueue(Job{std::move(registration), std::move(done)});
 }
 
-void SqliteStore::enqueueDetached(std::unique_ptr<Job> job) {
+void SqliteStore::enqueue(Job job) {
   {
     std::lock_guard lock(queueMutex_);
     if (ok() && !stopping_) {
-      job->queuedAt = secondsNow();
-      queue_.push_back(job.release());
+      job.queuedAt = secondsNow();
+      queue_.push_back(std::move(job));
       queueReady_.notify_one();
       return;
     }
   }
-  job->callback(false);
+  job.done(false);
 }
 
-bool SqliteStore::submitRecord(const Submission& submission) {
-  if (submission.record > RankIndex::kMaxScore) return false;
-  if (changesNothing(submission)) return true;
-  Job job;
-  job.submission = &submission;
-  return enqueue(job);
+void SqliteStore::topTen(int mode, std::string deviceId, Listed done) {
+  std::optional<TopTen> answer;
+  {
+    std::shared_lock lock(rankingMutex_);
+    answer = ranking_.topTen(mode, deviceId);
+  }
+  done(std::move(answer));
 }
 
-std::optional<TopTen> SqliteStore::topTen(int mode, const std::string& deviceId) {
-  std::shared_lock lock(rankingMutex_);
-  return ranking_.topTen(mode, deviceId);
-}
-
-std::optional<std::uint64_t> SqliteStore::entryCount(int mode) {
-  std::shared_lock lock(rankingMutex_);
-  return ranking_.count(mode);
-}
-
-bool SqliteStore::enqueue(Job& job) {
-  if (!ok()) return false;
-  std::unique_lock lock(queueMutex_);
-  if (stopping_) return false;
-  queue_.push_back(&job);
-  queueReady_.notify_one();
-  jobsDone_.wait(lock, [&] { return job.done; });
-  return job.committed;
+void SqliteStore::entryCounts(Counted done) {
+  EntryCounts counts;
+  {
+    std::shared_lock lock(rankingMutex_);
+    for (int mode = 0; mode < kModeCount; ++mode) counts[mode] = ranking_.count(mode);
+  }
+  done(counts);
 }
 
 void SqliteStore::writerLoop() {
@@ -340,53 +301,37 @@ void SqliteStore::writerLoop() {
       continue;
     }
     if (queue_.empty()) return;
-    std::vector<Job*> detached;
-    std::deque<Job*> batch = takeBatch(detached);
+    std::vector<Job> expired;
+    std::vector<Job> batch = takeBatch(expired);
     lock.unlock();
     // One bad job must not fail the others: on a rollback each gets a transaction of its own. A
     // transaction that could not begin (the file locked, the disk gone) would fail each of them alike.
     if (!batch.empty() && commitBatch(batch) == Outcome::rolledBack && batch.size() > 1) {
-      for (Job* job : batch) {
-        std::deque<Job*> single{job};
-        commitBatch(single);
-      }
+      for (Job& job : batch) commitBatch(std::span(&job, 1));
     }
-    // Jobs with a callback are ours to finish; the others belong to threads waiting below, which may
-    // free them as soon as they see `done`.
-    lock.lock();
-    for (Job* job : batch) {
-      if (job->callback) {
-        detached.push_back(job);
-      } else {
-        job->done = true;
-      }
-    }
-    jobsDone_.notify_all();
-    lock.unlock();
-    for (Job* job : detached) {
-      job->callback(job->committed);
-      delete job;
-    }
+    for (Job& job : expired) job.done(false);
+    for (Job& job : batch) job.done(job.committed);
     lock.lock();
   }
 }
 
-std::deque<SqliteStore::Job*> SqliteStore::takeBatch(std::vector<Job*>& expired) {
-  std::deque<Job*> batch;
+std::vector<SqliteStore::Job> SqliteStore::takeBatch(std::vector<Job>& expired) {
+  std::vector<Job> batch;
+  batch.reserve(std::min(queue_.size(), kMaxBatch));
   double now = secondsNow();
   while (!queue_.empty() && batch.size() < kMaxBatch) {
-    Job* job = queue_.front();
+    Job job = std::move(queue_.front());
     queue_.pop_front();
-    if (job->callback && queueSeconds_ > 0 && now - job->queuedAt > queueSeconds_) {
-      expired.push_back(job);
+    if (queueSeconds_ > 0 && now - job.queuedAt > queueSeconds_) {
+      expired.push_back(std::move(job));
     } else {
-      batch.push_back(job);
+      batch.push_back(std::move(job));
     }
   }
   return batch;
 }
 
-SqliteStore::Outcome SqliteStore::commitBatch(std::deque<Job*>& batch) {
+SqliteStore::Outcome SqliteStore::commitBatch(std::span<Job> batch) {
   Statements& s = *statements_;
   auto run = [](sqlite3_stmt* statement) {
     int rc = sqlite3_step(statement);
@@ -399,15 +344,15 @@ SqliteStore::Outcome SqliteStore::commitBatch(std::deque<Job*>& batch) {
     return Outcome::notBegun;
   }
   bool ok = true;
-  for (Job* job : batch) {
-    job->newKey.reset();
-    if (!(ok = execute(*job))) break;
+  for (Job& job : batch) {
+    job.newKey.reset();
+    if (!(ok = execute(job))) break;
   }
   if (ok && run(s.commit)) {
     std::unique_lock lock(rankingMutex_);
-    for (Job* job : batch) {
-      apply(*job);
-      job->committed = true;
+    for (Job& job : batch) {
+      apply(job);
+      job.committed = true;
     }
     writable_ = true;
     return Outcome::committed;
@@ -426,15 +371,15 @@ bool SqliteStore::execute(Job& job) {
     sqlite3_clear_bindings(statement);
     return rc == SQLITE_DONE;
   };
-  if (job.registration) {
-    const Registration& r = *job.registration;
+  if (const auto* registration = std::get_if<Registration>(&job.write)) {
+    const Registration& r = *registration;
     bindText(s.registerDevice, 1, r.deviceId);
     bindText(s.registerDevice, 2, r.username);
     bindText(s.registerDevice, 3, r.so);
     bindText(s.registerDevice, 4, r.locate);
     return run(s.registerDevice);
   }
-  const Submission& sub = *job.submission;
+  const Submission& sub = std::get<Submission>(job.write);
   bindText(s.setName, 1, sub.deviceId);
   bindText(s.setName, 2, sub.user);
   if (!run(s.setName)) return false;
@@ -452,10 +397,14 @@ bool SqliteStore::execute(Job& job) {
 }
 
 void SqliteStore::apply(const Job& job) {
-  const std::string& id = job.registration ? job.registration->deviceId : job.submission->deviceId;
-  Ranking::Device device = ranking_.device(id);
-  ranking_.setName(device, job.registration ? job.registration->username : job.submission->user);
-  if (job.newKey) ranking_.setKey(job.submission->mode, device, *job.newKey);
+  if (const auto* registration = std::get_if<Registration>(&job.write)) {
+    ranking_.setName(ranking_.device(registration->deviceId), registration->username);
+    return;
+  }
+  const Submission& submission = std::get<Submission>(job.write);
+  Ranking::Device device = ranking_.device(submission.deviceId);
+  ranking_.setName(device, submission.user);
+  if (job.newKey) ranking_.setKey(submission.mode, device, *job.newKey);
 }
 
 }  // namespace rankd

@@ -6,8 +6,11 @@
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <span>
 #include <string>
 #include <thread>
+#include <variant>
+#include <vector>
 
 #include "server/ranking.h"
 #include "server/store.h"
@@ -43,21 +46,29 @@ class SqliteStore : public Store {
   /// Seconds spent loading the ranking from the file at start.
   double loadSeconds() const { return loadSeconds_; }
 
-  bool registerDevice(const Registration& registration) override;
-  bool submitRecord(const Submission& submission) override;
   /// `done` runs on the writer thread after the commit.
-  void registerDeviceAsync(Registration registration, std::function<void(bool)> done) override;
+  void registerDevice(Registration registration, Stored done) override;
   /// Answers at once when nothing would change; otherwise `done` runs on the writer thread after the commit.
-  void submitRecordAsync(Submission submission, std::function<void(bool)> done) override;
-  std::optional<TopTen> topTen(int mode, const std::string& deviceId) override;
+  void submitRecord(Submission submission, Stored done) override;
+  void topTen(int mode, std::string deviceId, Listed done) override;
+  void entryCounts(Counted done) override;
   /// Reads come from the in-memory ranking.
   bool readsNeverWait() const override { return true; }
-  std::optional<std::uint64_t> entryCount(int mode) override;
   /// False from a failed commit until the next successful one.
   bool healthy() override { return ok() && writable_.load(std::memory_order_relaxed); }
 
  private:
-  struct Job;
+  // One queued write, owned by the queue and then by the batch that commits it.
+  struct Job {
+    std::variant<Registration, Submission> write;
+    // Runs on the writer thread once the write committed or failed.
+    Stored done;
+    // When it was queued, for the queue bound.
+    double queuedAt = 0;
+    // Filled by the writer thread.
+    std::optional<RankKey> newKey;
+    bool committed = false;
+  };
   struct Statements;
 
   bool open(const std::string& path);
@@ -67,16 +78,16 @@ class SqliteStore : public Store {
   std::string cachePragma() const;
   // Commits one write of the database's own header; false when the file cannot be written.
   bool probeWrite();
-  bool enqueue(Job& job);
-  void enqueueDetached(std::unique_ptr<Job> job);
+  // Queues the job, or fails it at once when the store is closed or stopping.
+  void enqueue(Job job);
   // True when the submission would change nothing stored (answered without a commit).
   bool changesNothing(const Submission& submission) const;
   void writerLoop();
   enum class Outcome { committed, notBegun, rolledBack };
   // Runs a batch in one transaction.
-  Outcome commitBatch(std::deque<Job*>& batch);
+  Outcome commitBatch(std::span<Job> batch);
   // Takes the next batch off the queue (locked by the caller); jobs past `queueSeconds_` go to `expired`.
-  std::deque<Job*> takeBatch(std::vector<Job*>& expired);
+  std::vector<Job> takeBatch(std::vector<Job>& expired);
   bool execute(Job& job);
   void apply(const Job& job);
 
@@ -95,8 +106,7 @@ class SqliteStore : public Store {
 
   std::mutex queueMutex_;
   std::condition_variable queueReady_;
-  std::condition_variable jobsDone_;
-  std::deque<Job*> queue_;
+  std::deque<Job> queue_;
   bool stopping_ = false;
   std::thread writer_;
 

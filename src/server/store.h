@@ -45,39 +45,30 @@ struct TopTen {
 /// The number of entries of each mode; nullopt where the backend failed.
 using EntryCounts = std::array<std::optional<std::uint64_t>, kModeCount>;
 
-/// Where entries and nicknames live. Every call is safe from several threads at once. A write returns
-/// true only once the change is durable in the backend; false means nothing is promised.
+/// Where entries and nicknames live. Every call is safe from several threads at once and answers through
+/// its completion, on the caller's thread before returning or on a thread of the store's own later; every
+/// completion runs exactly once, also when the store is stopping. A write answers true only once the
+/// change is durable in the backend; false means nothing is promised.
 class Store {
  public:
+  /// Receives whether a write is stored.
+  using Stored = std::function<void(bool)>;
+  /// Receives a listing; nullopt when the backend failed.
+  using Listed = std::function<void(std::optional<TopTen>)>;
+  /// Receives every mode's entry count.
+  using Counted = std::function<void(EntryCounts)>;
+
   virtual ~Store() = default;
   /// Records the device's latest nickname (and its model and country).
-  virtual bool registerDevice(const Registration& registration) = 0;
+  virtual void registerDevice(Registration registration, Stored done) = 0;
   /// Keeps the better of the stored best and `submission.record` and records the nickname.
-  virtual bool submitRecord(const Submission& submission) = 0;
-  /// `registerDevice` without waiting: `done` gets the result, on this thread or on another one later.
-  virtual void registerDeviceAsync(Registration registration, std::function<void(bool)> done) {
-    done(registerDevice(registration));
-  }
-  /// `submitRecord` without waiting: `done` gets the result, on this thread or on another one later.
-  virtual void submitRecordAsync(Submission submission, std::function<void(bool)> done) {
-    done(submitRecord(submission));
-  }
-  /// The mode's ten best and the device's own place; nullopt when the backend failed.
-  virtual std::optional<TopTen> topTen(int mode, const std::string& deviceId) = 0;
-  /// Number of entries in the mode, or nullopt when the backend failed.
-  virtual std::optional<std::uint64_t> entryCount(int mode) = 0;
-  /// `topTen` without waiting: `done` gets the answer, on this thread or on another one later.
-  virtual void topTenAsync(int mode, std::string deviceId, std::function<void(std::optional<TopTen>)> done) {
-    done(topTen(mode, deviceId));
-  }
-  /// Every mode's `entryCount` without waiting: `done` gets them, on this thread or on another one later.
-  virtual void entryCountsAsync(std::function<void(EntryCounts)> done) {
-    EntryCounts counts;
-    for (int mode = 0; mode < kModeCount; ++mode) counts[mode] = entryCount(mode);
-    done(counts);
-  }
-  /// True when `topTen` and `entryCount` answer from memory and never wait, so a caller may ask them
-  /// in place rather than through a completion.
+  virtual void submitRecord(Submission submission, Stored done) = 0;
+  /// The mode's ten best and the device's own place.
+  virtual void topTen(int mode, std::string deviceId, Listed done) = 0;
+  /// The number of entries of every mode.
+  virtual void entryCounts(Counted done) = 0;
+  /// True when `topTen` and `entryCounts` answer from memory, always before they return, so a caller
+  /// may take their answer in place rather than hand it over.
   virtual bool readsNeverWait() const { return false; }
   /// Whether the backend takes writes right now; never waits on a backend that hangs.
   virtual bool healthy() = 0;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "blocking_store.h"
 #include "test_support.h"
 
 namespace rankd::test {
@@ -203,7 +204,7 @@ TEST(HttpServer, StrictFramingRefusesAndStoresNothing) {
     EXPECT_EQ(reply.status, c.status) << reply.body;
     EXPECT_EQ(reply.json()["success"], false);
   }
-  EXPECT_EQ(harness.store().entryCount(0), 0u);
+  EXPECT_EQ(entryCount(harness.store(), 0), 0u);
   // The same request with its framing intact is taken, so the refusals above were for the framing.
   const char* valid[] = {"Host: x\r\n", "Host: x\r\nX-Trace: a\tb\r\n", "Host: rank.example.com:8765\r\n",
                          "Host: [::1]:80\r\n", "Host: 127.0.0.1\r\n", "Host: \r\n", "Host: xn--bcher-kva.example\r\n"};
@@ -211,7 +212,7 @@ TEST(HttpServer, StrictFramingRefusesAndStoresNothing) {
     SCOPED_TRACE(headers);
     EXPECT_EQ(parseReply(rawExchange(harness.port(), line + headers + "Connection: close\r\n" + tail)).status, 200);
   }
-  EXPECT_EQ(harness.store().entryCount(0), 1u);
+  EXPECT_EQ(entryCount(harness.store(), 0), 1u);
 }
 
 // A client that asks before sending its body gets 100 Continue at once and then its answer; one whose

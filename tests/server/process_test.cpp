@@ -24,6 +24,7 @@
 #include "crafted_ranking.h"
 #include "nginx_proxy.h"
 #include "server/sqlite_store.h"
+#include "blocking_store.h"
 #include "test_support.h"
 
 namespace rankd::test {
@@ -228,9 +229,9 @@ TEST(RankdProgram, ACraftedRankingSurvivesARestartAndTheWritesAfterIt) {
     SqliteStore store(db);
     ASSERT_TRUE(store.ok()) << store.error();
     for (std::uint32_t device : order) {
-      store.submitRecordAsync({crafted::id(device), "x", 0, kScore}, [&](bool ok) { committed += ok; });
+      store.submitRecord({crafted::id(device), "x", 0, kScore}, [&](bool ok) { committed += ok; });
     }
-    ASSERT_TRUE(store.submitRecord({"ordinary", "ana", 0, 5}));
+    ASSERT_TRUE(submitRecord(store, {"ordinary", "ana", 0, 5}));
   }
   ASSERT_EQ(committed.load(), kCount);
   auto place = [](const Program& program, const std::string& device) {

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "server/sqlite_store.h"
+#include "blocking_store.h"
 #include "test_support.h"
 
 namespace rankd::test {
@@ -243,8 +244,8 @@ TEST_P(ServiceRules, BadInputIsRefusedAndStoresNothing) {
     EXPECT_EQ(answer["success"], false);
     EXPECT_TRUE(answer["error"].is_string() && !answer["error"].get<std::string>().empty());
   }
-  EXPECT_EQ(harness->store().entryCount(0), 1u);
-  EXPECT_EQ(harness->store().entryCount(1), 0u);
+  EXPECT_EQ(entryCount(harness->store(), 0), 1u);
+  EXPECT_EQ(entryCount(harness->store(), 1), 0u);
   json answer = harness->topTen(0, "dev").json();
   EXPECT_EQ(answer["records"], json::parse(R"([{"user":"good","record":5}])"));
 }

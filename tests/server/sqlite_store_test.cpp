@@ -6,13 +6,14 @@
 #include <thread>
 
 #include "server/sqlite_load.h"
+#include "blocking_store.h"
 #include "test_support.h"
 
 namespace rankd {
 namespace {
 
 std::string listing(SqliteStore& store, int mode, const std::string& id) {
-  std::optional<TopTen> answer = store.topTen(mode, id);
+  std::optional<TopTen> answer = test::topTen(store, mode, id);
   if (!answer) return "failed";
   std::string text;
   for (const ListedEntry& e : answer->records) text += e.user + "=" + std::to_string(e.record) + " ";
@@ -34,14 +35,14 @@ TEST(SqliteStore, ReopeningRestoresTheSameRanking) {
   {
     SqliteStore store(path);
     ASSERT_TRUE(store.ok()) << store.error();
-    ASSERT_TRUE(store.registerDevice({"only-registered", "iPad", "FR", "reg"}));
+    ASSERT_TRUE(test::registerDevice(store, {"only-registered", "iPad", "FR", "reg"}));
     int score = 3;
     for (const std::string& id : ids) {
       // Nicknames of up to twelve bytes, ASCII and UTF-8.
       std::string name = score % 3 ? "n" + id.substr(0, 3) : "\xc3\xb1" "and\xc3\xba" + id.substr(0, 5);
-      ASSERT_TRUE(store.submitRecord({id, name, 0, static_cast<std::uint32_t>(score % 7)}));
+      ASSERT_TRUE(test::submitRecord(store, {id, name, 0, static_cast<std::uint32_t>(score % 7)}));
       if (score % 2) {
-        ASSERT_TRUE(store.submitRecord({id, "m" + id.substr(0, 3), 1, static_cast<std::uint32_t>(score)}));
+        ASSERT_TRUE(test::submitRecord(store, {id, "m" + id.substr(0, 3), 1, static_cast<std::uint32_t>(score)}));
       }
       score += 5;
     }
@@ -56,7 +57,7 @@ TEST(SqliteStore, ReopeningRestoresTheSameRanking) {
     for (int mode = 0; mode < 2; ++mode) after.push_back(listing(store, mode, id));
   }
   EXPECT_EQ(after, before);
-  EXPECT_EQ(store.entryCount(0), ids.size());
+  EXPECT_EQ(test::entryCount(store, 0), ids.size());
   EXPECT_EQ(listing(store, 0, "only-registered"), listing(store, 0, "nobody")) << "no entry, but known";
 }
 
@@ -65,7 +66,7 @@ TEST(SqliteStore, AnEntryWithoutADeviceRowStillLoads) {
   std::string path = dir.path() + "/rank.db";
   {
     SqliteStore store(path);
-    ASSERT_TRUE(store.submitRecord({"m", "em", 0, 5}));
+    ASSERT_TRUE(test::submitRecord(store, {"m", "em", 0, 5}));
   }
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
@@ -77,7 +78,7 @@ TEST(SqliteStore, AnEntryWithoutADeviceRowStillLoads) {
   ASSERT_TRUE(store.ok()) << store.error();
   EXPECT_EQ(listing(store, 0, "a"), "=9 em=5 =1 | =1 @2");
   // New writes continue after the highest stored arrival, so a tie still goes to the older entry.
-  ASSERT_TRUE(store.submitRecord({"new", "nu", 0, 9}));
+  ASSERT_TRUE(test::submitRecord(store, {"new", "nu", 0, 9}));
   EXPECT_EQ(listing(store, 0, "new"), "=9 nu=9 em=5 =1 | nu=9 @1");
 }
 
@@ -88,7 +89,7 @@ TEST(SqliteStore, RowsEditedByHandLoadOrStayOut) {
   std::string path = dir.path() + "/rank.db";
   {
     SqliteStore store(path);
-    ASSERT_TRUE(store.submitRecord({"keep", "kim", 0, 5}));
+    ASSERT_TRUE(test::submitRecord(store, {"keep", "kim", 0, 5}));
   }
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
@@ -115,8 +116,8 @@ TEST(SqliteStore, RowsEditedByHandLoadOrStayOut) {
   SqliteStore store(path);
   ASSERT_TRUE(store.ok()) << store.error();
   EXPECT_EQ(listing(store, 0, "long"), "a nickname of thirty bytes...=7 kim=5 | a nickname of thirty bytes...=7 @0");
-  EXPECT_EQ(store.entryCount(0), 2u);
-  EXPECT_EQ(store.entryCount(1), 0u);
+  EXPECT_EQ(test::entryCount(store, 0), 2u);
+  EXPECT_EQ(test::entryCount(store, 1), 0u);
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
   // The open store's own threads (checkpoints, the health probe) may hold the file for a moment.
   sqlite3_busy_timeout(db, 5000);
@@ -135,7 +136,7 @@ TEST(SqliteStore, TheLoadWaitsForALockHeldAMoment) {
   std::string path = dir.path() + "/rank.db";
   {
     SqliteStore store(path);
-    ASSERT_TRUE(store.submitRecord({"keep", "kim", 0, 5}));
+    ASSERT_TRUE(test::submitRecord(store, {"keep", "kim", 0, 5}));
   }
   sqlite3* holder = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
@@ -156,8 +157,8 @@ TEST(SqliteStore, TheLoadWaitsForALockHeldAMoment) {
 TEST(SqliteStore, ARecordTheIndexCannotHoldIsRefused) {
   SqliteStore store(":memory:");
   ASSERT_TRUE(store.ok()) << store.error();
-  EXPECT_TRUE(store.submitRecord({"a", "ana", 0, RankIndex::kMaxScore}));
-  EXPECT_FALSE(store.submitRecord({"a", "ana", 0, RankIndex::kMaxScore + 1}));
+  EXPECT_TRUE(test::submitRecord(store, {"a", "ana", 0, RankIndex::kMaxScore}));
+  EXPECT_FALSE(test::submitRecord(store, {"a", "ana", 0, RankIndex::kMaxScore + 1}));
   EXPECT_EQ(listing(store, 0, "a"), "ana=2097151 | ana=2097151 @0");
 }
 
