@@ -14,6 +14,8 @@ target_link_options(quobs PRIVATE
   # What SDL's own JavaScript calls of Emscripten's runtime.
   --js-library ${PROJECT_SOURCE_DIR}/web/sdl_runtime.js
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=quobs_sdl_runtime
+  # The page's automation entry calls the program through ccall.
+  -sEXPORTED_RUNTIME_METHODS=ccall
   --preload-file "${QUOBS_WEB_RESOURCES}@/resources")
 set_property(TARGET quobs APPEND PROPERTY LINK_DEPENDS "${QUOBS_WEB_RESOURCES}" ${PROJECT_SOURCE_DIR}/web/sdl_runtime.js)
 

@@ -12,7 +12,22 @@ import urllib.request
 import websocket
 
 
+# A phone as the tests emulate it: its screen in CSS pixels, pixels per CSS pixel, and its browser's
+# user agent (the game reads the model from it).
+PHONE = {"width": 390, "height": 844, "scale": 3, "mobile": True}
+PHONE_USER_AGENT = ("Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) "
+                    "Chrome/120.0.0.0 Mobile Safari/537.36")
+
+
 class Browser:
+    @classmethod
+    def phone(cls):
+        """A browser as a phone: PHONE's screen, touch events and a mobile user agent."""
+        browser = cls(**PHONE)
+        browser.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        browser.call("Emulation.setUserAgentOverride", {"userAgent": PHONE_USER_AGENT, "platform": "Linux armv8l"})
+        return browser
+
     def __init__(self, width=390, height=844, scale=1, mobile=False):
         self.profile = tempfile.mkdtemp(prefix="quobs-chromium-")
         self.process = subprocess.Popen(

@@ -5,13 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <string>
 
 #include "engine/analytics/analytics.h"
 #include "engine/anim/timer.h"
 #include "engine/app/body_links.h"
-#include "engine/app/command_input.h"
 #include "engine/app/terminate_signal.h"
 #include "engine/audio/audio.h"
 #include "engine/device/device.h"
@@ -21,6 +19,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/anim/tween.h"
 #include "engine/automation/automation.h"
+#include "engine/automation/command_channel.h"
 #include "engine/backend/backend.h"
 #include "engine/core/log.h"
 #include "engine/display/assets.h"
@@ -388,15 +387,14 @@ int App::run(std::function<void(App&)> startup) {
   // What start-up put on the stage (the splash) shows now rather than a frame later.
   if (!options_.headless) drawAndPresent();
   if (options_.headless || options_.automation) {
-    CommandInput input;
-    while (!quitting_) {
-      const auto line = input.next();
-      if (!line) break;
-      const nlohmann::json answer = p.automation->handle(*line);
-      // The window shows where the commands left the game.
-      if (p.backend->window() && !quitting_) drawAndPresent();
-      std::cout << answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
-    }
+    serveCommands(
+        [this, &p](const std::string& line) {
+          const nlohmann::json answer = p.automation->handle(line);
+          // The window shows where the commands left the game.
+          if (p.backend->window() && !quitting_) drawAndPresent();
+          return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        },
+        [this] { return quitting_; });
     requestQuit();
     return 0;
   }

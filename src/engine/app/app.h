@@ -125,8 +125,9 @@ class App {
   void requestQuit();
   bool quitting() const { return quitting_; }
 
-  /// Opens the backend, runs startup, then loops until quit: the window's loop, or in headless the
-  /// stdin command loop. Returns the process exit code.
+  /// Opens the backend, runs startup, then loops until quit: the window's loop, or with headless or
+  /// automation the command loop (standard input, or the page's calls in a browser). Returns the
+  /// process exit code.
   int run(std::function<void(App&)> startup);
 
   /// Opens the backend and runs startup without looping (tests and benchmarks drive it by hand).

@@ -1,0 +1,60 @@
+"""The page's automation entry: present only with ?automation=1, answering the desktop's commands
+on the virtual clock, with the page's arg= words as the command line."""
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from browser_driver import Game, GameError  # noqa: E402
+
+
+class PageAutomationTest(unittest.TestCase):
+    def test_a_page_without_the_parameter_has_no_entry(self):
+        with Game() as game:
+            game.browser.open(game.origin + "/")
+            self.assertTrue(game.browser.wait_for("window.Module && Module.calledRun", 60))
+            # The game runs (its frames come from the browser), with nothing to drive it.
+            time.sleep(0.5)
+            self.assertEqual(game.browser.evaluate("typeof window.quobsAutomation"), "undefined")
+            # The program's own export answers nothing (a null pointer).
+            self.assertEqual(game.browser.evaluate("Module._quobs_automation(0)"), 0)
+            game.reload()  # back to automation, for close()
+
+    def test_the_clock_moves_only_when_stepped(self):
+        with Game() as game:
+            time.sleep(1)
+            self.assertEqual(game.step(0), 0)
+            self.assertIsNone(game.scene())
+            self.assertEqual(game.step(3000), 3000)
+            time.sleep(1)
+            self.assertEqual(game.step(0), 3000)
+            self.assertEqual(game.scene(), "tutorial1")
+
+    def test_answers_as_the_desktop_does(self):
+        with Game() as game:
+            for line, key in [("bogus", "error"), ("step -1", "error"), ("tap 1", "error"),
+                              ("key nosuchkey", "error"), ("scene", "scene"), ("tree", "objects"),
+                              ("tap 10 10", "ok"), ("scenes", "scenes")]:
+                with self.subTest(line=line):
+                    self.assertIn(key, game.send(line))
+            # Text after the command word reaches the game as it was typed.
+            self.assertEqual(game.send("type  two  blanks"), {"error": "no text field has the focus"})
+
+    def test_the_command_line_comes_from_the_page_address(self):
+        with Game(args=["--model", "Phone Model X"]) as game:
+            game.step(100)
+            self.assertIn("Phone Model X", game.browser.evaluate("location.search").replace("+", " "))
+        with self.assertRaises(GameError):
+            with Game(args=["--no-such-option"]):
+                pass
+
+    def test_after_quit_every_call_is_an_error(self):
+        with Game() as game:
+            game.step(100)
+            self.assertEqual(game.send("quit"), {"ok": True})
+            self.assertIn("error", game.send("scene"))
+
+
+if __name__ == "__main__":
+    unittest.main()
