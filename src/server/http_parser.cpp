@@ -173,6 +173,14 @@ ParseResult parseRequest(std::string_view input, std::size_t maxHead, std::size_
       out.forwardedForRepeated = haveForwarded;
       haveForwarded = true;
       out.forwardedFor = value;
+    } else if (iequals(name, "origin")) {
+      out.origin = value;
+    } else if (iequals(name, "accept-encoding")) {
+      out.acceptEncoding = value;
+    } else if (iequals(name, "if-none-match")) {
+      out.ifNoneMatch = value;
+    } else if (iequals(name, "access-control-request-method")) {
+      out.corsRequestMethod = value;
     }
   }
   if (!http10 && !haveHost) return fail(400, "missing Host header");

@@ -15,6 +15,13 @@ struct ParsedRequest {
   /// (the order of hops across lines is then anyone's guess, so it is not read at all).
   std::string_view forwardedFor;
   bool forwardedForRepeated = false;
+  /// Origin, Accept-Encoding and If-None-Match as sent, empty when absent (the last one counts when
+  /// repeated; a browser sends each once).
+  std::string_view origin;
+  std::string_view acceptEncoding;
+  std::string_view ifNoneMatch;
+  /// A preflight's Access-Control-Request-Method, empty when absent.
+  std::string_view corsRequestMethod;
   /// Whether the connection stays open after the answer (HTTP/1.1 default, or keep-alive on 1.0).
   bool keepAlive = true;
   /// Bytes of input this request used, head and body.

@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -51,6 +52,8 @@ ThrottledLog& ignoredForwarding() {
 const char* reason(int status) {
   switch (status) {
     case 200: return "OK";
+    case 204: return "No Content";
+    case 304: return "Not Modified";
     case 400: return "Bad Request";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
@@ -67,17 +70,29 @@ const char* reason(int status) {
   }
 }
 
-// HEAD gets the headers GET would, Content-Length included, and no body.
-void appendResponse(std::string& out, const Response& response, bool keepAlive, bool withBody) {
+// HEAD gets the headers GET would, Content-Length included, and no body. `extra` header lines follow
+// the response's own; `length` is the body's when it follows from a file instead.
+void appendResponse(std::string& out, const Response& response, bool keepAlive, bool withBody,
+                    std::string_view extra = {}, std::optional<std::size_t> length = std::nullopt) {
   out += "HTTP/1.1 ";
   out += std::to_string(response.status);
   out += ' ';
   out += reason(response.status);
-  out += "\r\nContent-Type: ";
-  out += response.contentType;
-  out += "\r\nContent-Length: ";
-  out += std::to_string(response.body.size());
-  out += keepAlive ? "\r\nConnection: keep-alive\r\n\r\n" : "\r\nConnection: close\r\n\r\n";
+  out += "\r\n";
+  if (!response.contentType.empty()) {
+    out += "Content-Type: ";
+    out += response.contentType;
+    out += "\r\n";
+  }
+  // 204 and 304 have no body and announce none (RFC 9110 8.6).
+  if (response.status != 204 && response.status != 304) {
+    out += "Content-Length: ";
+    out += std::to_string(length.value_or(response.body.size()));
+    out += "\r\n";
+  }
+  out += response.headers;
+  out += extra;
+  out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
   if (withBody) out += response.body;
 }
 
@@ -99,9 +114,10 @@ std::string peerAddress(const sockaddr_storage& address) {
 
 class HttpServer::Worker {
  public:
-  Worker(Service& service, const ServerOptions& options, int listenFd, Shared& shared)
+  Worker(Service& service, const ServerOptions& options, const StaticFiles* files, int listenFd, Shared& shared)
       : service_(service),
         options_(options),
+        files_(files),
         listenFd_(listenFd),
         shared_(shared),
         mailbox_(std::make_shared<Mailbox>()) {
@@ -233,6 +249,12 @@ class HttpServer::Worker {
     bool awaiting = false;
     bool awaitingKeepAlive = true;
     bool awaitingHead = false;
+    // Header lines the waiting request's answer gets (CORS).
+    std::string awaitingHeaders;
+    // A file answer's body still to send after `out`, from `fileOffset` to `fileEnd`.
+    FileDescriptor file;
+    off_t fileOffset = 0;
+    off_t fileEnd = 0;
     // The store's answer to the waiting request, and when it is answered 503 without it.
     Service::Pending pending;
     double awaitDeadline = 0;
@@ -245,9 +267,10 @@ class HttpServer::Worker {
     // Place in `byActivity_`.
     std::list<int>::iterator activity;
 
-    bool idle() const { return in.empty() && outSent == out.size() && !awaiting; }
+    bool sending() const { return outSent < out.size() || file; }
+    bool idle() const { return in.empty() && !sending() && !awaiting; }
     // Nothing of ours to send: it waits on its client or on the store.
-    bool waiting() const { return outSent == out.size(); }
+    bool waiting() const { return !sending(); }
   };
 
   void acceptAll() {
@@ -312,7 +335,7 @@ class HttpServer::Worker {
         late = service_.answerLate(connection.pending, logTarget());
         // Its answer is in the mailbox already: it is about to be sent, not waiting.
         if (!late) continue;
-        appendResponse(connection.out, *late, false, !connection.awaitingHead);
+        appendResponse(connection.out, *late, false, !connection.awaitingHead, connection.awaitingHeaders);
         // One try to tell the client; the newcomer does not wait for a slow one.
         writeOut(fd, connection);
       }
@@ -387,7 +410,7 @@ class HttpServer::Worker {
     connection.awaiting = false;
     connection.pending = {};
     bool keepAlive = connection.awaitingKeepAlive && !draining_;
-    appendResponse(connection.out, response, keepAlive, !connection.awaitingHead);
+    appendResponse(connection.out, response, keepAlive, !connection.awaitingHead, connection.awaitingHeaders);
     if (!keepAlive) {
       connection.closeAfterWrite = true;
       connection.in.clear();
@@ -421,7 +444,8 @@ class HttpServer::Worker {
         if (now > connection.awaitDeadline) unanswered.push_back(fd);
         continue;
       }
-      if (!connection.in.empty() && now - connection.requestStarted > options_.requestSeconds) {
+      // Requests held behind a file still being sent are not late: their clocks start when it is out.
+      if (!connection.in.empty() && !connection.file && now - connection.requestStarted > options_.requestSeconds) {
         late.push_back(fd);
       } else if (connection.in.empty() && now - connection.lastActive > options_.idleSeconds) {
         idle.push_back(fd);
@@ -561,13 +585,13 @@ class HttpServer::Worker {
   void serve(int fd, Connection& connection) {
     for (;;) {
       std::size_t before = connection.in.size();
-      // Requests held back by a full output buffer may be all that is left: the client has sent
-      // everything, so no read will wake us for them once the buffer drains below.
-      bool heldBack = connection.out.size() - connection.outSent > kMaxPendingOutput;
+      // Requests held back by a full output buffer or a file being sent may be all that is left: the
+      // client has sent everything, so no read will wake us for them once the output drains below.
+      bool heldBack = connection.out.size() - connection.outSent > kMaxPendingOutput || connection.file;
       processRequests(fd, connection);
       if (!writeOut(fd, connection)) return;
       bool progressed = connection.in.size() != before;
-      if (connection.awaiting || connection.outSent < connection.out.size() || connection.in.empty()) break;
+      if (connection.awaiting || connection.sending() || connection.in.empty()) break;
       // Only the start of a request is left: its next bytes will wake us.
       if (!progressed && !heldBack) break;
     }
@@ -601,7 +625,7 @@ class HttpServer::Worker {
   void processRequests(int fd, Connection& connection) {
     std::size_t offset = 0;
     for (;;) {
-      if (connection.awaiting) break;
+      if (connection.awaiting || connection.file) break;
       if (connection.out.size() - connection.outSent > kMaxPendingOutput) break;
       std::string_view input = std::string_view(connection.in).substr(offset);
       if (input.empty()) break;
@@ -628,23 +652,38 @@ class HttpServer::Worker {
       std::string forwarded;
       Request request{parsed.method, parsed.target, parsed.body, parsed.contentType,
                       clientOf(connection, parsed, forwarded)};
-      std::variant<Response, Service::Pending> handled = service_.handleAsync(
-          request, logTarget(), [mailbox = mailbox_, fd, id = connection.id](Response answer, std::string line) {
-            mailbox->post({fd, id, std::move(answer), std::move(line)});
-          });
       offset += parsed.consumed;
       connection.continueSent = false;
+      bool keepAlive = parsed.keepAlive && !draining_;
+      Route route = routeOf(parsed.target);
+      if (route == Route::unknown && files_) {
+        // A file, a whole answer of its own: requests behind it wait until it is sent.
+        answerWithFile(connection, parsed, request, keepAlive);
+        if (!keepAlive) offset = connection.in.size();
+        break;
+      }
+      std::string cors = isMessage(route) ? options_.cors.answerHeaders(parsed.origin) : std::string();
+      std::optional<Response> preflight;
+      if (parsed.method == "OPTIONS") {
+        preflight = options_.cors.preflight(route, parsed.origin, parsed.corsRequestMethod);
+        if (preflight) service_.finish(request.method, request.target, request.clientAddress, *preflight, 0, logTarget());
+      }
+      std::variant<Response, Service::Pending> handled =
+          preflight ? std::variant<Response, Service::Pending>(std::move(*preflight))
+                    : service_.handleAsync(request, logTarget(),
+                                           [mailbox = mailbox_, fd, id = connection.id](Response answer, std::string line) {
+                                             mailbox->post({fd, id, std::move(answer), std::move(line)});
+                                           });
       if (auto* pending = std::get_if<Service::Pending>(&handled)) {
         connection.awaiting = true;
         connection.awaitingKeepAlive = parsed.keepAlive;
         connection.awaitingHead = head;
+        connection.awaitingHeaders = std::move(cors);
         connection.pending = std::move(*pending);
         connection.awaitDeadline = connection.requestStarted + options_.requestSeconds;
         break;
       }
-      Response* response = &std::get<Response>(handled);
-      bool keepAlive = parsed.keepAlive && !draining_;
-      appendResponse(connection.out, *response, keepAlive, !head);
+      appendResponse(connection.out, std::get<Response>(handled), keepAlive, !head, preflight ? "" : cors);
       if (!keepAlive) {
         connection.closeAfterWrite = true;
         offset = connection.in.size();
@@ -655,6 +694,52 @@ class HttpServer::Worker {
     // What is left is the start of the next request: its deadline runs from now.
     if (offset > 0 && !connection.in.empty()) connection.requestStarted = secondsNow();
     if (connection.in.empty() && connection.in.capacity() > kKeptBufferBytes) release(connection.in);
+  }
+
+  // Answers a request for a file of the web root: the head goes to `out`, the body follows from the
+  // file once `out` is sent. Counted, logged and rate-limited per network like the messages.
+  void answerWithFile(Connection& connection, const ParsedRequest& parsed, const Request& request, bool keepAlive) {
+    double started = secondsNow();
+    FileAnswer answer;
+    if (!service_.allowAddress(request.clientAddress)) {
+      answer.response.status = 429;
+      answer.response.body = failureBody("too many requests");
+    } else {
+      answer = files_->answer(parsed.method, parsed.target, parsed.acceptEncoding, parsed.ifNoneMatch);
+    }
+    bool body = parsed.method != "HEAD";
+    bool fromFile = answer.response.status == 200;
+    appendResponse(connection.out, answer.response, keepAlive, body && !fromFile, {},
+                   fromFile ? std::optional<std::size_t>(answer.length) : std::nullopt);
+    if (answer.file && answer.length > 0) {
+      connection.file = std::move(answer.file);
+      connection.fileOffset = 0;
+      connection.fileEnd = static_cast<off_t>(answer.length);
+    }
+    if (!keepAlive) connection.closeAfterWrite = true;
+    service_.finish(request.method, request.target, request.clientAddress, answer.response, secondsNow() - started,
+                    logTarget());
+  }
+
+  // Sends what is left of a file answer's body once `out` is out; false when the connection failed
+  // (or the file was cut short under us: the answer cannot be finished, so the connection closes).
+  bool sendFile(int fd, Connection& connection) {
+    while (connection.file && connection.outSent == connection.out.size()) {
+      std::size_t left = static_cast<std::size_t>(connection.fileEnd - connection.fileOffset);
+      ssize_t n = sendfile(fd, connection.file.get(), &connection.fileOffset, std::min<std::size_t>(left, 1u << 20));
+      if (n > 0) {
+        if (connection.fileOffset >= connection.fileEnd) {
+          connection.file = FileDescriptor();
+          // Requests held behind it start their clocks now.
+          connection.requestStarted = secondsNow();
+        }
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+      return false;
+    }
+    return true;
   }
 
   // Sends pending output; false when the connection was closed.
@@ -671,8 +756,12 @@ class HttpServer::Worker {
       closeConnection(fd);
       return false;
     }
-    bool pending = connection.outSent < connection.out.size();
-    if (!pending) {
+    if (!sendFile(fd, connection)) {
+      closeConnection(fd);
+      return false;
+    }
+    bool pending = connection.sending();
+    if (connection.outSent == connection.out.size()) {
       connection.out.clear();
       connection.outSent = 0;
       // A burst of answers must not leave its buffer behind on a connection that then sits idle.
@@ -745,6 +834,8 @@ class HttpServer::Worker {
 
   Service& service_;
   const ServerOptions& options_;
+  // Null without a web root.
+  const StaticFiles* files_;
   int listenFd_;
   Shared& shared_;
   int epollFd_ = -1;
@@ -767,6 +858,13 @@ HttpServer::HttpServer(Service& service, ServerOptions options) : service_(servi
 HttpServer::~HttpServer() { stop(); }
 
 bool HttpServer::start(std::string& error) {
+  if (!options_.webRoot.empty()) {
+    files_ = std::make_unique<StaticFiles>(options_.webRoot);
+    if (!files_->error().empty()) {
+      error = files_->error();
+      return false;
+    }
+  }
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -808,7 +906,7 @@ bool HttpServer::start(std::string& error) {
   std::size_t reserved = 64 + 2 * static_cast<std::size_t>(count);
   shared_.connectionCap = std::min(options_.maxConnections, fileLimit > reserved ? fileLimit - reserved : 1);
   for (unsigned i = 0; i < count; ++i) {
-    workers_.push_back(std::make_unique<Worker>(service_, options_, listenFd_, shared_));
+    workers_.push_back(std::make_unique<Worker>(service_, options_, files_.get(), listenFd_, shared_));
   }
   for (auto& worker : workers_) shared_.workers.push_back(worker.get());
   for (auto& worker : workers_) threads_.emplace_back([w = worker.get()] { w->run(); });

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "server/client_address.h"
+#include "server/cors.h"
 #include "server/service.h"
+#include "server/static_files.h"
 
 namespace rankd {
 
@@ -46,10 +48,15 @@ struct ServerOptions {
   /// A trusted peer starts every connection with a PROXY protocol header (v1 or v2), which names the
   /// client; X-Forwarded-For is then not read.
   bool proxyProtocol = false;
+  /// Pages of these origins may read the messages' answers across origins.
+  CorsPolicy cors;
+  /// When not empty, the directory whose files answer every path that is not the service's own.
+  std::string webRoot;
 };
 
 /// A small HTTP/1.1 server: keep-alive, pipelining, Content-Length bodies, HEAD, one epoll loop per
-/// worker thread sharing one listening socket. Requests are handed to the `Service` on the worker that
+/// worker thread sharing one listening socket; CORS for the messages and, with a web root, the page's
+/// files (sent from the file by the kernel, so a large one takes no buffer). Requests are handed to the `Service` on the worker that
 /// read them. Made for the open internet: a deadline per request, a cap on connections and one on
 /// buffered output, so no number of slow or silent clients holds it.
 class HttpServer {
@@ -60,7 +67,8 @@ class HttpServer {
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
-  /// Binds, listens and starts the workers; false with `error` when the address cannot be bound.
+  /// Binds, listens and starts the workers; false with `error` when the address cannot be bound or the
+  /// web root is no directory.
   bool start(std::string& error);
   /// The bound port (useful after asking for port 0).
   std::uint16_t port() const { return port_; }
@@ -95,6 +103,7 @@ class HttpServer {
 
   Service& service_;
   ServerOptions options_;
+  std::unique_ptr<StaticFiles> files_;
   int listenFd_ = -1;
   std::uint16_t port_ = 0;
   Shared shared_;

@@ -57,6 +57,10 @@ std::string usage() {
          "                         names the client: the right-most address in it not itself trusted\n"
          "  --proxy-protocol       trusted proxies open each connection with a PROXY header (v1 or v2),\n"
          "                         which names the client instead\n"
+         "  --allow-origin ORIGIN  pages of ORIGIN (scheme://host[:port]; repeatable) may read the answers to\n"
+         "                         the game's messages across origins (CORS, no credentials)\n"
+         "  --web-root DIR         serve the files of DIR (the built page) on every path that is not the\n"
+         "                         service's own\n"
          "  --quiet                no request log\n"
          "  --help                 this text\n";
 }
@@ -89,6 +93,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       o.server.port = static_cast<std::uint16_t>(port);
     } else if (flag == "--trusted-proxy") {
       ok = o.server.trustedProxies.add(value);
+    } else if (flag == "--allow-origin") {
+      ok = o.server.cors.allow(value);
+    } else if (flag == "--web-root") {
+      ok = !value.empty();
+      o.server.webRoot = value;
     } else if (flag == "--db") {
       o.db = value;
     } else if (flag == "--cache-mb") {

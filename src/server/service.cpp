@@ -183,12 +183,33 @@ void Service::finish(std::string_view method, std::string_view target, std::stri
   out += "}\n";
 }
 
+Route routeOf(std::string_view target, int* mode) {
+  std::string_view path = target.substr(0, target.find('?'));
+  if (path == "/healthz") return Route::healthz;
+  if (path == "/metrics") return Route::metrics;
+  if (path == kRegisterPath) return Route::registerDevice;
+  if (path == kSubmitPath || path == kSubmitPath.substr(0, kSubmitPath.size() - 1)) return Route::submitRecord;
+  for (int m = 0; m < kModeCount; ++m) {
+    if (path.starts_with(kListingPrefixes[m])) {
+      if (mode) *mode = m;
+      return Route::topTen;
+    }
+  }
+  return Route::unknown;
+}
+
+bool isMessage(Route route) {
+  return route == Route::registerDevice || route == Route::submitRecord || route == Route::topTen;
+}
+
 Service::Routed Service::route(const Request& request) {
   std::string_view path = request.target.substr(0, request.target.find('?'));
   // HEAD is answered as GET; the HTTP layer leaves the body out.
   bool get = request.method == "GET" || request.method == "HEAD";
   bool post = request.method == "POST";
-  if (path == "/healthz") {
+  int mode = -1;
+  Route route = routeOf(path, &mode);
+  if (route == Route::healthz) {
     if (!get) return failure(405, "method not allowed", Route::healthz);
     bool up = store_.healthy();
     Response r;
@@ -197,29 +218,13 @@ Service::Routed Service::route(const Request& request) {
     r.route = Route::healthz;
     return r;
   }
-  if (path == "/metrics") {
+  if (route == Route::metrics) {
     if (!get) return failure(405, "method not allowed", Route::metrics);
     return metricsPage();
   }
-  Route route = Route::unknown;
-  int mode = -1;
-  if (path == kRegisterPath) {
-    route = Route::registerDevice;
-  } else if (path == kSubmitPath || path == kSubmitPath.substr(0, kSubmitPath.size() - 1)) {
-    route = Route::submitRecord;
-  } else {
-    for (int m = 0; m < kModeCount; ++m) {
-      if (path.starts_with(kListingPrefixes[m])) {
-        route = Route::topTen;
-        mode = m;
-      }
-    }
-  }
   if (route == Route::unknown) return failure(404, "unknown path");
   if (route == Route::topTen ? !get : !post) return failure(405, "method not allowed", route);
-  if (perAddress_.enabled() && !perAddress_.allow(addressBucket(request.clientAddress))) {
-    return failure(429, "too many requests", route);
-  }
+  if (!allowAddress(request.clientAddress)) return failure(429, "too many requests", route);
   if (route == Route::topTen) {
     return topTen(mode, path.substr(kListingPrefixes[mode].size()), request.clientAddress);
   }
@@ -229,6 +234,10 @@ Service::Routed Service::route(const Request& request) {
     return write(route, parseRegistration(request.body, limits_), request.clientAddress, &Store::registerDevice);
   }
   return write(route, parseSubmission(request.body, limits_), request.clientAddress, &Store::submitRecord);
+}
+
+bool Service::allowAddress(std::string_view clientAddress) {
+  return !perAddress_.enabled() || perAddress_.allow(addressBucket(clientAddress));
 }
 
 bool Service::allowDevice(std::string_view deviceId, std::string_view clientAddress) {

@@ -33,9 +33,16 @@ struct Response {
   std::string body;
   std::string contentType = "application/json";
   Route route = Route::unknown;
+  /// Header lines the HTTP layer adds, each ending in CRLF (CORS, caching).
+  std::string headers;
   /// The device the request was about, for the log line (empty when none).
   std::string device;
 };
+
+/// The route a request target (path and maybe a query) names; for a listing, `mode` is set to its mode.
+Route routeOf(std::string_view target, int* mode = nullptr);
+/// The game's three messages: registration, submission and the listings.
+bool isMessage(Route route);
 
 /// The request handler of the ranking service: routes, validates, rate-limits, asks the store and
 /// builds every answer. Owns nothing; safe from several threads at once.
@@ -70,6 +77,13 @@ class Service {
   Response refuseUnreadable(int status, std::string_view error, std::string_view clientAddress, double seconds,
                             std::string* logLine);
 
+  /// Counts an answer the HTTP layer gave itself (a file, a preflight) and, when `logLine` is given,
+  /// appends its log line, as for the service's own answers.
+  void finish(std::string_view method, std::string_view target, std::string_view address, const Response& response,
+              double seconds, std::string* logLine);
+  /// Whether a request from `clientAddress` is within its network's rate limit (and counts it).
+  bool allowAddress(std::string_view clientAddress);
+
   /// The counters the HTTP layer adds to.
   Metrics& metrics() { return metrics_; }
   /// The limits the HTTP layer enforces before a request reaches `handle`.
@@ -97,8 +111,6 @@ class Service {
   // The per-device limit counts a device's requests from one network (see `addressBucket`), so
   // requests naming a device from elsewhere cannot spend that device's own allowance.
   bool allowDevice(std::string_view deviceId, std::string_view clientAddress);
-  void finish(std::string_view method, std::string_view target, std::string_view address, const Response& response,
-              double seconds, std::string* logLine);
 
   Store& store_;
   RateLimiter& perAddress_;

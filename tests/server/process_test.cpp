@@ -347,6 +347,36 @@ TEST(RankdProgram, RefusesToStartOnADatabaseItCannotWrite) {
   EXPECT_NE(program.waitForLog("read-only").find("cannot write"), std::string::npos);
 }
 
+// One process serves the page and its ranking, and a page from a listed origin elsewhere may read the
+// ranking; a web root that is no directory stops it at start with the reason.
+TEST(RankdProgram, ServesThePageAndItsRankingOnOneOrigin) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() + "/site");
+  {
+    std::FILE* page = std::fopen((dir.path() + "/site/index.html").c_str(), "w");
+    ASSERT_NE(page, nullptr);
+    std::fputs("<!DOCTYPE html>the game", page);
+    std::fclose(page);
+  }
+  Program program(dir.path() + "/rank.db",
+                  {"--quiet", "--web-root", dir.path() + "/site", "--allow-origin", "http://page.test:9000"});
+  ASSERT_NE(program.port(), 0);
+  Reply page = request(program.port(), "GET", "/");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.body, "<!DOCTYPE html>the game");
+  EXPECT_EQ(request(program.port(), "POST", "/quobs/record/json/new/", submissionBody("w", 0, 5)).status, 200);
+  std::string listing = rawExchange(program.port(),
+                                    "GET /quobs/records/time/json/10/w HTTP/1.1\r\nHost: x\r\n"
+                                    "Origin: http://page.test:9000\r\nConnection: close\r\n\r\n");
+  EXPECT_NE(listing.find("\r\nAccess-Control-Allow-Origin: http://page.test:9000\r\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("\"record\":5"), std::string::npos) << listing;
+
+  Program refused(dir.path() + "/other.db", {"--web-root", dir.path() + "/site/index.html"});
+  EXPECT_EQ(refused.port(), 0);
+  EXPECT_EQ(refused.waitExit(), 1);
+  EXPECT_NE(refused.waitForLog("directory").find("is not a directory"), std::string::npos);
+}
+
 
 // Another process holds the database's write lock far past the request deadline while more writes
 // arrive than the connection cap holds: every write is answered 503 within the deadline (or at once,
