@@ -1,19 +1,15 @@
 #pragma once
 
-#include <compare>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/content_area.h"
 #include "engine/display/assets.h"
-#include "engine/display/damage.h"
+#include "engine/display/damage_tracker.h"
 #include "engine/display/display_object.h"
 #include "engine/display/shape_mesh.h"
 
@@ -28,6 +24,8 @@ namespace engine {
 class Circle;
 class Group;
 class Image;
+class ImageTextures;
+class MaskCache;
 class Line;
 class Rect;
 class RoundedRect;
@@ -35,6 +33,7 @@ class Sprite;
 class Stage;
 class Text;
 class TextField;
+class TextTextures;
 class TintCache;
 
 /// How much of the stage a draw paints.
@@ -66,9 +65,9 @@ class Renderer {
   /// is the last frame drawn.
   bool keepsPixels() const { return keepsPixels_; }
   /// Forgets the last frame drawn: the next Changed draw paints everything (a window's pixels lost).
-  void invalidate() { haveFrame_ = false; }
+  void invalidate() { damage_.invalidate(); }
   /// The regions the last drawStage painted (the whole output when it drew all of it).
-  const std::vector<PixelRect>& paintedRegions() const { return painted_; }
+  const std::vector<PixelRect>& paintedRegions() const { return damage_.painted(); }
   /// Draws object (and its children) with content->pixel transform view: the object draws itself.
   void drawObject(const DisplayObject& object, const Affine& view, double parentAlpha);
   /// A group's children, inside its clip box when it has one.
@@ -88,29 +87,18 @@ class Renderer {
 
   SDL_Renderer* sdl() const { return sdl_; }
   /// Number of textures made so far (files plus texts).
-  std::size_t textureCount() const { return textures_.size() + texts_.size(); }
+  std::size_t textureCount() const;
 
  private:
-  // grey: the image's grey-scale copy, made from the file's pixels and cached beside the colour one.
-  SDL_Texture* texture(const std::string& path, int factor, bool grey = false);
-  // While recording, notes how the object looks and where it can reach, and answers true (draw
-  // nothing); while painting a region, true when the object lies outside it. look holds the
-  // kind's own state; place, size, colours and opacity are added here.
-  // whole: the object must be drawn whole or not at all in a region (see PaintItem::whole).
-  bool skip(const DisplayObject& o, const Affine& m, double alpha, Fingerprint look, double w, double h,
-            bool whole = false);
-  // The pixels a group's clip box keeps, under m.
-  static PixelRect clipPixels(const Bounds& local, const Affine& m);
-  SDL_Texture* textTexture(const std::string& font, int px, const std::string& text, int wrapPx);
+  // Our own blends straight into the software canvas (where SDL's general code is slow).
+  // A translucent fill of pixel-aligned r; false when there is no canvas for it.
+  bool blendIntoCanvas(const SDL_FRect& r, SDL_Color c, std::uint8_t a);
+  // A turned or tinted copy (see drawImage) from the texture's readable pixels; false when there is
+  // no canvas for it or SDL's own copy is as fast or smoother.
+  bool blendMappedIntoCanvas(SDL_Texture* tex, const Affine& m, double w, double h, double sx, double sy,
+                             double sw, double sh, SDL_Color c);
   void drawImage(SDL_Texture* tex, const Affine& m, double w, double h, double sx, double sy,
                  double sw, double sh, Color tint, double alpha);
-  // A coverage mask: a box (w x h, corner radii rx, ry, outline width stroke, 0 to fill) in
-  // quarter pixels, its centre moved by phase quarter pixels off the texture's middle, with density
-  // texture pixels per screen pixel.
-  struct MaskKey {
-    int w, h, rx, ry, stroke, phaseX, phaseY, density;
-    auto operator<=>(const MaskKey&) const = default;
-  };
   // A box shape's fill (unless a fast path already filled it) and stroke, from its outline.
   struct BoxSize {
     double width, height, radius;
@@ -118,25 +106,11 @@ class Renderer {
   void drawBox(const DisplayObject& o, const Affine& m, double alpha, const BoxSize& box,
                const std::vector<Point>& outline, bool filled);
   // Fast paths: an unrotated rectangle as exact-coverage fills, a circle as a cached disc mask.
-  // A translucent fill of pixel-aligned r blended straight into the canvas; false when there is none.
-  bool blendIntoCanvas(const SDL_FRect& r, SDL_Color c, std::uint8_t a);
-  // A turned or tinted copy (see drawImage) blended straight into the canvas from the texture's
-  // readable pixels; false when there is no canvas for it or SDL's own copy is as fast or smoother.
-  bool blendMappedIntoCanvas(SDL_Texture* tex, const Affine& m, double w, double h, double sx, double sy,
-                             double sw, double sh, SDL_Color c);
   bool fillAxisRect(const Affine& m, double w, double h, Color c, double alpha);
   bool fillDisc(const Affine& m, double r, Color c, double alpha);
   // A translucent box (w x h, corner radius r, in m's units; outline strokePx wide in pixels, or
   // filled when 0) as one blend of a cached mask, so no pixel is covered twice. False when m skews.
   bool drawMask(const Affine& m, double w, double h, double r, double strokePx, Color c, double alpha);
-  // A mask and its largest inner rectangle of one coverage (full for a fill, none inside an outline),
-  // which a draw fills or skips rather than blending texture pixels one by one.
-  struct Mask {
-    SDL_Texture* texture = nullptr;
-    int innerX = 0, innerY = 0, innerW = 0, innerH = 0;
-    bool innerFull = false;
-  };
-  const Mask& maskTexture(const MaskKey& key);
   // The texture an image object draws from and its size: found by the object's address and kept
   // while what decides it (path, drawn size per natural size, grey) stays, so that a frame looks
   // up no image by name. perNatural < 0 chooses the variant by the drawn size w x h instead.
@@ -153,27 +127,15 @@ class Renderer {
   SDL_Renderer* sdl_;
   Assets& assets_;
   std::function<SDL_Surface*()> canvas_;
-  std::map<std::tuple<std::string, int, bool>, SDL_Texture*> textures_;
-  // On a software canvas, an ARGB8888 copy of each image texture's pixels (owned), for our own copies,
-  // and tinted copies of the parts drawn tinted.
-  std::map<SDL_Texture*, SDL_Surface*> sourcePixels_;
-  std::unique_ptr<TintCache> tints_;
-  std::map<std::tuple<std::string, int, std::string, int>, SDL_Texture*> texts_;
-  std::vector<std::tuple<std::string, int, std::string, int>> textOrder_;
-  std::map<MaskKey, Mask> masks_;
-  std::vector<MaskKey> maskOrder_;
-  long maskPixels_ = 0;
-  // Damage tracking: what the last frame drew and what this one draws, call by call.
-  bool recording_ = false;
-  bool haveFrame_ = false;
   bool keepsPixels_ = false;
-  std::vector<PaintItem> lastFrame_, thisFrame_;
-  PixelRect recordClip_;
-  std::optional<PixelRect> region_;  // the region being painted, for culling
-  std::vector<PixelRect> painted_;
+  std::unique_ptr<ImageTextures> images_;
+  std::unique_ptr<TextTextures> texts_;
+  std::unique_ptr<MaskCache> masks_;
+  // Tinted copies of the parts a software canvas draws tinted.
+  std::unique_ptr<TintCache> tints_;
+  DamageTracker damage_;
   std::unordered_map<const void*, Resolved> resolved_;
   std::uint64_t stageDraws_ = 0;  // drawStage calls, to forget objects no longer drawn
-  std::uint64_t lastSetting_ = 0;  // background, letterbox and output size of the last frame
 };
 
 }  // namespace engine
