@@ -12,6 +12,7 @@
 
 #include "server/http_server.h"
 #include "server/options.h"
+#include "server/redis_sentinel.h"
 #include "server/redis_store.h"
 #include "server/sqlite_store.h"
 
@@ -57,18 +58,27 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<rankd::Store> store;
   std::string backend;
-  if (!options->redis.empty()) {
+  if (!options->redis.empty() || !options->redisSentinels.empty()) {
     std::string host;
     int port = 0;
     rankd::splitHostPort(options->redis, host, port);
     auto redis = std::make_unique<rankd::RedisStore>(host, port, options->redisPrefix,
                                                       options->redisCacheMs / 1000.0, options->redisTimeoutMs / 1000.0,
                                                       options->redisConnections);
+    if (!options->redisSentinels.empty()) {
+      std::vector<rankd::RedisEndpoint> sentinels;
+      rankd::parseEndpointList(options->redisSentinels, sentinels);
+      redis->followSentinels(std::move(sentinels), options->redisMaster);
+    }
+    redis->requireReplicas(options->redisMinReplicas);
     if (!redis->connect(error)) {
       rankd::logMessage("quobs-rankd: redis: " + error);
       return 1;
     }
-    backend = "redis " + options->redis;
+    backend = options->redis.empty()
+                  ? "redis primary " + options->redisMaster + " via sentinels " + options->redisSentinels
+                  : "redis " + options->redis;
+    if (options->redisMinReplicas > 0) backend += ", writes wait for " + std::to_string(options->redisMinReplicas) + " replicas";
     store = std::move(redis);
   } else {
     // A write still queued at its request's deadline has been answered 503 already.

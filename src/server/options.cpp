@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "server/redis_sentinel.h"
 #include "server/redis_store.h"
 
 namespace rankd {
@@ -30,6 +31,11 @@ std::string usage() {
          "  --db PATH              SQLite file of the embedded store (default quobs-rankd.db)\n"
          "  --cache-mb MB          page cache of each SQLite connection (default 8)\n"
          "  --redis HOST:PORT      use the shared Redis store instead of the embedded one\n"
+         "  --redis-sentinel LIST  Sentinels HOST:PORT,... that name the Redis primary and announce its moves,\n"
+         "                         instead of --redis\n"
+         "  --redis-master NAME    the primary's name at the Sentinels (needed with --redis-sentinel)\n"
+         "  --redis-min-replicas N a write is acknowledged once N replicas have it (WAIT) within the timeout,\n"
+         "                         else 503 (default 1 with --redis-sentinel, 0 otherwise)\n"
          "  --redis-prefix TEXT    prefix of every Redis key (default quobs:)\n"
          "  --redis-cache-ms MS    how long the ten best read from Redis are reused (default 100)\n"
          "  --redis-timeout-ms MS  longest time for one Redis call, asked to last byte of the reply; then 503\n"
@@ -107,6 +113,15 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       int port = 0;
       ok = splitHostPort(value, host, port);
       o.redis = value;
+    } else if (flag == "--redis-sentinel") {
+      std::vector<RedisEndpoint> sentinels;
+      ok = parseEndpointList(value, sentinels);
+      o.redisSentinels = value;
+    } else if (flag == "--redis-master") {
+      ok = !value.empty();
+      o.redisMaster = value;
+    } else if (flag == "--redis-min-replicas") {
+      ok = parseNumber(value, o.redisMinReplicas) && o.redisMinReplicas >= 0 && o.redisMinReplicas <= 64;
     } else if (flag == "--redis-prefix") {
       o.redisPrefix = value;
     } else if (flag == "--redis-cache-ms") {
@@ -158,6 +173,15 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     error = "--proxy-protocol needs --trusted-proxy";
     return std::nullopt;
   }
+  if (!o.redis.empty() && !o.redisSentinels.empty()) {
+    error = "--redis and --redis-sentinel name the primary two ways; give one";
+    return std::nullopt;
+  }
+  if (o.redisSentinels.empty() != o.redisMaster.empty()) {
+    error = "--redis-sentinel and --redis-master go together";
+    return std::nullopt;
+  }
+  if (o.redisMinReplicas < 0) o.redisMinReplicas = o.redisSentinels.empty() ? 0 : 1;
   return o;
 }
 

@@ -19,6 +19,13 @@ struct Options {
   std::size_t cacheMb = 8;
   /// Redis address "host:port"; empty for the embedded store.
   std::string redis;
+  /// Sentinels "host:port,..." that name the Redis primary; empty when `redis` names it.
+  std::string redisSentinels;
+  /// The name the Sentinels know the primary by.
+  std::string redisMaster;
+  /// Replicas each write must reach before it is acknowledged; -1 until set (then 1 with Sentinels, 0
+  /// without).
+  int redisMinReplicas = -1;
   /// Prefix of every Redis key.
   std::string redisPrefix = "quobs:";
   /// How long a Redis-backed instance reuses the ten best it read, in milliseconds (0 = never).

@@ -2,16 +2,11 @@
 
 #include <hiredis/hiredis.h>
 
-#include <poll.h>
-#include <sys/socket.h>
-
-#include <cerrno>
-#include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "server/log.h"
+#include "server/redis_sentinel.h"
 
 namespace rankd {
 
@@ -19,7 +14,9 @@ namespace {
 
 // Lua numbers are doubles; string.format('%.0f') keeps every digit of the packed key, where the
 // default number-to-string conversion would round it to 14 digits.
-// Answers 1 when the entry changed, plus 2 when the nickname did.
+// Answers 1 when the entry changed, plus 2 when the nickname did. With ARGV[4] set, a submission that
+// changes nothing still writes the fence KEYS[4], so the WAIT after it covers an earlier attempt of the
+// same write that may not have reached the replicas yet.
 constexpr const char* kSubmitScript = R"lua(
 local renamed = 0
 if redis.call('HGET', KEYS[2], ARGV[1]) ~= ARGV[3] then
@@ -28,7 +25,10 @@ if redis.call('HGET', KEYS[2], ARGV[1]) ~= ARGV[3] then
 end
 local record = tonumber(ARGV[2])
 local current = redis.call('ZSCORE', KEYS[1], ARGV[1])
-if current and math.floor(tonumber(current) / 4294967296) >= record then return renamed end
+if current and math.floor(tonumber(current) / 4294967296) >= record then
+  if renamed == 0 and ARGV[4] == '1' then redis.call('SET', KEYS[4], ARGV[1]) end
+  return renamed
+end
 local arrival = redis.call('INCR', KEYS[3])
 if arrival > 4294967295 then return redis.error_reply('arrival counter exhausted') end
 redis.call('ZADD', KEYS[1], string.format('%.0f', record * 4294967296 + (4294967295 - arrival)), ARGV[1])
@@ -56,9 +56,7 @@ std::optional<std::uint32_t> recordOf(const redisReply* score) {
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(packed) >> 32);
 }
 
-double secondsNow() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double secondsNow() { return redisClockNow(); }
 
 // One line a second at most while Redis is down, with a count.
 ThrottledLog& redisErrors() {
@@ -66,104 +64,14 @@ ThrottledLog& redisErrors() {
   return log;
 }
 
-struct ReplyDeleter {
-  void operator()(redisReply* reply) const { freeReplyObject(reply); }
-};
-using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
-
-// Waits until `fd` is ready for `events` (an error or hang-up counts, so the next read or write reports
-// it); false when `deadline` passes first.
-bool waitReady(int fd, short events, double deadline) {
-  for (;;) {
-    double left = deadline - secondsNow();
-    if (left <= 0) return false;
-    pollfd p{fd, events, 0};
-    int n = poll(&p, 1, static_cast<int>(std::ceil(left * 1000)));
-    if (n > 0) return true;
-    if (n < 0 && errno != EINTR) return true;
-  }
-}
+using Reply = RedisReply;
 
 }  // namespace
-
-// A non-blocking connection: hiredis only frames and parses, and every wait is a poll bounded by the
-// call's deadline, so no reply, however it trickles, holds a call past it.
-class RedisStore::Connection {
- public:
-  ~Connection() {
-    if (context_) redisFree(context_);
-  }
-
-  static std::unique_ptr<Connection> open(const std::string& host, int port, double deadline, std::string& error) {
-    auto connection = std::unique_ptr<Connection>(new Connection);
-    connection->context_ = redisConnectNonBlock(host.c_str(), port);
-    redisContext* c = connection->context_;
-    std::string where = host + ":" + std::to_string(port);
-    if (!c || c->err) {
-      error = "cannot connect to " + where + ": " + (c ? c->errstr : "out of memory");
-      return nullptr;
-    }
-    int failure = 0;
-    socklen_t length = sizeof failure;
-    if (!waitReady(c->fd, POLLOUT, deadline)) {
-      error = "cannot connect to " + where + ": timed out";
-      return nullptr;
-    }
-    if (getsockopt(c->fd, SOL_SOCKET, SO_ERROR, &failure, &length) != 0 || failure != 0) {
-      error = "cannot connect to " + where + ": " + std::strerror(failure ? failure : errno);
-      return nullptr;
-    }
-    return connection;
-  }
-
-  // Sends the commands in one write and reads one reply each, all by `deadline`; empty (with `error`)
-  // when the connection failed or the time ran out, after which the connection must not be used again.
-  std::vector<Reply> call(const std::vector<std::vector<std::string>>& commands, double deadline, std::string& error) {
-    for (const auto& args : commands) {
-      std::vector<const char*> argv;
-      std::vector<std::size_t> lengths;
-      for (const std::string& arg : args) {
-        argv.push_back(arg.data());
-        lengths.push_back(arg.size());
-      }
-      redisAppendCommandArgv(context_, static_cast<int>(argv.size()), argv.data(), lengths.data());
-    }
-    for (int done = 0; !done;) {
-      if (redisBufferWrite(context_, &done) != REDIS_OK) return fail(error);
-      if (!done && !waitReady(context_->fd, POLLOUT, deadline)) return timedOut(error);
-    }
-    std::vector<Reply> replies;
-    while (replies.size() < commands.size()) {
-      void* reply = nullptr;
-      if (redisGetReplyFromReader(context_, &reply) != REDIS_OK) return fail(error);
-      if (reply) {
-        replies.emplace_back(static_cast<redisReply*>(reply));
-        continue;
-      }
-      if (!waitReady(context_->fd, POLLIN, deadline)) return timedOut(error);
-      if (redisBufferRead(context_) != REDIS_OK) return fail(error);
-    }
-    return replies;
-  }
-
- private:
-  Connection() = default;
-  std::vector<Reply> fail(std::string& error) {
-    error = context_->errstr;
-    return {};
-  }
-  static std::vector<Reply> timedOut(std::string& error) {
-    error = "no whole reply within the timeout";
-    return {};
-  }
-
-  redisContext* context_ = nullptr;
-};
 
 // What a task sees of its caller thread: that thread's connection, bounded by the task's deadline.
 class RedisStore::Call {
  public:
-  Call(RedisStore& store, std::unique_ptr<Connection>& connection, double deadline)
+  Call(RedisStore& store, std::unique_ptr<RedisConnection>& connection, double deadline)
       : store_(store), connection_(connection), deadline_(deadline) {}
 
   // The commands' replies in one round trip; empty when there was no answer in time (then the breaker
@@ -171,7 +79,7 @@ class RedisStore::Call {
   std::vector<Reply> pipeline(const std::vector<std::vector<std::string>>& commands) {
     if (store_.down_.load(std::memory_order_relaxed) || secondsNow() >= deadline_) return {};
     std::string error;
-    if (!connection_) connection_ = Connection::open(store_.host_, store_.port_, deadline_, error);
+    if (!connection_) connection_ = RedisConnection::open(store_.primary(), deadline_, error);
     std::vector<Reply> replies;
     if (connection_) replies = connection_->call(commands, deadline_, error);
     if (replies.empty()) {
@@ -182,46 +90,68 @@ class RedisStore::Call {
   }
 
   // Runs a script by digest, loading it again when the server's script cache was flushed; null when
-  // the call failed or the script answered an error.
+  // the call failed, the script answered an error, or (when the store waits for replicas) fewer
+  // replicas than required confirmed this connection's writes before the deadline. WAIT goes in the
+  // same round trip and covers everything the primary had when the script ran, so a script that
+  // changed nothing must still write (the submission's fence) for a repeated write to wait on the first.
   Reply script(const std::string& sha, const char* body, const std::vector<std::string>& keys,
                const std::vector<std::string>& values) {
     std::vector<std::string> args{"EVALSHA", sha, std::to_string(keys.size())};
     args.insert(args.end(), keys.begin(), keys.end());
     args.insert(args.end(), values.begin(), values.end());
-    Reply reply = one(args);
-    if (reply && reply->type == REDIS_REPLY_ERROR && std::strncmp(reply->str, "NOSCRIPT", 8) == 0) {
+    std::vector<Reply> replies = runScript(args);
+    if (!replies.empty() && replies[0]->type == REDIS_REPLY_ERROR && std::strncmp(replies[0]->str, "NOSCRIPT", 8) == 0) {
       args[0] = "EVAL";
       args[1] = body;
-      reply = one(args);
+      replies = runScript(args);
     }
-    if (reply && reply->type == REDIS_REPLY_ERROR) {
+    if (replies.empty()) return nullptr;
+    Reply& reply = replies[0];
+    if (reply->type == REDIS_REPLY_ERROR) {
       redisErrors().report(std::string("rankd: redis: ") + reply->str);
+      // Written to a node that is no longer the primary: the breaker opens and the probe finds the one
+      // that is.
+      if (std::strncmp(reply->str, "READONLY", 8) == 0) store_.markDown("the node is a replica now");
       return nullptr;
     }
-    return reply;
+    if (replies.size() == 2) {
+      const redisReply* confirmed = replies[1].get();
+      long long count = confirmed->type == REDIS_REPLY_INTEGER ? confirmed->integer : 0;
+      if (count < store_.minReplicas_) {
+        redisErrors().report("rankd: redis: a write reached " + std::to_string(count) + " of " +
+                             std::to_string(store_.minReplicas_) + " replicas in time");
+        return nullptr;
+      }
+    }
+    return std::move(reply);
   }
 
  private:
-  Reply one(const std::vector<std::string>& args) {
-    std::vector<Reply> replies = pipeline({args});
-    return replies.empty() ? nullptr : std::move(replies[0]);
+  // The script's reply, then WAIT's when the store waits for replicas. WAIT is given what is left of
+  // the call's time less 110 ms: Redis looks at a blocked command's timeout only when its event loop
+  // wakes, at least every 100 ms (hz 10), so its "not enough replicas" can come that much late.
+  std::vector<Reply> runScript(const std::vector<std::string>& args) {
+    if (store_.minReplicas_ <= 0) return pipeline({args});
+    long long waitMs = std::max(1LL, static_cast<long long>((deadline_ - secondsNow()) * 1000) - 110);
+    return pipeline({args, {"WAIT", std::to_string(store_.minReplicas_), std::to_string(waitMs)}});
   }
 
   RedisStore& store_;
-  std::unique_ptr<Connection>& connection_;
+  std::unique_ptr<RedisConnection>& connection_;
   double deadline_;
 };
 
 RedisStore::RedisStore(std::string host, int port, std::string prefix, double topCacheSeconds,
                        double timeoutSeconds, unsigned connections)
-    : host_(std::move(host)),
-      port_(port),
+    : primary_{std::move(host), port},
       prefix_(std::move(prefix)),
       topCacheSeconds_(topCacheSeconds),
       timeoutSeconds_(timeoutSeconds),
       connections_(std::max(1u, connections)) {}
 
 RedisStore::~RedisStore() {
+  // The watcher moves the primary and drops cached lists: it stops before anything it touches goes.
+  sentinel_.reset();
   {
     std::lock_guard lock(probeMutex_);
     probeStop_ = true;
@@ -255,7 +185,7 @@ void RedisStore::post(std::function<void(Call&)> work, const std::function<void(
 }
 
 void RedisStore::callerLoop() {
-  std::unique_ptr<Connection> connection;
+  std::unique_ptr<RedisConnection> connection;
   std::uint64_t epoch = epoch_.load();
   std::unique_lock lock(taskMutex_);
   for (;;) {
@@ -278,7 +208,7 @@ void RedisStore::callerLoop() {
 
 void RedisStore::probeLoop() {
   // The probe keeps a connection of its own, opened again only after it broke.
-  std::unique_ptr<Connection> connection;
+  std::unique_ptr<RedisConnection> connection;
   std::unique_lock lock(probeMutex_);
   while (!probeStop_) {
     // Four probes a second while the breaker is open, so the service answers again within a
@@ -288,26 +218,70 @@ void RedisStore::probeLoop() {
     if (probeStop_) break;
     lock.unlock();
     std::string error;
-    double deadline = secondsNow() + timeoutSeconds_;
-    if (!connection) connection = Connection::open(host_, port_, deadline, error);
-    std::vector<Reply> pong;
-    if (connection) pong = connection->call({{"PING"}}, deadline, error);
-    bool up = pong.size() == 1 && pong[0]->type == REDIS_REPLY_STATUS;
-    if (!up) connection.reset();
+    bool up = probe(connection, error);
     if (up && down_.load()) {
       // The callers' connections may be half-read or point at the Redis that died: they start afresh.
       ++epoch_;
       down_ = false;
       logMessage("rankd: redis answers again");
     } else if (!up) {
-      markDown(error.empty() ? "unexpected answer to PING" : error);
+      markDown(error);
     }
     lock.lock();
   }
 }
 
+bool RedisStore::probe(std::unique_ptr<RedisConnection>& connection, std::string& error) {
+  if (sentinel_ && down_.load()) {
+    // Whatever broke, the primary may have moved: the Sentinels say where it is now.
+    connection.reset();
+    std::optional<RedisEndpoint> node = sentinel_->primary(error);
+    if (node) movePrimary(*node);
+    return node.has_value();
+  }
+  double deadline = secondsNow() + timeoutSeconds_;
+  if (!connection) connection = RedisConnection::open(primary(), deadline, error);
+  std::vector<Reply> answer;
+  if (connection) answer = connection->call({{sentinel_ ? "ROLE" : "PING"}}, deadline, error);
+  bool up = answer.size() == 1 && (sentinel_ ? answer[0]->type == REDIS_REPLY_ARRAY && answer[0]->elements > 0 &&
+                                                   redisText(answer[0]->element[0]) == "master"
+                                             : answer[0]->type == REDIS_REPLY_STATUS);
+  if (!up) {
+    connection.reset();
+    if (error.empty()) error = sentinel_ ? primary().text() + " is no longer the primary" : "unexpected answer to PING";
+  }
+  return up;
+}
+
+RedisEndpoint RedisStore::primary() {
+  std::lock_guard lock(primaryMutex_);
+  return primary_;
+}
+
+void RedisStore::movePrimary(const RedisEndpoint& node) {
+  {
+    std::lock_guard lock(primaryMutex_);
+    if (primary_ == node) return;
+    primary_ = node;
+  }
+  ++epoch_;
+  // Another node's data: the ten best read from the former one are read again.
+  invalidate(-1);
+  logMessage("rankd: redis primary is now " + node.text());
+}
+
+void RedisStore::followSentinels(std::vector<RedisEndpoint> sentinels, std::string masterName) {
+  sentinel_ = std::make_unique<SentinelClient>(std::move(sentinels), std::move(masterName), timeoutSeconds_);
+}
+
 bool RedisStore::connect(std::string& error) {
-  std::unique_ptr<Connection> connection = Connection::open(host_, port_, secondsNow() + timeoutSeconds_, error);
+  if (sentinel_) {
+    std::optional<RedisEndpoint> node = sentinel_->primary(error);
+    if (!node) return false;
+    movePrimary(*node);
+  }
+  std::unique_ptr<RedisConnection> connection =
+      RedisConnection::open(primary(), secondsNow() + timeoutSeconds_, error);
   if (!connection) return false;
   for (auto [body, sha] : {std::pair{kSubmitScript, &submitSha_}, std::pair{kRegisterScript, &registerSha_}}) {
     std::vector<Reply> reply = connection->call({{"SCRIPT", "LOAD", body}}, secondsNow() + timeoutSeconds_, error);
@@ -324,6 +298,7 @@ bool RedisStore::connect(std::string& error) {
   if (!prober_.joinable()) {
     for (unsigned i = 0; i < connections_; ++i) callers_.emplace_back([this] { callerLoop(); });
     prober_ = std::thread([this] { probeLoop(); });
+    if (sentinel_) sentinel_->watch([this](const RedisEndpoint& node) { movePrimary(node); });
   }
   return true;
 }
@@ -358,8 +333,10 @@ void RedisStore::submitRecord(Submission submission, Stored done) {
   }
   auto work = [this, submission = std::move(submission), done](Call& call) {
     Reply reply =
-        call.script(submitSha_, kSubmitScript, {rankKey(submission.mode), prefix_ + "names", prefix_ + "seq"},
-                    {submission.deviceId, std::to_string(submission.record), submission.user});
+        call.script(submitSha_, kSubmitScript,
+                    {rankKey(submission.mode), prefix_ + "names", prefix_ + "seq", prefix_ + "fence"},
+                    {submission.deviceId, std::to_string(submission.record), submission.user,
+                     minReplicas_ > 0 ? "1" : "0"});
     bool ok = reply && reply->type == REDIS_REPLY_INTEGER;
     if (ok && (reply->integer & 2)) {
       invalidate(-1);

@@ -11,9 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "server/redis_connection.h"
 #include "server/store.h"
 
 namespace rankd {
+
+class SentinelClient;
 
 /// Shared store for several service instances: one Redis sorted set per mode whose member is the
 /// device id and whose score packs the record and the arrival into one exact double
@@ -28,6 +31,12 @@ namespace rankd {
 /// `timeoutSeconds` from the moment it is asked for to the last byte of its reply, however the bytes
 /// trickle; a call that runs out, or fails, opens a circuit breaker: until a probe (four a second while it is open, on a
 /// thread of its own, under the same bound) gets an answer again, calls fail at once.
+///
+/// Given Sentinels (`followSentinels`), the primary is whichever node they name and that says so
+/// itself; the store moves to a new one when they announce it, and while the breaker is open each probe
+/// asks them again, so an error or a write refused as READONLY leads to the primary of the moment. Given
+/// replicas to wait for (`requireReplicas`), a write succeeds only once WAIT says that many replicas
+/// hold it within the call's time.
 class RedisStore : public Store {
  public:
   /// Largest record the packed sort key holds exactly.
@@ -38,6 +47,13 @@ class RedisStore : public Store {
   RedisStore(std::string host, int port, std::string prefix, double topCacheSeconds = 0.1,
              double timeoutSeconds = 0.25, unsigned connections = 8);
   ~RedisStore() override;
+
+  /// Finds the primary through these Sentinels (and follows it) rather than at the address given above;
+  /// call before `connect()`.
+  void followSentinels(std::vector<RedisEndpoint> sentinels, std::string masterName);
+  /// Writes succeed only once this many replicas have them (0, the default, waits for none); call
+  /// before `connect()`.
+  void requireReplicas(int replicas) { minReplicas_ = replicas; }
 
   /// Loads the scripts and starts the callers and the prober; false (with `error`) when Redis does not
   /// answer in time.
@@ -51,7 +67,6 @@ class RedisStore : public Store {
   bool healthy() override { return !down_.load(std::memory_order_relaxed); }
 
  private:
-  class Connection;
   class Call;
   struct Task {
     double deadline;
@@ -66,8 +81,15 @@ class RedisStore : public Store {
   void invalidate(int mode);
   // Opens the breaker after a call failed or ran out of time.
   void markDown(const std::string& why);
-  // Once a second: a PING on a connection of its own closes the breaker or opens it.
+  // Once a second: a PING on a connection of its own closes the breaker or opens it. With Sentinels, a
+  // ROLE that must say primary, and while the breaker is open the Sentinels are asked where it is.
   void probeLoop();
+  // Whether the probe finds the primary answering; `connection` is the probe's own.
+  bool probe(std::unique_ptr<RedisConnection>& connection, std::string& error);
+  // The node calls go to now.
+  RedisEndpoint primary();
+  // Points calls at `node`; the callers drop connections to the former one.
+  void movePrimary(const RedisEndpoint& node);
   void readTopTen(Call& call, int mode, const std::string& deviceId, Listed& done);
 
   struct TopCache {
@@ -78,8 +100,10 @@ class RedisStore : public Store {
     std::uint64_t generation = 0;
   };
 
-  std::string host_;
-  int port_;
+  std::mutex primaryMutex_;
+  RedisEndpoint primary_;
+  std::unique_ptr<SentinelClient> sentinel_;
+  int minReplicas_ = 0;
   std::string prefix_;
   double topCacheSeconds_;
   double timeoutSeconds_;

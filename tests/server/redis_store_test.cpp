@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "sentinel_cluster.h"
 #include "slow_proxy.h"
 #include "test_support.h"
 
@@ -144,6 +145,55 @@ TEST(RedisStore, ASlowOrTricklingRedisIsBoundedByTheTimeoutPerCall) {
     EXPECT_LT(secondsSince(onTime), 1.0) << "a probe while the breaker is open should find Redis on time";
     EXPECT_EQ(health(), 200);
   }
+}
+
+
+// With a replica to wait for, a write is acknowledged only once the replica has it. While the replica
+// hangs every write fails, a repeat of one that reached the primary included (it changes nothing there,
+// yet must not be acknowledged before the first attempt is replicated), and reads still answer.
+TEST(RedisStore, WritesWaitForAReplica) {
+  // The primary starts a replica's first sync at once, not after the default five seconds.
+  RedisProcess primary("primary", {"--save", "", "--appendonly", "no", "--repl-diskless-sync-delay", "0"});
+  RedisProcess replica("replica", {"--save", "", "--appendonly", "no"});
+  if (std::system("command -v redis-server >/dev/null 2>&1") != 0) GTEST_SKIP() << "redis-server binary not found";
+  ASSERT_TRUE(primary.start());
+  ASSERT_TRUE(replica.start({"--replicaof", "127.0.0.1", std::to_string(primary.port())}));
+  auto inStep = [&] {
+    return redisCommand(replica.port(), {"INFO", "replication"}).find("master_link_status:up") != std::string::npos;
+  };
+  for (int i = 0; i < 250 && !inStep(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(inStep());
+  RedisStore store("127.0.0.1", primary.port(), "w:", 0, 0.2);
+  store.requireReplicas(1);
+  std::string error;
+  ASSERT_TRUE(store.connect(error)) << error;
+  ASSERT_TRUE(store.submitRecord({"a", "ana", 0, 5}));
+
+  replica.pause();
+  struct Write {
+    const char* what;
+    std::function<bool()> write;
+  } writes[] = {
+      {"a better record", [&] { return store.submitRecord({"a", "ana", 0, 9}); }},
+      {"the same record again", [&] { return store.submitRecord({"a", "ana", 0, 9}); }},
+      {"a lower record", [&] { return store.submitRecord({"a", "ana", 0, 1}); }},
+      {"a registration", [&] { return store.registerDevice({"a", "iPhone", "ES", "ana"}); }},
+  };
+  for (const Write& w : writes) {
+    SCOPED_TRACE(w.what);
+    EXPECT_FALSE(w.write());
+  }
+  std::optional<TopTen> listing = store.topTen(0, "a");
+  ASSERT_TRUE(listing.has_value()) << "a write that found too few replicas must not open the breaker";
+  EXPECT_EQ(listing->own->record, 9u) << "the primary holds the unacknowledged write";
+
+  replica.resume();
+  bool stored = false;
+  for (int i = 0; i < 50 && !(stored = store.submitRecord({"a", "ana", 0, 9})); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(stored) << "the repeated write is acknowledged once the replica has caught up";
+  EXPECT_EQ(redisCommand(replica.port(), {"ZSCORE", "w:rank:0", "a"}).empty(), false);
 }
 
 }  // namespace
