@@ -93,7 +93,8 @@ class RedisStore::Call {
   // the call failed, the script answered an error, or (when the store waits for replicas) fewer
   // replicas than required confirmed this connection's writes before the deadline. WAIT goes in the
   // same round trip and covers everything the primary had when the script ran, so a script that
-  // changed nothing must still write (the submission's fence) for a repeated write to wait on the first.
+  // changed nothing still writes (the submission's fence): WAIT is documented to cover the connection's own
+  // writes, and a repeat of a write that reached only the primary must wait on that first attempt.
   Reply script(const std::string& sha, const char* body, const std::vector<std::string>& keys,
                const std::vector<std::string>& values) {
     std::vector<std::string> args{"EVALSHA", sha, std::to_string(keys.size())};

@@ -149,13 +149,14 @@ TEST(RedisStore, ASlowOrTricklingRedisIsBoundedByTheTimeoutPerCall) {
 
 
 // With a replica to wait for, a write is acknowledged only once the replica has it. While the replica
-// hangs every write fails, a repeat of one that reached the primary included (it changes nothing there,
-// yet must not be acknowledged before the first attempt is replicated), and reads still answer.
+// hangs every write fails, and so does the repeat of one that reached the primary, sent through another
+// instance as a game's resubmission may be (it changes nothing there, yet must not be acknowledged
+// before the first attempt is replicated); reads still answer.
 TEST(RedisStore, WritesWaitForAReplica) {
+  if (std::system("command -v redis-server >/dev/null 2>&1") != 0) GTEST_SKIP() << "redis-server binary not found";
   // The primary starts a replica's first sync at once, not after the default five seconds.
   RedisProcess primary("primary", {"--save", "", "--appendonly", "no", "--repl-diskless-sync-delay", "0"});
   RedisProcess replica("replica", {"--save", "", "--appendonly", "no"});
-  if (std::system("command -v redis-server >/dev/null 2>&1") != 0) GTEST_SKIP() << "redis-server binary not found";
   ASSERT_TRUE(primary.start());
   ASSERT_TRUE(replica.start({"--replicaof", "127.0.0.1", std::to_string(primary.port())}));
   auto inStep = [&] {
@@ -163,38 +164,42 @@ TEST(RedisStore, WritesWaitForAReplica) {
   };
   for (int i = 0; i < 250 && !inStep(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_TRUE(inStep());
-  RedisStore store("127.0.0.1", primary.port(), "w:", 0, 0.2);
-  store.requireReplicas(1);
-  std::string error;
-  ASSERT_TRUE(store.connect(error)) << error;
-  ASSERT_TRUE(store.submitRecord({"a", "ana", 0, 5}));
+  std::vector<std::unique_ptr<RedisStore>> instances;
+  for (int i = 0; i < 2; ++i) {
+    instances.push_back(std::make_unique<RedisStore>("127.0.0.1", primary.port(), "w:", 0, 0.2, 1));
+    instances.back()->requireReplicas(1);
+    std::string error;
+    ASSERT_TRUE(instances.back()->connect(error)) << error;
+  }
+  RedisStore& first = *instances[0];
+  RedisStore& second = *instances[1];
+  ASSERT_TRUE(first.submitRecord({"a", "ana", 0, 5}));
 
   replica.pause();
   struct Write {
     const char* what;
     std::function<bool()> write;
   } writes[] = {
-      {"a better record", [&] { return store.submitRecord({"a", "ana", 0, 9}); }},
-      {"the same record again", [&] { return store.submitRecord({"a", "ana", 0, 9}); }},
-      {"a lower record", [&] { return store.submitRecord({"a", "ana", 0, 1}); }},
-      {"a registration", [&] { return store.registerDevice({"a", "iPhone", "ES", "ana"}); }},
+      {"a better record", [&] { return first.submitRecord({"a", "ana", 0, 9}); }},
+      {"the same record through another instance", [&] { return second.submitRecord({"a", "ana", 0, 9}); }},
+      {"a lower record", [&] { return second.submitRecord({"a", "ana", 0, 1}); }},
+      {"a registration", [&] { return second.registerDevice({"a", "iPhone", "ES", "ana"}); }},
   };
   for (const Write& w : writes) {
     SCOPED_TRACE(w.what);
     EXPECT_FALSE(w.write());
   }
-  std::optional<TopTen> listing = store.topTen(0, "a");
+  std::optional<TopTen> listing = second.topTen(0, "a");
   ASSERT_TRUE(listing.has_value()) << "a write that found too few replicas must not open the breaker";
   EXPECT_EQ(listing->own->record, 9u) << "the primary holds the unacknowledged write";
 
   replica.resume();
   bool stored = false;
-  for (int i = 0; i < 50 && !(stored = store.submitRecord({"a", "ana", 0, 9})); ++i) {
+  for (int i = 0; i < 50 && !(stored = second.submitRecord({"a", "ana", 0, 9})); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_TRUE(stored) << "the repeated write is acknowledged once the replica has caught up";
-  EXPECT_EQ(redisCommand(replica.port(), {"ZSCORE", "w:rank:0", "a"}).empty(), false);
+  EXPECT_FALSE(redisCommand(replica.port(), {"ZSCORE", "w:rank:0", "a"}).empty());
 }
-
 }  // namespace
 }  // namespace rankd::test
