@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "blocking_store.h"
 #include "sentinel_cluster.h"
 #include "slow_proxy.h"
 #include "test_support.h"
@@ -173,29 +174,29 @@ TEST(RedisStore, WritesWaitForAReplica) {
   }
   RedisStore& first = *instances[0];
   RedisStore& second = *instances[1];
-  ASSERT_TRUE(first.submitRecord({"a", "ana", 0, 5}));
+  ASSERT_TRUE(submitRecord(first, {"a", "ana", 0, 5}));
 
   replica.pause();
   struct Write {
     const char* what;
     std::function<bool()> write;
   } writes[] = {
-      {"a better record", [&] { return first.submitRecord({"a", "ana", 0, 9}); }},
-      {"the same record through another instance", [&] { return second.submitRecord({"a", "ana", 0, 9}); }},
-      {"a lower record", [&] { return second.submitRecord({"a", "ana", 0, 1}); }},
-      {"a registration", [&] { return second.registerDevice({"a", "iPhone", "ES", "ana"}); }},
+      {"a better record", [&] { return submitRecord(first, {"a", "ana", 0, 9}); }},
+      {"the same record through another instance", [&] { return submitRecord(second, {"a", "ana", 0, 9}); }},
+      {"a lower record", [&] { return submitRecord(second, {"a", "ana", 0, 1}); }},
+      {"a registration", [&] { return registerDevice(second, {"a", "iPhone", "ES", "ana"}); }},
   };
   for (const Write& w : writes) {
     SCOPED_TRACE(w.what);
     EXPECT_FALSE(w.write());
   }
-  std::optional<TopTen> listing = second.topTen(0, "a");
+  std::optional<TopTen> listing = topTen(second, 0, "a");
   ASSERT_TRUE(listing.has_value()) << "a write that found too few replicas must not open the breaker";
   EXPECT_EQ(listing->own->record, 9u) << "the primary holds the unacknowledged write";
 
   replica.resume();
   bool stored = false;
-  for (int i = 0; i < 50 && !(stored = second.submitRecord({"a", "ana", 0, 9})); ++i) {
+  for (int i = 0; i < 50 && !(stored = submitRecord(second, {"a", "ana", 0, 9})); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_TRUE(stored) << "the repeated write is acknowledged once the replica has caught up";
