@@ -119,8 +119,10 @@ class RedisStore::Call {
       const redisReply* confirmed = replies[1].get();
       long long count = confirmed->type == REDIS_REPLY_INTEGER ? confirmed->integer : 0;
       if (count < store_.minReplicas_) {
+        bool wasShort = store_.replicasShort_.exchange(true);
         redisErrors().report("rankd: redis: a write reached " + std::to_string(count) + " of " +
-                             std::to_string(store_.minReplicas_) + " replicas in time");
+                             std::to_string(store_.minReplicas_) + " replicas in time" +
+                             (wasShort ? "" : "; writes answer 503 until the replicas are in step"));
         return nullptr;
       }
     }
@@ -172,9 +174,9 @@ void RedisStore::markDown(const std::string& why) {
   redisErrors().report("rankd: redis: " + why + (wasDown ? "" : "; answering 503 until a probe succeeds"));
 }
 
-void RedisStore::post(std::function<void(Call&)> work, const std::function<void()>& refuse) {
+void RedisStore::post(std::function<void(Call&)> work, const std::function<void()>& refuse, bool write) {
   // With the breaker open, fail at once instead of queueing for a Redis that is down or hung.
-  if (down_.load(std::memory_order_relaxed)) {
+  if (down_.load(std::memory_order_relaxed) || (write && replicasShort_.load(std::memory_order_relaxed))) {
     refuse();
     return;
   }
@@ -214,7 +216,8 @@ void RedisStore::probeLoop() {
   while (!probeStop_) {
     // Four probes a second while the breaker is open, so the service answers again within a
     // quarter of a second (plus one call's time) of Redis answering in time; one a second while up.
-    const auto interval = down_.load() ? std::chrono::milliseconds(250) : std::chrono::milliseconds(1000);
+    const auto interval =
+        down_.load() || replicasShort_.load() ? std::chrono::milliseconds(250) : std::chrono::milliseconds(1000);
     probeWake_.wait_for(lock, interval, [&] { return probeStop_; });
     if (probeStop_) break;
     lock.unlock();
@@ -250,8 +253,22 @@ bool RedisStore::probe(std::unique_ptr<RedisConnection>& connection, std::string
   if (!up) {
     connection.reset();
     if (error.empty()) error = sentinel_ ? primary().text() + " is no longer the primary" : "unexpected answer to PING";
+    return false;
   }
-  return up;
+  if (replicasShort_.load()) {
+    // WAIT after the probe's own command: the replicas hold everything the primary had just now. Its
+    // 100 ms may come up to 100 ms late (see `runScript`); a failure here leaves the primary up.
+    std::string ignored;
+    double waitDeadline = secondsNow() + 0.1 + timeoutSeconds_;
+    answer = connection->call({{"WAIT", std::to_string(minReplicas_), "100"}}, waitDeadline, ignored);
+    if (answer.empty()) {
+      connection.reset();
+    } else if (answer[0]->type == REDIS_REPLY_INTEGER && answer[0]->integer >= minReplicas_) {
+      replicasShort_ = false;
+      logMessage("rankd: redis replicas in step again");
+    }
+  }
+  return true;
 }
 
 RedisEndpoint RedisStore::primary() {
@@ -324,7 +341,7 @@ void RedisStore::registerDevice(Registration registration, Stored done) {
     if (ok && (reply->integer & 2)) invalidate(-1);
     done(ok);
   };
-  post(std::move(work), [&] { done(false); });
+  post(std::move(work), [&] { done(false); }, true);
 }
 
 void RedisStore::submitRecord(Submission submission, Stored done) {
@@ -346,7 +363,7 @@ void RedisStore::submitRecord(Submission submission, Stored done) {
     }
     done(ok);
   };
-  post(std::move(work), [&] { done(false); });
+  post(std::move(work), [&] { done(false); }, true);
 }
 
 void RedisStore::topTen(int mode, std::string deviceId, Listed done) {

@@ -74,7 +74,8 @@ class RedisStore : public Store {
   };
 
   // Runs `work` on a caller thread within the timeout, or `refuse` at once here while the breaker is open.
-  void post(std::function<void(Call&)> work, const std::function<void()>& refuse);
+  // A write is also refused at once while the replicas are short.
+  void post(std::function<void(Call&)> work, const std::function<void()>& refuse, bool write = false);
   void callerLoop();
   std::string rankKey(int mode) const;
   // Drops the cached ten best of `mode`, or of every mode for -1.
@@ -84,7 +85,8 @@ class RedisStore : public Store {
   // Once a second: a PING on a connection of its own closes the breaker or opens it. With Sentinels, a
   // ROLE that must say primary, and while the breaker is open the Sentinels are asked where it is.
   void probeLoop();
-  // Whether the probe finds the primary answering; `connection` is the probe's own.
+  // Whether the probe finds the primary answering; `connection` is the probe's own. While the replicas
+  // are short, it also asks WAIT whether they have caught up.
   bool probe(std::unique_ptr<RedisConnection>& connection, std::string& error);
   // The node calls go to now.
   RedisEndpoint primary();
@@ -114,6 +116,10 @@ class RedisStore : public Store {
   std::array<TopCache, kModeCount> cache_;
 
   std::atomic<bool> down_{false};
+  // Set when a write's WAIT found fewer replicas than required; until the probe finds them in step,
+  // writes are refused at once rather than each holding a connection for WAIT's whole time, which
+  // would leave none for the listings the primary can still answer.
+  std::atomic<bool> replicasShort_{false};
   // Raised each time Redis comes back, so callers drop connections that may point at the one that died.
   std::atomic<std::uint64_t> epoch_{0};
 

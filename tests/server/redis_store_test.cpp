@@ -160,21 +160,21 @@ TEST(RedisStore, WritesWaitForAReplica) {
   RedisProcess replica("replica", {"--save", "", "--appendonly", "no"});
   ASSERT_TRUE(primary.start());
   ASSERT_TRUE(replica.start({"--replicaof", "127.0.0.1", std::to_string(primary.port())}));
-  auto inStep = [&] {
-    return redisCommand(replica.port(), {"INFO", "replication"}).find("master_link_status:up") != std::string::npos;
-  };
-  for (int i = 0; i < 250 && !inStep(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_TRUE(inStep());
   std::vector<std::unique_ptr<RedisStore>> instances;
   for (int i = 0; i < 2; ++i) {
-    instances.push_back(std::make_unique<RedisStore>("127.0.0.1", primary.port(), "w:", 0, 0.2, 1));
+    instances.push_back(std::make_unique<RedisStore>("127.0.0.1", primary.port(), "w:", 0, 0.5, 1));
     instances.back()->requireReplicas(1);
     std::string error;
     ASSERT_TRUE(instances.back()->connect(error)) << error;
   }
   RedisStore& first = *instances[0];
   RedisStore& second = *instances[1];
-  ASSERT_TRUE(submitRecord(first, {"a", "ana", 0, 5}));
+  // A replica fresh from its first sync gets the stream once it has acknowledged the sync, within a second.
+  bool first5 = false;
+  for (int i = 0; i < 30 && !(first5 = submitRecord(first, {"a", "ana", 0, 5})); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(first5) << "a write was never acknowledged with the replica in step";
 
   replica.pause();
   struct Write {

@@ -97,6 +97,8 @@ bool RedisProcess::start(const std::vector<std::string>& extra) {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  // The child would write out whatever the parent has buffered when it reopens standard output.
+  std::fflush(stdout);
   pid_ = fork();
   if (pid_ == 0) {
     std::freopen("/dev/null", "w", stdout);
@@ -181,7 +183,9 @@ bool SentinelCluster::waitForPrimary(int index, double seconds) {
 bool SentinelCluster::waitForReplicaInStep(int index, double seconds) {
   return waitUntil(seconds, [&] {
     std::string info = redisCommand(nodes_[index]->port(), {"INFO", "replication"}, 0.3);
-    return info.find("role:slave") != std::string::npos && info.find("master_link_status:up") != std::string::npos;
+    // The primary sends the stream once the replica has acknowledged its first sync.
+    return info.find("role:slave") != std::string::npos && info.find("master_link_status:up") != std::string::npos &&
+           info.find("slave_repl_offset:0\r") == std::string::npos;
   });
 }
 
