@@ -12,6 +12,7 @@
 #include "engine/core/content_area.h"
 #include "engine/core/log.h"
 #include "engine/display/text_layout.h"
+#include "engine/display/transparent_edges.h"
 
 namespace engine {
 
@@ -105,6 +106,7 @@ SDL_Surface* Assets::image(const std::string& path, int factor) {
   } else {
     v.surface = IMG_Load(fileOf(path, factor).c_str());
   }
+  v.surface = bleedIntoTransparent(v.surface);
   if (!v.surface) {
     v.failed = true;
     logLine("image unreadable: " + variantPath(path, suffixOf(factor)) + ": " + IMG_GetError());
