@@ -28,6 +28,12 @@ const std::optional<double>& goal(const TweenParams& p, int i) {
   }
 }
 
+// Whether moved holds a move of any of properties of target.
+bool anyMoves(const std::vector<Moved>& moved, const DisplayObject& target, Properties properties) {
+  return std::any_of(moved.begin(), moved.end(),
+                     [&](const Moved& m) { return m.object.get() == &target && (m.properties & properties); });
+}
+
 // Time of a step with a delay: moves elapsed on by deltaMs within total; returns the time used.
 double advance(double& elapsed, double total, double deltaMs) {
   const double before = elapsed;
@@ -45,7 +51,9 @@ class TweenRun : public MotionRun {
     if (tween_.params().onComplete) tween_.params().onComplete();
     return true;
   }
-  bool moves(const DisplayObject& target) const override { return tween_.target().lock().get() == &target; }
+  bool moves(const DisplayObject& target, Properties properties) const override {
+    return tween_.target().lock().get() == &target && (propertiesOf(tween_.params()) & properties);
+  }
   bool held() const override {
     auto t = tween_.target().lock();
     return t && t->workPaused();
@@ -66,8 +74,8 @@ class TweenPlan : public MotionPlan {
   std::unique_ptr<MotionRun> start() const override {
     return std::make_unique<TweenRun>(target_.lock(), params_);
   }
-  void targets(std::vector<std::shared_ptr<DisplayObject>>& out) const override {
-    if (auto t = target_.lock()) out.push_back(t);
+  void targets(std::vector<Moved>& out) const override {
+    if (auto t = target_.lock()) out.push_back({t, propertiesOf(params_)});
   }
 
  private:
@@ -99,7 +107,7 @@ class ValueRun : public MotionRun {
     if (p_.onComplete) p_.onComplete();
     return true;
   }
-  bool moves(const DisplayObject&) const override { return false; }
+  bool moves(const DisplayObject&, Properties) const override { return false; }
   bool held() const override { return false; }
   void cancelled() override {
     if (!done_ && p_.onCancel) p_.onCancel();
@@ -115,7 +123,7 @@ class ValuePlan : public MotionPlan {
  public:
   explicit ValuePlan(ValueParams params) : params_(std::move(params)) {}
   std::unique_ptr<MotionRun> start() const override { return std::make_unique<ValueRun>(params_); }
-  void targets(std::vector<std::shared_ptr<DisplayObject>>&) const override {}
+  void targets(std::vector<Moved>&) const override {}
 
  private:
   ValueParams params_;
@@ -133,7 +141,7 @@ class WaitRun : public MotionRun {
     deltaMs -= used;
     return true;
   }
-  bool moves(const DisplayObject&) const override { return false; }
+  bool moves(const DisplayObject&, Properties) const override { return false; }
   bool held() const override { return false; }
   void cancelled() override {}
 
@@ -146,7 +154,7 @@ class WaitPlan : public MotionPlan {
  public:
   explicit WaitPlan(double ms) : ms_(ms) {}
   std::unique_ptr<MotionRun> start() const override { return std::make_unique<WaitRun>(ms_); }
-  void targets(std::vector<std::shared_ptr<DisplayObject>>&) const override {}
+  void targets(std::vector<Moved>&) const override {}
 
  private:
   double ms_;
@@ -159,7 +167,7 @@ class CallRun : public MotionRun {
     if (fn_) fn_();
     return true;
   }
-  bool moves(const DisplayObject&) const override { return false; }
+  bool moves(const DisplayObject&, Properties) const override { return false; }
   bool held() const override { return false; }
   void cancelled() override {}
 
@@ -171,7 +179,7 @@ class CallPlan : public MotionPlan {
  public:
   explicit CallPlan(std::function<void()> fn) : fn_(std::move(fn)) {}
   std::unique_ptr<MotionRun> start() const override { return std::make_unique<CallRun>(fn_); }
-  void targets(std::vector<std::shared_ptr<DisplayObject>>&) const override {}
+  void targets(std::vector<Moved>&) const override {}
 
  private:
   std::function<void()> fn_;
@@ -189,14 +197,10 @@ class SequenceRun : public MotionRun {
     }
     return true;
   }
-  bool moves(const DisplayObject& target) const override {
-    for (const auto& s : steps_) {
-      std::vector<std::shared_ptr<DisplayObject>> ts;
-      s.plan().targets(ts);
-      for (const auto& t : ts)
-        if (t.get() == &target) return true;
-    }
-    return false;
+  bool moves(const DisplayObject& target, Properties properties) const override {
+    std::vector<Moved> moved;
+    for (const auto& s : steps_) s.plan().targets(moved);
+    return anyMoves(moved, target, properties);
   }
   bool held() const override { return current_ && current_->held(); }
   void cancelled() override {
@@ -213,7 +217,7 @@ class SequencePlan : public MotionPlan {
  public:
   explicit SequencePlan(std::vector<Motion> steps) : steps_(std::move(steps)) {}
   std::unique_ptr<MotionRun> start() const override { return std::make_unique<SequenceRun>(steps_); }
-  void targets(std::vector<std::shared_ptr<DisplayObject>>& out) const override {
+  void targets(std::vector<Moved>& out) const override {
     for (const auto& s : steps_) s.plan().targets(out);
   }
 
@@ -247,8 +251,8 @@ class ParallelRun : public MotionRun {
     deltaMs = left;
     return true;
   }
-  bool moves(const DisplayObject& target) const override {
-    return std::any_of(runs_.begin(), runs_.end(), [&](const auto& r) { return r && r->moves(target); });
+  bool moves(const DisplayObject& target, Properties properties) const override {
+    return std::any_of(runs_.begin(), runs_.end(), [&](const auto& r) { return r && r->moves(target, properties); });
   }
   bool held() const override {
     return std::any_of(runs_.begin(), runs_.end(), [](const auto& r) { return r && r->held(); });
@@ -266,7 +270,7 @@ class ParallelPlan : public MotionPlan {
  public:
   explicit ParallelPlan(std::vector<Motion> steps) : steps_(std::move(steps)) {}
   std::unique_ptr<MotionRun> start() const override { return std::make_unique<ParallelRun>(steps_); }
-  void targets(std::vector<std::shared_ptr<DisplayObject>>& out) const override {
+  void targets(std::vector<Moved>& out) const override {
     for (const auto& s : steps_) s.plan().targets(out);
   }
 
@@ -292,10 +296,10 @@ class RepeatRun : public MotionRun {
     }
     return true;
   }
-  bool moves(const DisplayObject& target) const override {
-    std::vector<std::shared_ptr<DisplayObject>> ts;
-    motion_.plan().targets(ts);
-    return std::any_of(ts.begin(), ts.end(), [&](const auto& t) { return t.get() == &target; });
+  bool moves(const DisplayObject& target, Properties properties) const override {
+    std::vector<Moved> moved;
+    motion_.plan().targets(moved);
+    return anyMoves(moved, target, properties);
   }
   bool held() const override { return current_ && current_->held(); }
   void cancelled() override {
@@ -313,7 +317,7 @@ class RepeatPlan : public MotionPlan {
  public:
   RepeatPlan(Motion motion, int times) : motion_(std::move(motion)), times_(times) {}
   std::unique_ptr<MotionRun> start() const override { return std::make_unique<RepeatRun>(motion_, times_); }
-  void targets(std::vector<std::shared_ptr<DisplayObject>>& out) const override { motion_.plan().targets(out); }
+  void targets(std::vector<Moved>& out) const override { motion_.plan().targets(out); }
 
  private:
   Motion motion_;
@@ -321,6 +325,13 @@ class RepeatPlan : public MotionPlan {
 };
 
 }  // namespace
+
+Properties propertiesOf(const TweenParams& params) {
+  Properties properties = 0;
+  for (int i = 0; i < 6; ++i)
+    if (goal(params, i)) properties |= 1u << i;
+  return properties;
+}
 
 Motion tween(const std::shared_ptr<DisplayObject>& target, TweenParams params) {
   return Motion(std::make_shared<TweenPlan>(target, std::move(params)));

@@ -24,7 +24,8 @@ struct TweenParams {
   std::function<void()> onCancel = {};
   /// Extra owner (e.g. a scene): the tween dies with it as well as with its target.
   const Owner* owner = nullptr;
-  /// Cancels the target's running tweens (their onCancel runs) before this one starts.
+  /// Cancels what already moves any of the properties this one moves on target (their onCancel
+  /// runs) before this one starts; what moves only its other properties goes on.
   bool replace = false;
 };
 
@@ -41,6 +42,19 @@ struct ValueParams {
   std::function<void()> onCancel = {};
 };
 
+/// The properties a tween moves, one bit each: x, y, xScale, yScale, alpha, rotation in that order.
+using Properties = unsigned;
+/// Every property a tween can move.
+inline constexpr Properties kAllProperties = 0x3f;
+/// The properties params gives an end value.
+Properties propertiesOf(const TweenParams& params);
+
+/// One object a motion moves, and which of its properties.
+struct Moved {
+  std::shared_ptr<DisplayObject> object;
+  Properties properties = kAllProperties;
+};
+
 /// The running state of one motion. step() advances it; when it finishes it hands the unused part
 /// of deltaMs back in deltaMs and returns true, so what follows starts without drift.
 class MotionRun {
@@ -48,8 +62,8 @@ class MotionRun {
   virtual ~MotionRun() = default;
   /// Advances by deltaMs; true once finished (deltaMs then holds the time left over).
   virtual bool step(double& deltaMs) = 0;
-  /// True when this motion moves target (for cancelAll(target) and replacing tweens).
-  virtual bool moves(const DisplayObject& target) const = 0;
+  /// True when this motion moves any of properties of target (for cancelAll and replacing tweens).
+  virtual bool moves(const DisplayObject& target, Properties properties) const = 0;
   /// True while an object it moves holds its work (a left scene): the motion waits.
   virtual bool held() const = 0;
   /// Tells the steps under way that the motion was cancelled (runs their onCancel).
@@ -62,8 +76,8 @@ class MotionPlan {
   virtual ~MotionPlan() = default;
   /// A fresh run from the start.
   virtual std::unique_ptr<MotionRun> start() const = 0;
-  /// Adds every object the motion moves.
-  virtual void targets(std::vector<std::shared_ptr<DisplayObject>>& out) const = 0;
+  /// Adds every object the motion moves, with the properties it moves.
+  virtual void targets(std::vector<Moved>& out) const = 0;
 };
 
 /// An animation as a value: a tween, a value tween, a wait, a call, or sequences, parallel groups

@@ -31,7 +31,7 @@ TweenId TweenManager::add(std::unique_ptr<Entry> entry) {
 }
 
 TweenId TweenManager::to(const std::shared_ptr<DisplayObject>& target, TweenParams params) {
-  if (params.replace && target) cancelAll(*target);
+  if (params.replace && target) cancelAll(*target, propertiesOf(params));
   auto e = std::make_unique<Entry>();
   e->target = target;
   e->hasTarget = true;
@@ -50,9 +50,9 @@ TweenId TweenManager::to(const std::shared_ptr<DisplayObject>& target, TweenPara
 
 TweenId TweenManager::run(const Owner& owner, const Motion& motion, RunParams params) {
   if (params.replace) {
-    std::vector<std::shared_ptr<DisplayObject>> targets;
-    motion.plan().targets(targets);
-    for (const auto& t : targets) cancelAll(*t);
+    std::vector<Moved> moved;
+    motion.plan().targets(moved);
+    for (const Moved& m : moved) cancelAll(*m.object, m.properties);
   }
   auto e = std::make_unique<Entry>();
   e->owner = owner.lifetime();
@@ -84,10 +84,10 @@ void TweenManager::cancel(TweenId id) {
   if (found) cancelEntry(*found);
 }
 
-void TweenManager::cancelAll(const DisplayObject& target) {
+void TweenManager::cancelAll(const DisplayObject& target, Properties properties) {
   std::vector<Entry*> hit;
   forEach([&](Entry& e) {
-    if (!e.cancelled && e.run->moves(target)) hit.push_back(&e);
+    if (!e.cancelled && e.run->moves(target, properties)) hit.push_back(&e);
   });
   // Entries cannot be freed while callbacks run: removal waits for update().
   for (Entry* e : hit) cancelEntry(*e);

@@ -20,7 +20,7 @@ struct RunParams {
   std::function<void()> onComplete = {};
   /// Runs once when the motion is cancelled before its end (instead of onComplete).
   std::function<void()> onCancel = {};
-  /// Cancels the running tweens of every object the motion moves before it starts.
+  /// Before it starts, cancels whatever already moves a property this motion moves, on any object.
   bool replace = false;
 };
 
@@ -31,7 +31,7 @@ struct RunParams {
 class TweenManager {
  public:
   /// Starts a tween of target towards params; returns its id. The tween dies with target and with
-  /// params.owner; params.replace cancels target's running tweens first.
+  /// params.owner; params.replace first cancels what already moves the properties it moves.
   TweenId to(const std::shared_ptr<DisplayObject>& target, TweenParams params);
   /// Starts motion for owner (it dies and waits with owner); returns its id.
   TweenId run(const Owner& owner, const Motion& motion, RunParams params = {});
@@ -40,8 +40,8 @@ class TweenManager {
   /// Cancels one tween or motion, running its onCancel (and that of the steps under way) at once.
   /// Unknown or finished ids are ignored.
   void cancel(TweenId id);
-  /// Cancels every tween and motion that moves target.
-  void cancelAll(const DisplayObject& target);
+  /// Cancels every tween and motion that moves any of properties of target (by default any at all).
+  void cancelAll(const DisplayObject& target, Properties properties = kAllProperties);
   /// Cancels every tween and motion.
   void cancelAll();
   /// Advances all tweens by deltaMs and runs the callbacks of those that completed.

@@ -233,22 +233,40 @@ TEST_F(TweenTest, AValueTweenCountsToItsEndValue) {
   EXPECT_EQ(done, 1);
 }
 
-TEST_F(TweenTest, AReplacingTweenCancelsTheTargetsRunningOnes) {
+// A replacing tween or motion takes over the properties it moves and nothing else: what moves them
+// gives way whole (a sequence with its later steps), what moves only other properties goes on.
+TEST_F(TweenTest, AReplacingTweenCancelsWhatMovesTheSamePropertiesOfItsTarget) {
   auto r = make<Rect>(*root, 0, 0, 10, 10);
   auto other = make<Rect>(*root, 0, 0, 10, 10);
-  int cancelled = 0, completed = 0;
-  tweens.to(r, {.time = 100, .x = 100, .onComplete = [&] { ++completed; }, .onCancel = [&] { ++cancelled; }});
-  tweens.run(*root, presets::pulse(r, 2, 100, 0), {.onCancel = [&] { ++cancelled; }});
-  tweens.to(other, {.time = 100, .x = 100});
+  int cancelled = 0, completed = 0, hidden = 0;
+  tweens.to(r, {.time = 100, .y = 50, .onComplete = [&] { ++completed; }, .onCancel = [&] { ++cancelled; }});
+  tweens.run(*root, sequence({tween(r, {.time = 100, .x = 50, .alpha = 0.5}), call([&] { ++hidden; })}),
+             {.onCancel = [&] { ++cancelled; }});
+  tweens.run(*root, presets::pulse(r, 2, 100, 0));
+  tweens.to(r, {.time = 100, .rotation = 90});
+  tweens.to(other, {.time = 100, .alpha = 0.0});
   run(30);
-  tweens.to(r, {.time = 100, .y = 100, .replace = true});
-  EXPECT_EQ(cancelled, 2);
+  tweens.run(*root, parallel({tween(r, {.time = 100, .y = 100}), tween(r, {.time = 100, .alpha = 0.0})}),
+             {.replace = true});
+  EXPECT_EQ(cancelled, 2) << "the y tween and the sequence that fades";
   run(100);
-  EXPECT_NEAR(r->x, 30, 1e-9);
-  EXPECT_NEAR(r->xScale, 1.6, 1e-9);  // the pulse stopped where it was
   EXPECT_DOUBLE_EQ(r->y, 100);
-  EXPECT_DOUBLE_EQ(other->x, 100);
+  EXPECT_DOUBLE_EQ(r->alpha, 0);
+  EXPECT_NEAR(r->x, 15, 1e-9) << "the sequence stopped where it was";
+  EXPECT_EQ(hidden, 0);
+  EXPECT_DOUBLE_EQ(r->rotation, 90) << "a tween of another property of the same object goes on";
+  EXPECT_DOUBLE_EQ(other->alpha, 0) << "and the same property of another object";
   EXPECT_EQ(completed, 0);
+  run(20);
+  EXPECT_NEAR(r->xScale, 2.0, 1e-9) << "the pulse goes on: 150 ms into its 100 ms period, at its peak";
+
+  // A replacing tween of one property leaves the target's others moving.
+  tweens.to(r, {.time = 100, .x = 100});
+  run(50);
+  tweens.to(r, {.time = 100, .y = 0.0, .replace = true});
+  run(100);
+  EXPECT_DOUBLE_EQ(r->x, 100);
+  EXPECT_DOUBLE_EQ(r->y, 0);
 }
 
 TEST_F(TweenTest, NothingRunsForAMotionWhoseOwnerIsGone) {
