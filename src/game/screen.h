@@ -86,7 +86,7 @@ class Screen : public engine::Scene {
                                        double h) const;
 
   /// Runs motion for this screen: it waits while the screen is left and dies with it. By default
-  /// whatever already moves the same objects gives way (its onCancel runs).
+  /// whatever already moves a property it moves gives way (its onCancel runs).
   engine::TweenId animate(const engine::Motion& motion, engine::RunParams params = {.replace = true}) const;
 
   /// Leaves for scene: from now on nothing of this screen takes a touch or a key (a touch it holds

@@ -1,5 +1,5 @@
 """Frames of one fixed, seeded game, for comparing two builds of the game screen pixel by pixel:
-a removal under way, the pause menu, the in-game store and the end banner.
+a removal under way, the pause menu, the in-game store and the end banner coming, shown and going.
 
     python3 tests/e2e/game_frames.py OLD_BINARY NEW_BINARY [OUT_DIR]
 
@@ -72,8 +72,13 @@ def take(binary, out_dir):
         # The clock runs out: the curtain and the banner.
         while not game.find("final") and game.step(100) < 60000:
             pass
+        # The banner sliding in, at rest, and on its way out (it leaves after 1.2 s).
         game.step(300)
         shot(game, "4-end")
+        game.step(700)
+        shot(game, "5-end-shown")
+        game.step(300)
+        shot(game, "6-end-leaving")
     return shots
 
 

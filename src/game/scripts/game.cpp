@@ -113,8 +113,8 @@ void Game::create() {
 
   const ImageRecord& exitIcon = gws(GwsRow::exit);
   GamePause::Actions actions;
-  actions.restart = [this] { app().scenes().gotoScene(scene::kRemoveGame); };
-  actions.mainmenu = [this] { app().scenes().gotoScene(scene::kMainmenu); };
+  actions.restart = [this] { leaveTo(scene::kRemoveGame); };
+  actions.mainmenu = [this] { leaveTo(scene::kMainmenu); };
   actions.resume = [this] { onResume(); };
   actions.sound = buttonSound;
   actions.entriesInReach = [this] { return phases_.reach().pauseMenu; };
@@ -158,22 +158,22 @@ void Game::onWindowChange(engine::WindowChange change) {
 }
 
 void Game::enter() {
-  // 1. The power-up bar slides up into place. 2. The top bar and its contents grow.
+  // The power-up bar slides up into place while the top bar and its contents grow.
   animate(powerBarTo(true));
   hud_->enter();
-  // 3. The game is in play at once: the pause button and the keys do not wait for the fall.
+  // The game is in play at once: the pause button and the keys do not wait for the fall.
   phases_.moveTo(GamePhase::playing);
   phases_.settle(GamePhase::playing);
-  // 4. Every piece falls; bombs start counting.
+  // Every piece falls; bombs start counting.
   board_->startAll();
-  // 5. The clock, one second later, in "VEZ-OZU" only.
+  // The clock starts a second later, in "VEZ-OZU" only.
   if (partida_->modo() == kModoVezOzu) {
     clockStart_ = app().timers().performWithDelay(*this, kClockDelayMs, [this](const engine::TimerEvent&) {
       clockStart_ = 0;
       startClock();
     });
   }
-  // 6. The stored bonus is used up by this game; the cache keeps what is left of it.
+  // The stored bonus is used up by this game; the cache keeps what is left of it.
   database().setPremioCaja(0);
 }
 
@@ -210,26 +210,23 @@ void Game::endGame() {
   // Neither pause nor resume acts from here on, not even a press begun before the end.
   if (!phases_.moveTo(GamePhase::ending)) return;
   partida_->endGame();
-  // 1. The tally is handed over, and stored at once with the record check, so closing the game
-  // from here on loses nothing of it.
+  // The tally is handed over, and stored at once with the record check, so closing the game from
+  // here on loses nothing of it.
   context().TablaPartida = partida_->tablaPartida();
   checkFinishedGame(context(), database(), ranking());
-  // 2. No piece takes touches and no bomb goes off. 3. No selection is left.
+  // No piece takes touches, no bomb goes off, no selection is left.
   board_->endGameHat();
   board_->clearMarks();
   powerUps_->endGame();
   if (clock_) app().timers().cancel(clock_);
   clock_ = 0;
-  // 4. The curtain, the banner, the bars out of view.
-  animate(end_->show());
-  animate(hud_->slideOut());
-  animate(powerBarTo(false));
-  // 5. The banner stays about 1.4 seconds in all, then the record check. Nothing gives way to
-  // this one: it starts with a wait while the banner is still sliding in.
-  animate(
-      sequence({engine::wait(kBannerMs), parallel({tween(layers_.board, {.time = 200, .alpha = 0.0}), end_->leave()})}),
-      // The record check takes the tally on.
-      {.onComplete = [this] { app().scenes().gotoScene(scene::kPasarelaIntermediaRecord); }});
+  // The curtain and the banner in and the bars out; the banner shows about 1.4 seconds in all,
+  // then it and the board go and the record check takes the tally on. The banner's way out is one
+  // motion with its way in, so it follows the slide-in rather than cutting it short.
+  leaveTo(scene::kPasarelaIntermediaRecord,
+          parallel({end_->show(), hud_->slideOut(), powerBarTo(false),
+                    sequence({engine::wait(kBannerMs),
+                              parallel({tween(layers_.board, {.time = 200, .alpha = 0.0}), end_->leave()})})}));
 }
 
 void Game::pauseTimers() {
@@ -251,41 +248,41 @@ engine::Motion Game::powerBarTo(bool intoView) const {
 }
 
 void Game::onPause() {
-  // 1. Nothing takes touches until the menu is in place; the clock and the bombs stop.
+  // Nothing takes touches until the menu is in place; the clock and the bombs stop.
   if (!phases_.moveTo(GamePhase::paused)) return;
   pauseTimers();
-  // 2. The resume button in, the bars out, the board out to the left and hidden.
+  // The resume button in, the bars out, the board out to the left and hidden.
   animate(pause_->resumeIn());
   animate(hud_->slideOut());
   animate(powerBarTo(false));
   auto board = layers_.board;
   animate(sequence({tween(board, {.time = 200, .x = -2 * kBoardWidth}), call([board] { board->isVisible = false; })}));
-  // 3. The menu in; then its entries and the resume button take touches, unless the game ended
+  // The menu in; then its entries and the resume button take touches, unless the game ended
   // during the slide.
   animate(sequence({pause_->menuIn(), call([this] { phases_.settle(GamePhase::paused); })}));
 }
 
 void Game::openStore() {
-  // 1. Nothing takes touches until the store is in place; the clock and the bombs stop.
+  // Nothing takes touches until the store is in place; the clock and the bombs stop.
   if (!phases_.moveTo(GamePhase::inStore)) return;
   pauseTimers();
-  // 2. The buy buttons show the stocks as stored.
+  // The buy buttons show the stocks as stored.
   powerUps_->prepareStore();
-  // 3. The counter comes down to the resume button's height.
+  // The counter comes down to the resume button's height.
   animate(tween(layers_.quobs, {.time = 500, .easing = engine::easing::outBounce, .y = kStoreCounterY}));
-  // 4. The bars out, the board out to the right and hidden.
+  // The bars out, the board out to the right and hidden.
   animate(hud_->slideOut());
   animate(powerBarTo(false));
   auto board = layers_.board;
   animate(sequence({tween(board, {.time = 200, .x = 2 * kBoardWidth}), call([board] { board->isVisible = false; })}));
-  // 5. The buy buttons in from the left, and the resume button, which then takes touches.
+  // The buy buttons in from the left, and the resume button, which then takes touches.
   animate(powerUps_->buyButtonsIn());
   animate(sequence({pause_->resumeIn(), call([this] { phases_.settle(GamePhase::inStore); })}));
 }
 
 void Game::onResume() {
   const bool leavingStore = phases_.phase() == GamePhase::inStore;
-  // 1. Nothing takes touches until the board is back; a second tap on resume does nothing.
+  // Nothing takes touches until the board is back; a second tap on resume does nothing.
   if (!phases_.moveTo(GamePhase::playing)) return;
   if (leavingStore) {
     // Leaving the store: the buttons take the stocks bought there, the tabs close, the store's
@@ -295,12 +292,12 @@ void Game::onResume() {
     animate(powerUps_->buyButtonsOut());
   }
   layers_.board->isVisible = true;
-  // 3. The resume button out, the bars back. 5. The menu out.
+  // The resume button and the menu out, the bars back.
   animate(pause_->resumeOut());
   animate(hud_->slideIn());
   animate(powerBarTo(true));
   animate(pause_->menuOut());
-  // 4. The board back; then the clock and the bombs go on, unless the game ended meanwhile.
+  // The board back; then the clock and the bombs go on, unless the game ended meanwhile.
   animate(sequence({tween(layers_.board, {.time = 1000, .easing = engine::easing::outBounce, .x = 0.0}), call([this] {
                       if (phases_.settle(GamePhase::playing)) resumeTimers();
                     })}));

@@ -37,7 +37,7 @@ struct GameLayers {
   std::shared_ptr<engine::Group> board;       ///< 3. "board": the 36 pieces
   std::shared_ptr<engine::Group> topBar;      ///< 4. "top": budget, bonus, score, pause button
   std::shared_ptr<engine::Group> pauseMenu;   ///< 5. "pause menu": restart and main menu
-  std::shared_ptr<engine::Group> endCurtain;  ///< 6. "end curtain": swallows every touch at the end
+  std::shared_ptr<engine::Group> endCurtain;  ///< 6. "end curtain": the white veil over the board at the end
   std::shared_ptr<engine::Group> banner;      ///< 7. "banner": the final banner
   std::shared_ptr<engine::Group> resume;      ///< 8. "resume layer": the resume button
   std::shared_ptr<engine::Group> quobs;       ///< 9. "counter": the currency counter, just above the top edge

@@ -30,7 +30,6 @@ GameEnd::GameEnd(engine::App& app, engine::Group& curtainLayer, engine::Group& b
 }
 
 engine::Motion GameEnd::show() {
-  curtain_->setTouchListener([](const engine::TouchEvent&) { return true; });
   banner_->isVisible = true;
   return engine::parallel({
       engine::tween(curtain_, {.time = 200, .alpha = 0.5}),

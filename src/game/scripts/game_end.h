@@ -1,5 +1,5 @@
 #pragma once
-// The end of a game on screen: the curtain that swallows every touch and the final banner.
+// The end of a game on screen: the white curtain over the board and the final banner.
 
 #include <memory>
 #include <string>
@@ -22,8 +22,8 @@ class GameEnd {
   GameEnd(engine::App& app, engine::Group& curtainLayer, engine::Group& bannerLayer, const std::string& font,
           const std::string& finalText);
 
-  /// From now on the curtain swallows every touch and the banner shows; returns the motion that
-  /// fades the curtain to 0.5 (200 ms) and slides the banner to the centre (500 ms, bounce).
+  /// Shows the banner and returns the motion that fades the curtain to 0.5 (200 ms) and slides the
+  /// banner to the centre (500 ms, bounce). The game screen, which leaves as it shows, takes no touch.
   engine::Motion show();
   /// The curtain fades to 0 and the banner slides out to the left (200 ms each).
   engine::Motion leave() const;
