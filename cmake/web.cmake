@@ -12,12 +12,15 @@ target_link_options(quobs PRIVATE
   # The page reads the exit code and errors; nothing else of the runtime.
   -sEXIT_RUNTIME=0
   # What SDL's own JavaScript calls of Emscripten's runtime.
-  --js-library ${PROJECT_SOURCE_DIR}/web/sdl_runtime.js
+  # (SHELL: keeps each --js-library with its file: CMake folds repeated options into one.)
+  "SHELL:--js-library ${PROJECT_SOURCE_DIR}/web/sdl_runtime.js"
+  "SHELL:--js-library ${PROJECT_SOURCE_DIR}/web/web_input.js"
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=quobs_sdl_runtime
   # The page's automation entry calls the program through ccall.
   -sEXPORTED_RUNTIME_METHODS=ccall
   --preload-file "${QUOBS_WEB_RESOURCES}@/resources")
-set_property(TARGET quobs APPEND PROPERTY LINK_DEPENDS "${QUOBS_WEB_RESOURCES}" ${PROJECT_SOURCE_DIR}/web/sdl_runtime.js)
+set_property(TARGET quobs APPEND PROPERTY LINK_DEPENDS "${QUOBS_WEB_RESOURCES}" ${PROJECT_SOURCE_DIR}/web/sdl_runtime.js
+             ${PROJECT_SOURCE_DIR}/web/web_input.js)
 
 # The page beside the program (copied again whenever it changes).
 configure_file(${PROJECT_SOURCE_DIR}/web/index.html ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/index.html COPYONLY)

@@ -111,6 +111,8 @@ App::App(AppOptions options) : options_(std::move(options)), random_(options_.se
   dc.pixelSize = {options_.pixelWidth, options_.pixelHeight};
   dc.documentsDir = p.files->documentsDir();
   p.device = std::make_unique<Device>(dc, logService);
+  logLine("device: model \"" + p.device->model() + "\", language " + p.device->language() + ", country " +
+          p.device->localeCountry());
   // Silent until start(): the window opens its sound device only after the first frame shows.
   p.audio = std::make_unique<Audio>(makeSilentAudioBackend(), logService);
   p.physics = std::make_unique<PhysicsWorld>();
@@ -230,7 +232,7 @@ void App::start(std::function<void(App&)> startup) {
       setup.placePath = (findConfigDir() / "window.json").string();
       setup.fixedWidth = options_.windowWidth;
       setup.fixedHeight = options_.windowHeight;
-      p.backend = makeWindowBackend(std::move(setup));
+      p.backend = makePlatformBackend(std::move(setup));
     }
     if (!p.backend->open(options_.pixelWidth, options_.pixelHeight)) {
       // A machine without a display still runs, drawing into memory.
@@ -242,7 +244,7 @@ void App::start(std::function<void(App&)> startup) {
     p.renderer = std::make_unique<Renderer>(p.backend->renderer(), *p.assets,
                                             [backend = p.backend.get()] { return backend->canvas(); });
     // Alerts and helper programs of the desktop need the window; headless they wait for automation.
-    if (p.backend->window()) p.native = std::make_unique<NativeUi>(desktopNativeHooks(p.backend->window(), logService), logService);
+    if (p.backend->window()) p.native = std::make_unique<NativeUi>(platformNativeHooks(p.backend->window(), logService), logService);
     // The first frame shows at once, before the game (or the sound device) loads anything.
     if (!options_.headless) {
       draw();

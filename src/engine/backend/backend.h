@@ -62,10 +62,12 @@ struct WindowSetup {
   int fixedWidth = 0, fixedHeight = 0;
 };
 
-/// A resizable window with an accelerated renderer (software when none). open(w, h) takes w x h as
-/// the content's shape: the window is as large as that shape allows on the display, or where the
-/// player left it. F11 toggles full screen: the window manager's, or, on a desktop without one that
-/// does it, the window's own (borderless over its display, then back to its size and place).
-std::unique_ptr<Backend> makeWindowBackend(WindowSetup setup);
+/// The platform's own output, built for one platform or the other. On the desktop, a resizable
+/// window with an accelerated renderer (software when none): open(w, h) takes w x h as the
+/// content's shape, and the window is as large as that shape allows on the display, or where the
+/// player left it; F11 toggles full screen (the window manager's, or, on a desktop without one that
+/// does it, the window's own: borderless over its display, then back to its size and place). In a
+/// browser, the page's canvas at its device pixels, following its size; setup is not used there.
+std::unique_ptr<Backend> makePlatformBackend(WindowSetup setup);
 
 }  // namespace engine

@@ -1,47 +1,17 @@
 #include "engine/device/device.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <random>
-#include <sys/utsname.h>
+#include <vector>
 
+#include "engine/device/system_report.h"
 #include "engine/files/file_io.h"
 
 namespace engine {
 
 namespace {
-
-std::string systemModel() {
-  utsname names{};
-  if (::uname(&names) != 0) return "Linux";
-  return std::string(names.sysname) + " " + names.machine;
-}
-
-// The first locale variable that is set, in the order the C library consults them for messages.
-std::string localeValue() {
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    if (const char* value = std::getenv(name); value && value[0] != '\0') return value;
-  }
-  return {};
-}
-
-// The desktop's preferred interface language: the first entry of the LANGUAGE list, else the
-// messages locale.
-std::string interfaceLocaleValue() {
-  if (const char* list = std::getenv("LANGUAGE")) {
-    std::string_view rest = list;
-    while (!rest.empty()) {
-      const std::size_t colon = rest.find(':');
-      const std::string_view entry = rest.substr(0, colon);
-      if (!entry.empty()) return std::string(entry);
-      if (colon == std::string_view::npos) break;
-      rest.remove_prefix(colon + 1);
-    }
-  }
-  return localeValue();
-}
 
 bool isHexId(std::string_view text) {
   if (text.size() != 32) return false;
@@ -73,15 +43,32 @@ std::pair<std::string, std::string> parseLocale(std::string_view value) {
   const std::size_t cut = value.find_first_of(".@");
   if (cut != std::string_view::npos) value = value.substr(0, cut);
   if (value.empty() || value == "C" || value == "POSIX") return {"en", ""};
-  std::string language(value.substr(0, value.find('_')));
-  std::string country;
-  if (const std::size_t sep = value.find('_'); sep != std::string_view::npos) country = value.substr(sep + 1);
-  for (char& c : language) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // Subtags after the language: a four-letter script, a two-letter or three-digit region, and
+  // variants, which say nothing here. A POSIX locale has only the region.
+  std::vector<std::string> parts;
+  for (std::size_t from = 0;;) {
+    const std::size_t sep = value.find_first_of("_-", from);
+    parts.emplace_back(value.substr(from, sep == std::string_view::npos ? std::string_view::npos : sep - from));
+    if (sep == std::string_view::npos) break;
+    from = sep + 1;
+  }
+  const auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  const std::string language = lower(parts[0]);
+  std::string script, country;
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    if (parts[i].size() == 4 && script.empty() && country.empty()) script = lower(parts[i]);
+    else if ((parts[i].size() == 2 || parts[i].size() == 3) && country.empty()) country = parts[i];
+  }
   for (char& c : country) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  // Phones name only these by more than the language: Portugal's Portuguese, and Chinese by script.
+  // Phones name only these by more than the language: Portugal's Portuguese, and Chinese by script
+  // (named, or the region's).
   if (language == "pt" && country == "PT") return {"pt-PT", country};
   if (language == "zh") {
-    const bool traditional = country == "TW" || country == "HK" || country == "MO";
+    const bool traditional =
+        script == "hant" || (script.empty() && (country == "TW" || country == "HK" || country == "MO"));
     return {traditional ? "zh-Hant" : "zh-Hans", country};
   }
   return {language.empty() ? "en" : language, country};
@@ -95,9 +82,10 @@ Device::Device(DeviceConfig config, std::function<void(std::string_view)> log)
     if (log) log(line);
     else std::cerr << line << '\n';
   };
-  model_ = config.model.value_or(systemModel());
-  const std::string country = parseLocale(localeValue()).second;
-  language_ = config.language.value_or(phoneLanguage(interfaceLocaleValue()));
+  const SystemReport system = readSystem();
+  model_ = config.model.value_or(system.model);
+  const std::string country = parseLocale(system.regionLocale).second;
+  language_ = config.language.value_or(phoneLanguage(system.interfaceLocale));
   country_ = country.size() == 2 ? country : "US";
 
   const auto file = config.documentsDir / kIdFile;

@@ -104,7 +104,7 @@ bool launch(std::vector<Helper>& children, const std::vector<std::string>& argv,
 
 }  // namespace
 
-NativeHooks desktopNativeHooks(void* window, std::function<void(std::string_view)> log, int handoverMs) {
+NativeHooks platformNativeHooks(void* window, std::function<void(std::string_view)> log, int handoverMs) {
   if (!log) {
     log = [](std::string_view line) { std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data()); };
   }

@@ -65,12 +65,13 @@ struct NativeHooks {
   std::function<void()> shutdown;
 };
 
-/// Desktop hooks: SDL message boxes over `window` (an SDL_Window*, may be null) and programs
+/// The platform's hooks, built for one platform or the other. On the desktop: SDL message boxes
+/// over `window` (an SDL_Window*, may be null) and programs
 /// started with posix_spawnp (xdg-open, xdg-email); finished helpers are reaped by pump(), and one
 /// that failed gets a line in `log` (stderr when empty) with its whole command. A helper settles
 /// as started when it exits with 0 or has run handoverMs, as not started when it ends otherwise
 /// before that.
-NativeHooks desktopNativeHooks(void* window, std::function<void(std::string_view)> log = {},
+NativeHooks platformNativeHooks(void* window, std::function<void(std::string_view)> log = {},
                                int handoverMs = kHandoverMs);
 
 /// The native layer; one per app.

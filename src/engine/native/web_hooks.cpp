@@ -7,7 +7,7 @@
 
 namespace engine {
 
-NativeHooks desktopNativeHooks(void* window, std::function<void(std::string_view)>, int) {
+NativeHooks platformNativeHooks(void* window, std::function<void(std::string_view)>, int) {
   NativeHooks hooks;
   hooks.showAlert = [window](const Alert& alert) { return showMessageBox(window, alert); };
   hooks.launch = [](const std::vector<std::string>&, OnHandover) { return false; };

@@ -19,7 +19,7 @@ namespace {
 
 TEST(DesktopHooks, AtTheEndHelpersAreWaitedForThenEndedAndNoneIsLeft) {
   std::vector<std::string> log;
-  NativeHooks hooks = desktopNativeHooks(nullptr, [&](std::string_view line) { log.emplace_back(line); });
+  NativeHooks hooks = platformNativeHooks(nullptr, [&](std::string_view line) { log.emplace_back(line); });
   ASSERT_TRUE(hooks.launch({"sleep", "30"}, {}));
   ASSERT_TRUE(hooks.launch({"sh", "-c", "sleep 0.2"}, {}));
   ASSERT_TRUE(hooks.launch({"sh", "-c", "exit 3"}, {}));
@@ -42,7 +42,7 @@ TEST(DesktopHooks, TheNativeLayerEndsItsHelpersWhenItGoes) {
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
   ::setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
   {
-    NativeUi ui(desktopNativeHooks(nullptr, [](std::string_view) {}), [](std::string_view) {});
+    NativeUi ui(platformNativeHooks(nullptr, [](std::string_view) {}), [](std::string_view) {});
     ASSERT_TRUE(ui.openUrl("https://example.org/"));
   }
   ::setenv("PATH", path.c_str(), 1);

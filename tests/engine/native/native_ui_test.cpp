@@ -197,7 +197,7 @@ TEST(DesktopHooks, AHelperThatFailsIsLoggedAndToldAsNotStarted) {
   std::vector<std::string> lines;
   constexpr int kHandover = 300;
   NativeHooks hooks =
-      desktopNativeHooks(nullptr, [&lines](std::string_view line) { lines.emplace_back(line); }, kHandover);
+      platformNativeHooks(nullptr, [&lines](std::string_view line) { lines.emplace_back(line); }, kHandover);
   std::map<std::string, bool> told;
   const auto tell = [&told](std::string name) { return [&told, name](bool started) { told[name] = started; }; };
   EXPECT_FALSE(hooks.launch({"quobs-no-such-helper", "--attach", "/tmp/logro.jpg"}, tell("missing")));

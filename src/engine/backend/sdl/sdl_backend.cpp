@@ -212,6 +212,6 @@ class WindowBackend : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> makeWindowBackend(WindowSetup setup) { return std::make_unique<WindowBackend>(std::move(setup)); }
+std::unique_ptr<Backend> makePlatformBackend(WindowSetup setup) { return std::make_unique<WindowBackend>(std::move(setup)); }
 
 }  // namespace engine

@@ -36,19 +36,13 @@ void SdlEvents::handle(App& app, const SDL_Event& ev, bool& open) {
   switch (ev.type) {
     case SDL_QUIT: open = false; break;
     case SDL_MOUSEBUTTONDOWN:
-      if (ev.button.button == SDL_BUTTON_LEFT) {
-        mouseDown_ = true;
-        touch(app, TouchPhase::Began, ev.button.x, ev.button.y);
-      }
+      if (ev.button.button == SDL_BUTTON_LEFT) touch(app, TouchPhase::Began, ev.button.x, ev.button.y);
       break;
     case SDL_MOUSEMOTION:
-      if (mouseDown_) touch(app, TouchPhase::Moved, ev.motion.x, ev.motion.y);
+      if (touching_) touch(app, TouchPhase::Moved, ev.motion.x, ev.motion.y);
       break;
     case SDL_MOUSEBUTTONUP:
-      if (ev.button.button == SDL_BUTTON_LEFT && mouseDown_) {
-        mouseDown_ = false;
-        touch(app, TouchPhase::Ended, ev.button.x, ev.button.y);
-      }
+      if (ev.button.button == SDL_BUTTON_LEFT && touching_) touch(app, TouchPhase::Ended, ev.button.x, ev.button.y);
       break;
     // Pixels the window lost (a reset GPU) are drawn and shown again whole, since a frame that
     // did not change is otherwise never presented.
@@ -80,6 +74,7 @@ void SdlEvents::touch(App& app, TouchPhase phase, int px, int py) {
   const double fx = ww > 0 ? static_cast<double>(ow) / ww : 1, fy = wh > 0 ? static_cast<double>(oh) / wh : 1;
   lastX_ = app.toContentX(px * fx);
   lastY_ = app.toContentY(py * fy);
+  touching_ = phase == TouchPhase::Began || phase == TouchPhase::Moved;
   // A player who takes the mouse no longer needs the keyboard's ring.
   if (phase == TouchPhase::Began) app.focus().clear();
   app.touches().dispatch(phase, lastX_, lastY_, 0);
@@ -123,8 +118,8 @@ void SdlEvents::windowEvent(App& app, const SDL_WindowEvent& w) {
   switch (w.event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
       // A touch that leaves with the window gone from under it is cancelled, as on a phone.
-      if (mouseDown_) {
-        mouseDown_ = false;
+      if (touching_) {
+        touching_ = false;
         app.touches().dispatch(TouchPhase::Cancelled, lastX_, lastY_, 0);
       }
       app.windowChanged(WindowChange::focusLost);

@@ -31,9 +31,12 @@ class SdlEvents {
   /// input method) is on only while a field has the focus.
   bool pump(App& app);
 
+  /// The game's one touch at a window point: the left mouse button here, or the finger a backend
+  /// follows itself. A touch still down when the window loses the focus is cancelled.
+  void touch(App& app, TouchPhase phase, int windowX, int windowY);
+
  private:
   void handle(App& app, const SDL_Event& ev, bool& open);
-  void touch(App& app, TouchPhase phase, int windowX, int windowY);
   void placeInputMethod(App& app);
   void key(App& app, const SDL_KeyboardEvent& k);
   void windowEvent(App& app, const SDL_WindowEvent& w);
@@ -42,7 +45,7 @@ class SdlEvents {
   SDL_Renderer* renderer_;
   Hooks hooks_;
   bool minimised_ = false;
-  bool mouseDown_ = false;
+  bool touching_ = false;
   double lastX_ = 0, lastY_ = 0;
 };
 

@@ -1,6 +1,8 @@
-// The browser's window: SDL's Emscripten video on the page's canvas, drawn by SDL's software
-// renderer (the pixels of the desktop's headless shots), with the desktop's input. The page sizes
-// the canvas; the browser drives the frames.
+// The browser's canvas: SDL's Emscripten video on the page's canvas, drawn by SDL's software
+// renderer (the pixels of the desktop's headless shots). Keys and text come through SDL as on the
+// desktop; the touch, the back button and the page's visibility come from the page's own
+// listeners (web/web_input.js) through a queue read once per frame. The page lays the canvas out;
+// the browser drives the frames.
 
 #include <SDL.h>
 #include <emscripten.h>
@@ -9,41 +11,71 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
+#include "engine/app/app.h"
 #include "engine/backend/backend.h"
 #include "engine/backend/sdl/sdl_events.h"
 #include "engine/core/log.h"
+#include "engine/input/keys.h"
+#include "engine/input/window_events.h"
+
+extern "C" {
+void quobs_web_listen();
+void quobs_web_leave();
+}
 
 namespace engine {
 
 namespace {
 
-class WebBackend : public Backend {
+// What the page's listeners report, in the order web_input.js numbers it.
+enum class PageInput { began, moved, ended, cancelled, back, hidden, shown };
+
+struct PageEvent {
+  PageInput kind;
+  double x, y;
+};
+
+// Filled by the page's listeners between frames, emptied by the next pump.
+std::vector<PageEvent>& pageEvents() {
+  static std::vector<PageEvent> events;
+  return events;
+}
+
+constexpr const char* kCanvas = "#canvas";
+
+// The canvas's size in device pixels as the page lays it out; false before it has a size.
+bool canvasPixels(int& w, int& h) {
+  double cssW = 0, cssH = 0;
+  if (emscripten_get_element_css_size(kCanvas, &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS || cssW < 1 || cssH < 1)
+    return false;
+  const double ratio = std::max(1.0, emscripten_get_device_pixel_ratio());
+  w = static_cast<int>(std::lround(cssW * ratio));
+  h = static_cast<int>(std::lround(cssH * ratio));
+  return true;
+}
+
+class CanvasBackend : public Backend {
  public:
-  ~WebBackend() override {
+  ~CanvasBackend() override {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   }
 
-  // w x h is the content's shape; the window is the canvas as the page laid it out, at
-  // devicePixelRatio pixels to each CSS pixel, and the game letterboxes in it. SDL's high-DPI mode
-  // would make a window of CSS pixels whose software surface fills only a corner of the canvas, so
-  // the window is made at the pixel size, and the page's style keeps the canvas's CSS size. It is
-  // not resizable: SDL would then size it to the CSS pixels again.
+  // w x h is the content's shape; the window is the canvas at devicePixelRatio pixels to each CSS
+  // pixel, and the game letterboxes in it. SDL's high-DPI mode would make a window of CSS pixels
+  // whose software surface fills only a corner of the canvas, so the window is made at the pixel
+  // size and follows the canvas's size itself (pump), while the page's style keeps its CSS size.
   bool open(int w, int h) override {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       logLine(std::string("video failed: ") + SDL_GetError());
       return false;
     }
-    double cssW = 0, cssH = 0;
-    if (emscripten_get_element_css_size("#canvas", &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS || cssW < 1 || cssH < 1) {
-      cssW = w;
-      cssH = h;
-    }
-    const double ratio = std::max(1.0, emscripten_get_device_pixel_ratio());
-    window_ = SDL_CreateWindow("Quobs", 0, 0, static_cast<int>(std::lround(cssW * ratio)),
-                               static_cast<int>(std::lround(cssH * ratio)), 0);
+    int pw = w, ph = h;
+    canvasPixels(pw, ph);
+    window_ = SDL_CreateWindow("Quobs", 0, 0, pw, ph, 0);
     if (!window_) {
       logLine(std::string("canvas window failed: ") + SDL_GetError());
       return false;
@@ -54,6 +86,16 @@ class WebBackend : public Backend {
       return false;
     }
     SDL_StopTextInput();
+    // The page's pointer listeners are the touch: SDL's own mouse and touch handlers on the canvas
+    // would be a second one.
+    emscripten_set_mousedown_callback(kCanvas, nullptr, 0, nullptr);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, 0, nullptr);
+    emscripten_set_mousemove_callback(kCanvas, nullptr, 0, nullptr);
+    emscripten_set_touchstart_callback(kCanvas, nullptr, 0, nullptr);
+    emscripten_set_touchmove_callback(kCanvas, nullptr, 0, nullptr);
+    emscripten_set_touchend_callback(kCanvas, nullptr, 0, nullptr);
+    emscripten_set_touchcancel_callback(kCanvas, nullptr, 0, nullptr);
+    quobs_web_listen();
     // F11 and the window's place are the browser's business.
     events_ = std::make_unique<SdlEvents>(window_, renderer_, SdlEvents::Hooks{});
     return true;
@@ -64,21 +106,62 @@ class WebBackend : public Backend {
   SDL_Surface* canvas() const override { return SDL_GetWindowSurface(window_); }
   void outputSize(int& w, int& h) const override { SDL_GetRendererOutputSize(renderer_, &w, &h); }
   void present() override { SDL_RenderPresent(renderer_); }
-  bool pumpEvents(App& app) override { return events_ ? events_->pump(app) : true; }
+
+  bool pumpEvents(App& app) override {
+    if (!events_) return true;
+    followCanvasSize();
+    std::vector<PageEvent> events;
+    events.swap(pageEvents());
+    for (const PageEvent& e : events) pageInput(app, e);
+    return events_->pump(app);
+  }
 
   // One pass on each of the browser's animation frames; the frames are the game clock's to count.
-  // The call does not return: the page keeps the program (and what main holds) alive.
+  // The call does not return: the page keeps the program (and what main holds) alive. When the game
+  // ends, the page is left.
   void loop(const std::function<double()>& pass) override {
     pass_ = pass;
     emscripten_set_main_loop_arg(
         [](void* self) {
-          auto& backend = *static_cast<WebBackend*>(self);
-          if (backend.pass_() < 0) emscripten_cancel_main_loop();
+          auto& backend = *static_cast<CanvasBackend*>(self);
+          if (backend.pass_() < 0) {
+            emscripten_cancel_main_loop();
+            quobs_web_leave();
+          }
         },
         this, 0, 1);
   }
 
  private:
+  // A resized viewport, a turned phone or a new devicePixelRatio (zoom, another screen) gives the
+  // canvas another pixel size: the window takes it, and SDL's size event has the frame drawn whole.
+  void followCanvasSize() {
+    int w = 0, h = 0, now_w = 0, now_h = 0;
+    if (!canvasPixels(w, h)) return;
+    SDL_GetWindowSize(window_, &now_w, &now_h);
+    if (w != now_w || h != now_h) SDL_SetWindowSize(window_, w, h);
+  }
+
+  void pageInput(App& app, const PageEvent& e) {
+    const int x = static_cast<int>(std::lround(e.x)), y = static_cast<int>(std::lround(e.y));
+    switch (e.kind) {
+      case PageInput::began: events_->touch(app, TouchPhase::Began, x, y); break;
+      case PageInput::moved: events_->touch(app, TouchPhase::Moved, x, y); break;
+      case PageInput::ended: events_->touch(app, TouchPhase::Ended, x, y); break;
+      case PageInput::cancelled: events_->touch(app, TouchPhase::Cancelled, x, y); break;
+      case PageInput::back:
+        app.keyInput(KeyEvent{"ac back", true});
+        app.keyInput(KeyEvent{"ac back", false});
+        break;
+      // A hidden page is the desktop's minimised window: the game pauses and its sounds wait.
+      case PageInput::hidden: app.windowChanged(WindowChange::minimised); break;
+      case PageInput::shown:
+        app.windowChanged(WindowChange::restored);
+        app.invalidateFrame();
+        break;
+    }
+  }
+
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<SdlEvents> events_;
@@ -87,6 +170,11 @@ class WebBackend : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> makeWindowBackend(WindowSetup) { return std::make_unique<WebBackend>(); }
+std::unique_ptr<Backend> makePlatformBackend(WindowSetup) { return std::make_unique<CanvasBackend>(); }
 
 }  // namespace engine
+
+extern "C" EMSCRIPTEN_KEEPALIVE void quobs_web_input(int kind, double x, double y) {
+  if (kind < 0 || kind > static_cast<int>(engine::PageInput::shown)) return;
+  engine::pageEvents().push_back({static_cast<engine::PageInput>(kind), x, y});
+}
