@@ -1,8 +1,9 @@
 """Drives the browser build as quobs_driver.Game drives `quobs --headless`: the same commands and
 answers, on the same virtual clock, in Debian's headless Chromium emulating a phone (390 x 844 CSS
 pixels at DPR 3, touch events, a mobile user agent). The page is served from the built site
-(QUOBS_WEB_SITE, else build-web/bin) on a free loopback port and loaded with ?automation=1; each
-command is a call of the page's window.quobsAutomation.
+(QUOBS_WEB_SITE, else build-web/bin) on a free loopback port, or taken from a server the test
+started (page=URL), and loaded with ?automation=1; each command is a call of the page's
+window.quobsAutomation.
 
 An end-to-end script runs in the browser by taking Game from here instead of quobs_driver. What
 differs: the game's files live in the page (documents, settings and env are not the host's);
@@ -46,8 +47,10 @@ def default_site():
 
 
 class Game:
-    def __init__(self, site=None, seed=1, args=(), closed_port=True):
-        """site: the built page's directory. seed=None starts as a player's page does, without
+    def __init__(self, site=None, seed=1, args=(), closed_port=True, page=None):
+        """site: the built page's directory, served on a free loopback port. page: instead, the
+        address of the page as another server serves it (`quobs-rankd --web-root`, say); its origin
+        counts as a service the test started. seed=None starts as a player's page does, without
         --seed. closed_port: as quobs_driver.Game (False leaves the choice to the page)."""
         args = list(args)
         if closed_port and "--service-url" not in args and "--listing-url" not in args:
@@ -55,18 +58,23 @@ class Game:
         if seed is not None:
             args = ["--seed", str(seed), *args]
         self.args = args
-        self.site = site or default_site()
-        if not os.path.exists(os.path.join(self.site, "quobs.wasm")):
-            raise GameError(f"no browser build in {self.site} (tools/web/build.sh makes one)")
-        self.server = subprocess.Popen([sys.executable, os.path.join(_ROOT, "tools", "web", "serve.py"), self.site, "0"],
-                                       stdout=subprocess.PIPE, text=True)
+        self.server = None
         self.browser = None
         self._quit = False
         self._stray = []
+        if page is None:
+            site = site or default_site()
+            if not os.path.exists(os.path.join(site, "quobs.wasm")):
+                raise GameError(f"no browser build in {site} (tools/web/build.sh makes one)")
+            self.server = subprocess.Popen([sys.executable, os.path.join(_ROOT, "tools", "web", "serve.py"), site, "0"],
+                                           stdout=subprocess.PIPE, text=True)
+            page = self.server.stdout.readline().strip()
         try:
-            self.origin = self.server.stdout.readline().strip().rstrip("/")
-            if not self.origin:
+            if not page:
                 raise GameError("the page server did not start")
+            parts = urllib.parse.urlsplit(page)
+            self.page = urllib.parse.urlunsplit((parts.scheme, parts.netloc, parts.path or "/", "", ""))
+            self.origin = f"{parts.scheme}://{parts.netloc}"
             STARTED.add(self.origin)
             self.browser = Browser.phone()
             self.browser.socket.settimeout(ANSWER_TIMEOUT_S)
@@ -77,7 +85,7 @@ class Game:
 
     def url(self):
         query = urllib.parse.urlencode([("automation", "1")] + [("arg", a) for a in self.args])
-        return f"{self.origin}/?{query}"
+        return f"{self.page}?{query}"
 
     def _load(self):
         self.browser.open(self.url())
@@ -180,10 +188,12 @@ class Game:
         if self.browser:
             self.browser.close()
             self.browser = None
-        if self.server.poll() is None:
-            self.server.terminate()
-            self.server.wait(10)
-        self.server.stdout.close()
+        if self.server:
+            if self.server.poll() is None:
+                self.server.terminate()
+                self.server.wait(10)
+            self.server.stdout.close()
+            self.server = None
 
     def close(self):
         """Ends the game with `quit`, then the browser and the page's server; raises GameError when

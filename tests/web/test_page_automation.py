@@ -1,12 +1,15 @@
 """The page's automation entry: present only with ?automation=1, answering the desktop's commands
 on the virtual clock, with the page's arg= words as the command line."""
 import os
+import subprocess
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from browser_driver import Game, GameError  # noqa: E402
+from browser_driver import Game, GameError, default_site  # noqa: E402
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 
 class PageAutomationTest(unittest.TestCase):
@@ -48,6 +51,20 @@ class PageAutomationTest(unittest.TestCase):
         with self.assertRaises(GameError):
             with Game(args=["--no-such-option"]):
                 pass
+
+    def test_a_page_served_elsewhere_is_driven_the_same(self):
+        server = subprocess.Popen([sys.executable, os.path.join(ROOT, "tools", "web", "serve.py"), default_site(), "0"],
+                                  stdout=subprocess.PIPE, text=True)
+        try:
+            page = server.stdout.readline().strip()
+            with Game(page=page) as game:
+                self.assertIsNone(game.server)
+                self.assertEqual(game.step(3000), 3000)
+                self.assertEqual(game.scene(), "tutorial1")
+        finally:
+            server.terminate()
+            server.wait()
+            server.stdout.close()
 
     def test_after_quit_every_call_is_an_error(self):
         with Game() as game:
