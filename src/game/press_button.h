@@ -16,8 +16,9 @@ class PressButton {
   struct Options {
     /// Opacity while pressed; 1 is restored on release or when the finger leaves.
     double pressedAlpha = 0.7;
-    /// Asked at each touch: while it answers false the button is blocked as by isBlock. A screen
-    /// with a named phase gives this (the phase decides what is in reach); empty is always in reach.
+    /// Asked at each touch: while it answers false the button is blocked. The button's owner answers
+    /// from its own state (a screen's phase, a tab that slides, a panel not yet landed); empty is
+    /// always in reach.
     std::function<bool()> inReach = nullptr;
     /// Played once when the button fires (the button sound, unless a screen departs from it).
     std::function<void()> sound;
@@ -52,12 +53,10 @@ class PressButton {
 
   bool isFocus() const { return isFocus_; }
   bool isTouch() const { return isTouch_; }
-  /// Whether the button is blocked now: isBlock set, or its inReach answering false. A blocked
-  /// button ignores every touch (nothing consumed, nothing changes), except that a touch it
-  /// already held is let go when it ends: focus and opacity back, nothing fired.
-  bool blocked() const { return isBlock || (options_.inReach && !options_.inReach()); }
-  /// Set by hand by screens whose controls have no named phase to ask (see Options::inReach).
-  bool isBlock = false;
+  /// Whether the button is blocked now: its inReach answering false. A blocked button ignores
+  /// every touch (nothing consumed, nothing changes), except that a touch it already held is let
+  /// go when it ends: focus and opacity back, nothing fired.
+  bool blocked() const { return options_.inReach && !options_.inReach(); }
 
  private:
   std::function<void()> action_;

@@ -5,6 +5,7 @@
 #include "engine/analytics/analytics.h"
 #include "engine/anim/tween.h"
 #include "engine/app/app.h"
+#include "game/press_button.h"
 #include "game/scripts/data/database.h"
 #include "game/scripts/fxsounds.h"
 #include "game/scripts/gf_prueba.h"
@@ -86,11 +87,12 @@ void Magias::buildUpgradeRow() {
 
   PressButton::Options rowOptions;
   rowOptions.sound = [&sounds = services_.sounds] { sounds.playComprarMagias(); };
-  rowPress_[kUpgrade] = PressButton::attach(*rows_[kUpgrade]->row(), [this] { toggleUpgrade(); }, rowOptions);
+  rowOptions.inReach = [this] { return !upgradeSliding_; };
+  PressButton::attach(*rows_[kUpgrade]->row(), [this] { toggleUpgrade(); }, rowOptions);
   PressButton::Options tabOptions;
   tabOptions.sound = [&sounds = services_.sounds] { sounds.playComprarMagias2(); };
-  tabPress_[kUpgrade] = PressButton::attach(*rows_[kUpgrade]->tab(), [this] { buyUpgrade(); }, tabOptions);
-  tabPress_[kUpgrade]->isBlock = true;
+  tabOptions.inReach = [this] { return upgradeActive_ && !upgradeSliding_; };
+  PressButton::attach(*rows_[kUpgrade]->tab(), [this] { buyUpgrade(); }, tabOptions);
 }
 
 void Magias::showUpgradeLevel(std::int64_t level, std::int64_t budget, bool justReached) {
@@ -130,11 +132,12 @@ void Magias::buildPowerRow(int row) {
 
   PressButton::Options rowOptions;
   rowOptions.sound = [&sounds = services_.sounds] { sounds.playComprarMagias(); };
-  rowPress_[row] = PressButton::attach(*rows_[row]->row(), [this] { togglePowerTabs(); }, rowOptions);
+  rowOptions.inReach = [this] { return !powerSliding_; };
+  PressButton::attach(*rows_[row]->row(), [this] { togglePowerTabs(); }, rowOptions);
   PressButton::Options tabOptions;
   tabOptions.sound = [&sounds = services_.sounds] { sounds.playComprarMagias2(); };
-  tabPress_[row] = PressButton::attach(*rows_[row]->tab(), [this, row] { buyPowerUps(row); }, tabOptions);
-  tabPress_[row]->isBlock = true;
+  tabOptions.inReach = [this] { return powerOpen_ && !powerSliding_; };
+  PressButton::attach(*rows_[row]->tab(), [this, row] { buyPowerUps(row); }, tabOptions);
 }
 
 void Magias::setAside(std::shared_ptr<engine::DisplayObject> logros, std::shared_ptr<engine::DisplayObject> ranking,
@@ -180,15 +183,13 @@ void Magias::slideAside(engine::DisplayObject* object, const Aside& aside, bool 
 
 void Magias::toggleUpgrade() {
   BuyRow& row = *rows_[kUpgrade];
-  rowPress_[kUpgrade]->isBlock = true;
-  tabPress_[kUpgrade]->isBlock = true;
+  upgradeSliding_ = true;
   const bool opening = !upgradeActive_;
   slideAside(logros_.lock().get(), logrosAside_, opening, opening ? kOpenMs : kBackMs);
   slideAside(ranking_.lock().get(), rankingAside_, opening, opening ? kOpenMs : kBackMs);
   auto done = [this, opening] {
     upgradeActive_ = opening;
-    rowPress_[kUpgrade]->isBlock = false;
-    tabPress_[kUpgrade]->isBlock = !opening;
+    upgradeSliding_ = false;
   };
   if (opening) {
     row.open(services_.app.tweens(), *group_, kOpenMs, engine::easing::outBounce, done);
@@ -198,17 +199,11 @@ void Magias::toggleUpgrade() {
 }
 
 void Magias::togglePowerTabs() {
-  for (int row = kAtomize; row <= kClone; ++row) {
-    rowPress_[row]->isBlock = true;
-    tabPress_[row]->isBlock = true;
-  }
+  powerSliding_ = true;
   const bool opening = !powerOpen_;
   auto done = [this, opening] {
     powerOpen_ = opening;
-    for (int row = kAtomize; row <= kClone; ++row) {
-      rowPress_[row]->isBlock = false;
-      tabPress_[row]->isBlock = !opening;
-    }
+    powerSliding_ = false;
   };
   auto& tweens = services_.app.tweens();
   if (opening) {

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "engine/display/group.h"
-#include "game/press_button.h"
 #include "game/rules/purchase.h"
 #include "game/scripts/utiles/buy_row.h"
 
@@ -74,17 +73,17 @@ class Magias {
   QuobsTotales& counter_;
   std::shared_ptr<engine::Group> group_;
   std::array<std::unique_ptr<BuyRow>, 4> rows_;
-  std::array<std::shared_ptr<PressButton>, 4> rowPress_;
-  std::array<std::shared_ptr<PressButton>, 4> tabPress_;
   std::array<double, 4> restY_{};
 
   std::weak_ptr<engine::DisplayObject> logros_, ranking_, bola_;
   Aside logrosAside_, rankingAside_, bolaAside_;
 
-  // The upgrade tab is open, and the power-up tabs (which open and close together) are. While a
-  // tab slides, its rows' press buttons are blocked: that is the tabs' isBlock / busy flag.
+  // The upgrade tab is open, and the power-up tabs (which open and close together) are; and each
+  // is sliding. A row takes touches while its tab is still, a tab while it is open and still.
   bool upgradeActive_ = false;
+  bool upgradeSliding_ = false;
   bool powerOpen_ = false;
+  bool powerSliding_ = false;
 };
 
 /// `createMagias`: the panel for modo (0 "VEZ-OZU", 1 "VUD-OVIR"), built after the counter.

@@ -51,7 +51,8 @@ MainMenu::ModeButton MainMenu::makeModeButton(int modo, const std::string& capti
   if (text->width() >= 80) text->setSize(15);
   // The time label stands left of its icon, the moves label right of it.
   text->x = iconX + side * (19 + kLabelGap + text->width() / 2);
-  button.press = pressButton(*button.group, [this, modo] { chooseMode(modo); });
+  // The mode buttons take touches while the menu is closed, the menu's entries while it is open.
+  pressButton(*button.group, [this, modo] { chooseMode(modo); }, {.inReach = [this] { return !menuOpen_; }});
   return button;
 }
 
@@ -80,13 +81,14 @@ void MainMenu::create() {
     entry.text->setFillColor(kInk);
     entry.text->id = std::string("menu ") + d.key;
     entry.side = d.side;
-    entry.press = pressButton(*entry.text, [this, scene = d.scene, event = d.event] { leave(scene, event); });
+    pressButton(*entry.text, [this, scene = d.scene, event = d.event] { leave(scene, event); },
+                {.inReach = [this] { return menuOpen_; }});
     entries_.push_back(entry);
   }
 
   menuButton_ = label(view(), words("menu"), width() / 2, h + kMenuOutBelow, font(), 24);
   menuButton_->id = "menu";
-  menuPress_ = pressButton(*menuButton_, [this] { toggleMenu(); });
+  pressButton(*menuButton_, [this] { toggleMenu(); });
 }
 
 void MainMenu::enter() {
@@ -114,7 +116,6 @@ void MainMenu::enter() {
   hat_->y = -kHatH / 2;
 
   // Touchable at once: the entry animations never hold input back.
-  setTouchable(true, false, true);
   // Whatever a former visit left running gives way to the entry.
   animate(engine::parallel({
       engine::tween(hat_, {.time = 1200, .easing = outBounce, .y = height() / 2 - 100}),
@@ -160,13 +161,6 @@ engine::Motion MainMenu::menuButtonTo(double rise, double ms) const {
   return engine::tween(menuButton_, {.time = ms, .easing = outBounce, .y = height() - rise});
 }
 
-void MainMenu::setTouchable(bool modes, bool entries, bool menuButton) {
-  time_.press->isBlock = !modes;
-  move_.press->isBlock = !modes;
-  for (Entry& e : entries_) e.press->isBlock = !entries;
-  menuPress_->isBlock = !menuButton;
-}
-
 void MainMenu::toggleMenu() {
   if (menuOpen_) {
     closeMenu();
@@ -180,7 +174,6 @@ void MainMenu::openMenu() {
   // The entries take touches in place of the mode buttons, which leave to their sides while the
   // menu is open; the button turns into the closing one and moves up as the entries slide in.
   for (Entry& e : entries_) e.text->isVisible = true;
-  setTouchable(false, true, true);
   menuButton_->setText(text("mainmenu", "exit"));
   std::vector<engine::Motion> entriesIn;
   for (const Entry& e : entries_) {
@@ -194,7 +187,6 @@ void MainMenu::closeMenu() {
   menuOpen_ = false;
   // The mode buttons take touches again and come back to where they entered; the button returns
   // and the entries slide out.
-  setTouchable(true, false, true);
   menuButton_->setText(text("mainmenu", "menu"));
   for (ModeButton* b : {&time_, &move_}) b->group->isVisible = true;
   animate(engine::parallel({menuButtonTo(kMenuRestRise, 700), modeButtonsTo(kModeRestOffset, 400), entriesOut(200)}));

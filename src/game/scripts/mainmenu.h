@@ -10,7 +10,6 @@
 #include "engine/display/group.h"
 #include "engine/display/image.h"
 #include "engine/display/text.h"
-#include "game/press_button.h"
 #include "game/screen.h"
 
 namespace quobs {
@@ -29,12 +28,10 @@ class MainMenu : public Screen {
  private:
   struct ModeButton {
     std::shared_ptr<engine::Group> group;
-    std::shared_ptr<PressButton> press;
     double side = -1;  // -1 the left edge, +1 the right edge
   };
   struct Entry {
     std::shared_ptr<engine::Text> text;
-    std::shared_ptr<PressButton> press;
     double side = -1;
   };
 
@@ -45,7 +42,6 @@ class MainMenu : public Screen {
   void closeMenu();
   // Logs event, and everything flies away before the scene changes.
   void leave(const std::string& scene, const char* event);
-  void setTouchable(bool modes, bool entries, bool menuButton);
 
   // The motions of the screen's parts, to be run together.
   engine::Motion modeButtonsTo(double offset, double ms) const;
@@ -59,7 +55,6 @@ class MainMenu : public Screen {
   ModeButton time_;
   ModeButton move_;
   std::shared_ptr<engine::Text> menuButton_;
-  std::shared_ptr<PressButton> menuPress_;
   std::vector<Entry> entries_;
   bool menuOpen_ = false;
 };

@@ -55,12 +55,11 @@ void Selectnick::create() {
   field_->setEditListener([this](const engine::EditEvent& e) { onEdit(e); });
 
   auto pill = addContinuePill(*panel_, text("tutorial", "seguimos"), fontBold());
-  continue_ = pressButton(*pill, [this] { carryOn(); });
-  continue_->isBlock = true;
+  pressButton(*pill, [this] { carryOn(); }, {.inReach = [this] { return panelLanded_; }});
 }
 
 void Selectnick::enter() {
-  animate(panelDropIn(panel_, height()), {.onComplete = [this] { continue_->isBlock = false; }, .replace = true});
+  animate(panelDropIn(panel_, height()), {.onComplete = [this] { panelLanded_ = true; }, .replace = true});
 }
 
 void Selectnick::onEdit(const engine::EditEvent& event) {

@@ -6,7 +6,6 @@
 
 #include "engine/display/group.h"
 #include "engine/display/text_field.h"
-#include "game/press_button.h"
 #include "game/screen.h"
 
 namespace quobs {
@@ -33,7 +32,8 @@ class Selectnick : public Screen {
 
   std::shared_ptr<engine::Group> panel_;
   std::shared_ptr<engine::TextField> field_;
-  std::shared_ptr<PressButton> continue_;
+  // The panel has dropped in: Continue takes touches from then on.
+  bool panelLanded_ = false;
 };
 
 }  // namespace quobs

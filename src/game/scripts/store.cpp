@@ -120,9 +120,8 @@ void Store::buildTopBar() {
   auto pill = engine::make<engine::RoundedRect>(*exit_, 20, 0, kExitPillW, kExitPillH, kExitPillH / 2);
   yellowPill(*pill);
   image(*exit_, GwsRow::exit, 35, 0);
-  exitPress_ = pressButton(*exit_, [this] { leave(scene::kMainmenu); });
   // It waits for the end of the entry animation; a touch begun before is not taken later.
-  exitPress_->isBlock = true;
+  pressButton(*exit_, [this] { leave(scene::kMainmenu); }, {.inReach = [this] { return playRisen_; }});
   // The counter is the first of the hub's economy parts: the shop panel updates it.
   counter_ = createQuobsTotales(*topBar_, font(), database().getGlobal().total_quobs.value_or(0));
   // Centred in the bar right of the exit control.
@@ -233,7 +232,7 @@ engine::Motion Store::entry() {
           tween(upper_, {.time = 200, .y = upper_->y - 10}),
           // The hub is ready once the play control has risen: only the exit control waits for it.
           engine::sequence({tween(play_, {.time = 1000, .easing = bounce, .y = play_->y - kPlayRise}),
-                            engine::call([this] { exitPress_->isBlock = false; })}),
+                            engine::call([this] { playRisen_ = true; })}),
           tween(logros_, {.time = 1400, .easing = elastic, .y = kButtonsY}),
           tween(ranking_, {.time = 1400, .easing = elastic, .y = kButtonsY}),
           tween(topBar_, {.time = 1000, .easing = bounce, .y = kTopBarY}),

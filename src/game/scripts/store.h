@@ -10,7 +10,6 @@
 #include "engine/anim/tween.h"
 #include "engine/display/group.h"
 #include "engine/display/text.h"
-#include "game/press_button.h"
 #include "game/screen.h"
 
 namespace quobs {
@@ -60,7 +59,8 @@ class Store : public Screen {
   std::unique_ptr<Magias> magias_;
   std::shared_ptr<engine::Group> play_;
   std::shared_ptr<engine::Text> missing_;
-  std::shared_ptr<PressButton> exitPress_;
+  // The entry has raised the play control: the exit control takes touches from then on.
+  bool playRisen_ = false;
   engine::TweenId pulse_ = 0;
 };
 

@@ -23,15 +23,15 @@ void Tutomodo::create() {
   image(view(), GwsRow::bg, width() / 2, height() / 2);
   panel_ = makeTutoPanel(view(), width() / 2, lines(), text("tutorial", "seguimos"), fontBold());
   panel_->id = "tutomodo panel";
-  press_ = pressButton(*panel_, [this] { play(); });
-  press_->isBlock = true;
+  // The panel takes no touches until it has landed.
+  pressButton(*panel_, [this] { play(); }, {.inReach = [this] { return panelLanded_; }});
 }
 
 void Tutomodo::enter() {
   // Seen from now on, before anything is pressed: leaving the program here still counts.
   const bool stored = modo_ == 1 ? database().setTutoMove() : database().setTutoTime();
   if (!stored) engine::logLine("tutomodo: the mode tutorial was not stored as seen");
-  animate(panelDropIn(panel_, height()), {.onComplete = [this] { press_->isBlock = false; }, .replace = true});
+  animate(panelDropIn(panel_, height()), {.onComplete = [this] { panelLanded_ = true; }, .replace = true});
 }
 
 void Tutomodo::play() {

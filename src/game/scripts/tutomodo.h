@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/display/group.h"
-#include "game/press_button.h"
 #include "game/screen.h"
 #include "game/scripts/tuto_panel.h"
 
@@ -31,7 +30,8 @@ class Tutomodo : public Screen {
 
   int modo_ = 0;
   std::shared_ptr<engine::Group> panel_;
-  std::shared_ptr<PressButton> press_;
+  // The panel has dropped in: it takes touches from then on.
+  bool panelLanded_ = false;
 };
 
 }  // namespace quobs

@@ -61,9 +61,8 @@ void Tutorial::create() {
   cursor_ = std::make_unique<BoardCursor>(app(), *this, *pieces_);
 
   panel_ = makeTutoPanel(view(), width() / 2, panelLines(), text("tutorial", "seguimos"), fontBold());
-  panelPress_ = pressButton(*panel_, [this] { leave(); });
   // The panel waits above the screen and takes no touches until it has landed.
-  panelPress_->isBlock = true;
+  pressButton(*panel_, [this] { leave(); }, {.inReach = [this] { return panelLanded_; }});
 }
 
 void Tutorial::enter() {
@@ -106,7 +105,7 @@ void Tutorial::showPieces() {
 }
 
 void Tutorial::releasePanel() {
-  animate(panelDropIn(panel_, height()), {.onComplete = [this] { panelPress_->isBlock = false; }, .replace = true});
+  animate(panelDropIn(panel_, height()), {.onComplete = [this] { panelLanded_ = true; }, .replace = true});
 }
 
 void Tutorial::leave() {

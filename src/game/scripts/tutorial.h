@@ -9,7 +9,6 @@
 
 #include "engine/display/group.h"
 #include "engine/input/touch.h"
-#include "game/press_button.h"
 #include "game/rules/tutorial_board.h"
 #include "game/screen.h"
 #include "game/scripts/board_cursor.h"
@@ -50,7 +49,8 @@ class Tutorial : public Screen {
   std::shared_ptr<engine::Group> pieces_;
   std::unique_ptr<BoardCursor> cursor_;
   std::shared_ptr<engine::Group> panel_;
-  std::shared_ptr<PressButton> panelPress_;
+  // The panel has dropped in: it takes touches from then on.
+  bool panelLanded_ = false;
 };
 
 /// `tutorial1`: two red neighbours; removing them brings the panel that leads to `tutorial2`.

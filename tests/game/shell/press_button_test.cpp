@@ -92,8 +92,7 @@ TEST(PressButton, BlockedButtonIgnoresTouchesAndLetsThemThrough) {
   auto button = engine::make<engine::Rect>(*root, 100, 100, 100, 40);
   int belowEvents = 0, fired = 0;
   below->setTouchListener([&](const engine::TouchEvent&) { ++belowEvents; return true; });
-  auto state = PressButton::attach(*button, [&] { ++fired; }, [] {});
-  state->isBlock = true;
+  auto state = PressButton::attach(*button, [&] { ++fired; }, {.inReach = [] { return false; }, .sound = [] {}});
   engine::TouchDispatcher touches(*root);
   touches.dispatch(TouchPhase::Began, 100, 100);
   touches.dispatch(TouchPhase::Ended, 100, 100);

@@ -4,6 +4,7 @@
 #include "engine/anim/tween.h"
 #include "engine/app/app.h"
 #include "engine/core/log.h"
+#include "game/press_button.h"
 #include "game/scripts/fxsounds.h"
 #include "game/scripts/gf_prueba.h"
 #include "game/scripts/purchase_store.h"
@@ -43,12 +44,13 @@ BuyButton::BuyButton(const BuyButtonServices& services, engine::Group& parent, c
   group()->x = -(2 * BuyRow::kHalfWidth + 10);
   PressButton::Options rowOptions;
   rowOptions.sound = [&sounds = services_.sounds] { sounds.playComprarMagias(); };
-  rowPress_ = PressButton::attach(*row_.row(), [this] { toggle(); }, std::move(rowOptions));
+  // While the tab slides neither takes touches; a closed tab takes none.
+  rowOptions.inReach = [this] { return !isBlock_; };
+  PressButton::attach(*row_.row(), [this] { toggle(); }, std::move(rowOptions));
   PressButton::Options tabOptions;
   tabOptions.sound = [&sounds = services_.sounds] { sounds.playComprarMagias2(); };
-  tabPress_ = PressButton::attach(*row_.tab(), [this] { buy(); }, std::move(tabOptions));
-  // A closed tab takes no touches.
-  tabPress_->isBlock = true;
+  tabOptions.inReach = [this] { return isActive_ && !isBlock_; };
+  PressButton::attach(*row_.tab(), [this] { buy(); }, std::move(tabOptions));
 }
 
 void BuyButton::setTotalNum(std::int64_t n) {
@@ -58,21 +60,16 @@ void BuyButton::setTotalNum(std::int64_t n) {
 
 void BuyButton::toggle() {
   isBlock_ = true;
-  rowPress_->isBlock = true;
-  tabPress_->isBlock = true;
   auto& tweens = services_.app.tweens();
   if (!isActive_) {
     row_.open(tweens, *row_.group(), kOpenMs, engine::easing::outBounce, [this] {
       isActive_ = true;
       isBlock_ = false;
-      rowPress_->isBlock = false;
-      tabPress_->isBlock = false;
     });
   } else {
     row_.close(tweens, *row_.group(), kCloseMs, engine::easing::linear, [this] {
       isActive_ = false;
       isBlock_ = false;
-      rowPress_->isBlock = false;
     });
   }
 }
@@ -80,8 +77,6 @@ void BuyButton::toggle() {
 void BuyButton::hide() {
   isActive_ = false;
   isBlock_ = false;
-  rowPress_->isBlock = false;
-  tabPress_->isBlock = true;
   row_.close(services_.app.tweens(), *row_.group(), kCloseMs, engine::easing::linear, {});
 }
 

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "engine/display/group.h"
-#include "game/press_button.h"
 #include "game/rules/purchase.h"
 #include "game/scripts/utiles/buy_row.h"
 
@@ -79,8 +78,6 @@ class BuyButton {
   BuyButtonOptions options_;
   QuobsTotales& counter_;
   BuyRow row_;
-  std::shared_ptr<PressButton> rowPress_;
-  std::shared_ptr<PressButton> tabPress_;
   std::int64_t totalNum_ = 0;
   bool isActive_ = false;
   bool isBlock_ = false;
