@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
       std::vector<rankd::RedisEndpoint> sentinels;
       rankd::parseEndpointList(options->redisSentinels, sentinels);
       redis->followSentinels(std::move(sentinels), options->redisMaster);
+      if (options->redisReadReplicas) redis->readFromReplicas(*options->redisReadReplicas);
     }
     redis->requireReplicas(options->redisMinReplicas);
     if (!redis->connect(error)) {

@@ -36,6 +36,9 @@ std::string usage() {
          "  --redis-master NAME    the primary's name at the Sentinels (needed with --redis-sentinel)\n"
          "  --redis-min-replicas N a write is acknowledged once N replicas have it (WAIT) within the timeout,\n"
          "                         else 503 (default 1 with --redis-sentinel, 0 otherwise)\n"
+         "  --redis-read-replicas S listings from a replica the Sentinels list while it holds what the\n"
+         "                         primary had at most S seconds ago (checked four times a second), else\n"
+         "                         from the primary (needs --redis-sentinel)\n"
          "  --redis-prefix TEXT    prefix of every Redis key (default quobs:)\n"
          "  --redis-cache-ms MS    how long the ten best read from Redis are reused (default 100)\n"
          "  --redis-timeout-ms MS  longest time for one Redis call, asked to last byte of the reply; then 503\n"
@@ -122,6 +125,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       o.redisMaster = value;
     } else if (flag == "--redis-min-replicas") {
       ok = parseNumber(value, o.redisMinReplicas) && o.redisMinReplicas >= 0 && o.redisMinReplicas <= 64;
+    } else if (flag == "--redis-read-replicas") {
+      double seconds = 0;
+      ok = parseNumber(value, seconds) && seconds >= 0 && seconds <= 3600;
+      o.redisReadReplicas = seconds;
     } else if (flag == "--redis-prefix") {
       o.redisPrefix = value;
     } else if (flag == "--redis-cache-ms") {
@@ -179,6 +186,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
   }
   if (o.redisSentinels.empty() != o.redisMaster.empty()) {
     error = "--redis-sentinel and --redis-master go together";
+    return std::nullopt;
+  }
+  if (o.redisReadReplicas && o.redisSentinels.empty()) {
+    error = "--redis-read-replicas needs --redis-sentinel, which names the replicas";
     return std::nullopt;
   }
   if (o.redisMinReplicas < 0) o.redisMinReplicas = o.redisSentinels.empty() ? 0 : 1;

@@ -26,6 +26,9 @@ struct Options {
   /// Replicas each write must reach before it is acknowledged; -1 until set (then 1 with Sentinels, 0
   /// without).
   int redisMinReplicas = -1;
+  /// Listings from a replica that holds what the primary had at most this many seconds ago. Unset:
+  /// listings read the primary.
+  std::optional<double> redisReadReplicas;
   /// Prefix of every Redis key.
   std::string redisPrefix = "quobs:";
   /// How long a Redis-backed instance reuses the ten best it read, in milliseconds (0 = never).

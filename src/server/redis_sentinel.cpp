@@ -75,6 +75,34 @@ std::optional<RedisEndpoint> SentinelClient::primary(std::string& error) const {
   return std::nullopt;
 }
 
+std::vector<RedisEndpoint> SentinelClient::replicas(std::string& error) const {
+  for (const RedisEndpoint& sentinel : sentinels_) {
+    double deadline = redisClockNow() + timeoutSeconds_;
+    auto connection = RedisConnection::open(sentinel, deadline, error);
+    std::vector<RedisReply> answer;
+    if (connection) answer = connection->call({{"SENTINEL", "replicas", masterName_}}, deadline, error);
+    if (answer.size() != 1 || answer[0]->type != REDIS_REPLY_ARRAY) continue;
+    std::vector<RedisEndpoint> up;
+    for (std::size_t i = 0; i < answer[0]->elements; ++i) {
+      // Each replica is a flat list of field names and values.
+      const redisReply* fields = answer[0]->element[i];
+      if (fields->type != REDIS_REPLY_ARRAY) continue;
+      RedisEndpoint node;
+      std::string flags;
+      for (std::size_t f = 0; f + 1 < fields->elements; f += 2) {
+        std::string name = redisText(fields->element[f]);
+        std::string value = redisText(fields->element[f + 1]);
+        if (name == "ip") node.host = value;
+        if (name == "port") node.port = std::atoi(value.c_str());
+        if (name == "flags") flags = value;
+      }
+      if (flags == "slave" && node.port > 0) up.push_back(node);
+    }
+    return up;
+  }
+  return {};
+}
+
 std::optional<RedisEndpoint> SentinelClient::movedTo(const std::string& message) const {
   std::istringstream fields(message);
   std::string name, oldHost, oldPort, newHost;

@@ -26,6 +26,10 @@ class SentinelClient {
   /// ROLE, that it is a primary; nullopt (with `error`) when none does.
   std::optional<RedisEndpoint> primary(std::string& error) const;
 
+  /// The replicas a Sentinel lists as up and connected (flags exactly "slave"); empty (with `error`)
+  /// when none answers.
+  std::vector<RedisEndpoint> replicas(std::string& error) const;
+
   /// Starts a thread subscribed to `+switch-master` on one Sentinel at a time (the next one after a
   /// failure), calling `moved` with the new primary each time the Sentinels announce one for this name.
   void watch(std::function<void(const RedisEndpoint&)> moved);

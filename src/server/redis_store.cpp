@@ -71,12 +71,14 @@ using Reply = RedisReply;
 // What a task sees of its caller thread: that thread's connection, bounded by the task's deadline.
 class RedisStore::Call {
  public:
-  Call(RedisStore& store, std::unique_ptr<RedisConnection>& connection, double deadline)
-      : store_(store), connection_(connection), deadline_(deadline) {}
+  Call(RedisStore& store, std::unique_ptr<RedisConnection>& connection, double deadline, bool onReplica)
+      : store_(store), connection_(connection), deadline_(deadline), onReplica_(onReplica) {}
 
   // The commands' replies in one round trip; empty when there was no answer in time (then the breaker
-  // opens) or no call was made (the breaker is open, or the task waited out its time in the queue).
+  // opens) or no call was made (the breaker is open, or the task waited out its time in the queue). On
+  // a replica, a failure only stops listings reading it until the probe finds it in step again.
   std::vector<Reply> pipeline(const std::vector<std::vector<std::string>>& commands) {
+    if (onReplica_) return onReplica(commands);
     if (store_.down_.load(std::memory_order_relaxed) || secondsNow() >= deadline_) return {};
     std::string error;
     if (!connection_) connection_ = RedisConnection::open(store_.primary(), deadline_, error);
@@ -130,6 +132,23 @@ class RedisStore::Call {
   }
 
  private:
+  std::vector<Reply> onReplica(const std::vector<std::vector<std::string>>& commands) {
+    if (!store_.replicaUsable_.load(std::memory_order_relaxed) || secondsNow() >= deadline_) return {};
+    std::optional<RedisEndpoint> node = store_.replica();
+    if (!node) return {};
+    std::string error;
+    if (!connection_) connection_ = RedisConnection::open(*node, deadline_, error);
+    std::vector<Reply> replies;
+    if (connection_) replies = connection_->call(commands, deadline_, error);
+    if (replies.empty()) {
+      connection_.reset();
+      if (store_.replicaUsable_.exchange(false)) {
+        redisErrors().report("rankd: redis: replica " + node->text() + ": " + error + "; listings read the primary");
+      }
+    }
+    return replies;
+  }
+
   // The script's reply, then WAIT's when the store waits for replicas. WAIT is given what is left of
   // the call's time less 110 ms: Redis looks at a blocked command's timeout only when its event loop
   // wakes, at least every 100 ms (hz 10), so its "not enough replicas" can come that much late.
@@ -142,6 +161,7 @@ class RedisStore::Call {
   RedisStore& store_;
   std::unique_ptr<RedisConnection>& connection_;
   double deadline_;
+  bool onReplica_;
 };
 
 RedisStore::RedisStore(std::string host, int port, std::string prefix, double topCacheSeconds,
@@ -174,22 +194,26 @@ void RedisStore::markDown(const std::string& why) {
   redisErrors().report("rankd: redis: " + why + (wasDown ? "" : "; answering 503 until a probe succeeds"));
 }
 
-void RedisStore::post(std::function<void(Call&)> work, const std::function<void()>& refuse, bool write) {
+void RedisStore::post(std::function<void(Call&)> work, const std::function<void()>& refuse, Work kind) {
+  bool onReplica = kind == Work::listing && replicaUsable_.load(std::memory_order_relaxed);
   // With the breaker open, fail at once instead of queueing for a Redis that is down or hung.
-  if (down_.load(std::memory_order_relaxed) || (write && replicasShort_.load(std::memory_order_relaxed))) {
+  if (!onReplica && (down_.load(std::memory_order_relaxed) ||
+                     (kind == Work::write && replicasShort_.load(std::memory_order_relaxed)))) {
     refuse();
     return;
   }
   {
     std::lock_guard lock(taskMutex_);
-    tasks_.push_back({secondsNow() + timeoutSeconds_, std::move(work)});
+    tasks_.push_back({secondsNow() + timeoutSeconds_, std::move(work), onReplica});
   }
   taskReady_.notify_one();
 }
 
 void RedisStore::callerLoop() {
   std::unique_ptr<RedisConnection> connection;
+  std::unique_ptr<RedisConnection> replicaConnection;
   std::uint64_t epoch = epoch_.load();
+  std::uint64_t replicaEpoch = replicaEpoch_.load();
   std::unique_lock lock(taskMutex_);
   for (;;) {
     taskReady_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });
@@ -203,26 +227,34 @@ void RedisStore::callerLoop() {
       connection.reset();
       epoch = epoch_.load();
     }
-    Call call(*this, connection, task.deadline);
+    if (replicaEpoch != replicaEpoch_.load()) {
+      replicaConnection.reset();
+      replicaEpoch = replicaEpoch_.load();
+    }
+    Call call(*this, task.onReplica ? replicaConnection : connection, task.deadline, task.onReplica);
     task.work(call);
     lock.lock();
   }
 }
 
 void RedisStore::probeLoop() {
-  // The probe keeps a connection of its own, opened again only after it broke.
+  // The probe keeps a connection of its own, opened again only after it broke, and one to the replica.
   std::unique_ptr<RedisConnection> connection;
+  std::unique_ptr<RedisConnection> replicaConnection;
   std::unique_lock lock(probeMutex_);
   while (!probeStop_) {
     // Four probes a second while the breaker is open, so the service answers again within a
     // quarter of a second (plus one call's time) of Redis answering in time; one a second while up.
-    const auto interval =
-        down_.load() || replicasShort_.load() ? std::chrono::milliseconds(250) : std::chrono::milliseconds(1000);
-    probeWake_.wait_for(lock, interval, [&] { return probeStop_; });
+    // Listings from a replica need its step checked four times a second too.
+    const auto interval = down_.load() || replicasShort_.load() || maxStale_ ? std::chrono::milliseconds(250)
+                                                                              : std::chrono::milliseconds(1000);
+    probeWake_.wait_for(lock, interval, [&] { return probeStop_ || probeNow_; });
     if (probeStop_) break;
+    probeNow_ = false;
     lock.unlock();
     std::string error;
-    bool up = probe(connection, error);
+    std::optional<long long> offset;
+    bool up = probe(connection, error, offset);
     if (up && down_.load()) {
       // The callers' connections may be half-read or point at the Redis that died: they start afresh.
       ++epoch_;
@@ -231,11 +263,13 @@ void RedisStore::probeLoop() {
     } else if (!up) {
       markDown(error);
     }
+    if (maxStale_) checkReplica(replicaConnection, offset);
     lock.lock();
   }
 }
 
-bool RedisStore::probe(std::unique_ptr<RedisConnection>& connection, std::string& error) {
+bool RedisStore::probe(std::unique_ptr<RedisConnection>& connection, std::string& error,
+                       std::optional<long long>& offset) {
   if (sentinel_ && down_.load()) {
     // Whatever broke, the primary may have moved: the Sentinels say where it is now.
     connection.reset();
@@ -255,6 +289,10 @@ bool RedisStore::probe(std::unique_ptr<RedisConnection>& connection, std::string
     if (error.empty()) error = sentinel_ ? primary().text() + " is no longer the primary" : "unexpected answer to PING";
     return false;
   }
+  // A primary's ROLE is "master", its replication offset, its replicas.
+  if (sentinel_ && answer[0]->elements > 1 && answer[0]->element[1]->type == REDIS_REPLY_INTEGER) {
+    offset = answer[0]->element[1]->integer;
+  }
   if (replicasShort_.load()) {
     // WAIT after the probe's own command: the replicas hold everything the primary had just now. Its
     // 100 ms may come up to 100 ms late (see `runScript`); a failure here leaves the primary up.
@@ -271,6 +309,72 @@ bool RedisStore::probe(std::unique_ptr<RedisConnection>& connection, std::string
   return true;
 }
 
+namespace {
+
+// A field of an INFO reply ("name:value" lines after a line break), empty when it is absent.
+std::string infoField(const std::string& info, const std::string& name) {
+  std::size_t at = info.find("\r\n" + name + ":");
+  if (at == std::string::npos) return "";
+  at += name.size() + 3;
+  return info.substr(at, info.find("\r\n", at) - at);
+}
+
+}  // namespace
+
+void RedisStore::checkReplica(std::unique_ptr<RedisConnection>& connection, std::optional<long long> primaryOffset) {
+  const double now = secondsNow();
+  if (primaryOffset) primaryOffsets_.push_back({*primaryOffset, now});
+  while (!primaryOffsets_.empty() && now - primaryOffsets_.front().second > *maxStale_) primaryOffsets_.pop_front();
+  std::string error;
+  if (!replica()) {
+    RedisEndpoint current = primary();
+    for (const RedisEndpoint& node : sentinel_->replicas(error)) {
+      if (node == current) continue;
+      std::lock_guard lock(primaryMutex_);
+      replica_ = node;
+      break;
+    }
+    if (!replica()) {
+      replicaUsable_ = false;
+      return;
+    }
+    connection.reset();
+    ++replicaEpoch_;
+  }
+  double deadline = secondsNow() + timeoutSeconds_;
+  if (!connection) connection = RedisConnection::open(*replica(), deadline, error);
+  std::vector<Reply> answer;
+  if (connection) answer = connection->call({{"INFO", "replication"}}, deadline, error);
+  // INFO keeps a replica's offset while its link is down (ROLE then says -1). A replica just promoted
+  // (before the Sentinels announce it) holds at least what it held as a replica, and is read as one.
+  std::string info = answer.size() == 1 ? "\r\n" + redisText(answer[0].get()) : "";
+  std::string role = infoField(info, "role");
+  std::string held = infoField(info, role == "master" ? "master_repl_offset" : "slave_repl_offset");
+  bool isReplica = (role == "slave" || role == "master") && !held.empty();
+  bool fresh = false;
+  if (isReplica) {
+    // Fresh while it holds what the primary had at some moment of the last `maxStale_` seconds.
+    long long offsetHeld = std::atoll(held.c_str());
+    for (const auto& [offset, at] : primaryOffsets_) fresh = fresh || offsetHeld >= offset;
+  } else {
+    // Gone or hung: another replica is chosen next time.
+    connection.reset();
+    std::lock_guard lock(primaryMutex_);
+    replica_.reset();
+  }
+  if (fresh != replicaUsable_.exchange(fresh)) {
+    logMessage(std::string("rankd: redis: listings read ") +
+               (fresh ? "the replica " + replica()->text() : std::string("the primary")));
+  }
+}
+
+std::optional<RedisEndpoint> RedisStore::replica() {
+  std::lock_guard lock(primaryMutex_);
+  return replica_;
+}
+
+void RedisStore::readFromReplicas(double maxStaleSeconds) { maxStale_ = maxStaleSeconds; }
+
 RedisEndpoint RedisStore::primary() {
   std::lock_guard lock(primaryMutex_);
   return primary_;
@@ -281,10 +385,21 @@ void RedisStore::movePrimary(const RedisEndpoint& node) {
     std::lock_guard lock(primaryMutex_);
     if (primary_ == node) return;
     primary_ = node;
+    // The replica read from may be the node promoted.
+    if (replica_ == node) {
+      replica_.reset();
+      replicaUsable_ = false;
+    }
   }
   ++epoch_;
   // Another node's data: the ten best read from the former one are read again.
   invalidate(-1);
+  // The breaker may be open on the former primary: the probe looks at the new one now, not at its turn.
+  {
+    std::lock_guard lock(probeMutex_);
+    probeNow_ = true;
+  }
+  probeWake_.notify_all();
   logMessage("rankd: redis primary is now " + node.text());
 }
 
@@ -341,7 +456,7 @@ void RedisStore::registerDevice(Registration registration, Stored done) {
     if (ok && (reply->integer & 2)) invalidate(-1);
     done(ok);
   };
-  post(std::move(work), [&] { done(false); }, true);
+  post(std::move(work), [&] { done(false); }, Work::write);
 }
 
 void RedisStore::submitRecord(Submission submission, Stored done) {
@@ -363,12 +478,12 @@ void RedisStore::submitRecord(Submission submission, Stored done) {
     }
     done(ok);
   };
-  post(std::move(work), [&] { done(false); }, true);
+  post(std::move(work), [&] { done(false); }, Work::write);
 }
 
 void RedisStore::topTen(int mode, std::string deviceId, Listed done) {
   post([this, mode, deviceId = std::move(deviceId), done](Call& call) mutable { readTopTen(call, mode, deviceId, done); },
-       [&] { done(std::nullopt); });
+       [&] { done(std::nullopt); }, Work::listing);
 }
 
 void RedisStore::readTopTen(Call& call, int mode, const std::string& deviceId, Listed& done) {
@@ -451,7 +566,7 @@ void RedisStore::entryCounts(Counted done) {
         }
         done(counts);
       },
-      [&] { done(EntryCounts{}); });
+      [&] { done(EntryCounts{}); }, Work::read);
 }
 
 }  // namespace rankd

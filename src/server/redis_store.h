@@ -51,6 +51,14 @@ class RedisStore : public Store {
   /// Finds the primary through these Sentinels (and follows it) rather than at the address given above;
   /// call before `connect()`.
   void followSentinels(std::vector<RedisEndpoint> sentinels, std::string masterName);
+  /// Listings read from a replica the Sentinels list while it holds everything the primary had at
+  /// some moment of the last `maxStaleSeconds`, else from the primary. Four times a second the probe
+  /// reads the primary's replication offset and the replica's: while both answer, a replica in step
+  /// has reached the offset of the probe before, a quarter of a second old. While the primary is out of
+  /// reach (crashed, hung, during a failover) the replica is read until its data is `maxStaleSeconds`
+  /// old; no write is acknowledged meanwhile that no replica has. Needs `followSentinels`; call
+  /// before `connect()`.
+  void readFromReplicas(double maxStaleSeconds);
   /// Writes succeed only once this many replicas have them (0, the default, waits for none); call
   /// before `connect()`.
   void requireReplicas(int replicas) { minReplicas_ = replicas; }
@@ -68,14 +76,17 @@ class RedisStore : public Store {
 
  private:
   class Call;
+  // A listing may go to a replica; a write is refused at once while the replicas are short.
+  enum class Work { read, listing, write };
   struct Task {
     double deadline;
     std::function<void(Call&)> work;
+    bool onReplica = false;
   };
 
-  // Runs `work` on a caller thread within the timeout, or `refuse` at once here while the breaker is open.
-  // A write is also refused at once while the replicas are short.
-  void post(std::function<void(Call&)> work, const std::function<void()>& refuse, bool write = false);
+  // Runs `work` on a caller thread within the timeout, or `refuse` at once here while the node it needs
+  // is out of reach.
+  void post(std::function<void(Call&)> work, const std::function<void()>& refuse, Work kind);
   void callerLoop();
   std::string rankKey(int mode) const;
   // Drops the cached ten best of `mode`, or of every mode for -1.
@@ -87,7 +98,13 @@ class RedisStore : public Store {
   void probeLoop();
   // Whether the probe finds the primary answering; `connection` is the probe's own. While the replicas
   // are short, it also asks WAIT whether they have caught up.
-  bool probe(std::unique_ptr<RedisConnection>& connection, std::string& error);
+  // `offset` gets the primary's replication offset when its ROLE gave one.
+  bool probe(std::unique_ptr<RedisConnection>& connection, std::string& error, std::optional<long long>& offset);
+  // Chooses a replica when none is, and decides whether listings may read it (see `readFromReplicas`);
+  // `primaryOffset` is the primary's offset this round, when it answered.
+  void checkReplica(std::unique_ptr<RedisConnection>& connection, std::optional<long long> primaryOffset);
+  // The replica chosen, when one is.
+  std::optional<RedisEndpoint> replica();
   // The node calls go to now.
   RedisEndpoint primary();
   // Points calls at `node`; the callers drop connections to the former one.
@@ -106,6 +123,14 @@ class RedisStore : public Store {
   RedisEndpoint primary_;
   std::unique_ptr<SentinelClient> sentinel_;
   int minReplicas_ = 0;
+  // Listings from replicas: on when `maxStale_` is set. The replica chosen (guarded by primaryMutex_),
+  // whether listings may read it, and the primary's offsets of the last `maxStale_` seconds with when
+  // each was read (the prober's own).
+  std::optional<double> maxStale_;
+  std::optional<RedisEndpoint> replica_;
+  std::atomic<bool> replicaUsable_{false};
+  std::atomic<std::uint64_t> replicaEpoch_{0};
+  std::deque<std::pair<long long, double>> primaryOffsets_;
   std::string prefix_;
   double topCacheSeconds_;
   double timeoutSeconds_;
@@ -132,6 +157,8 @@ class RedisStore : public Store {
   std::mutex probeMutex_;
   std::condition_variable probeWake_;
   bool probeStop_ = false;
+  // Set when the primary moved, so the next probe runs at once.
+  bool probeNow_ = false;
   std::thread prober_;
 };
 

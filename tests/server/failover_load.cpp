@@ -261,8 +261,9 @@ bool FailoverLoad::resubmitUnacknowledged(double seconds) {
 
 std::vector<std::string> FailoverLoad::differencesFromModel() {
   std::vector<std::string> differences;
-  // Another instance's top ten may be as old as its cache (100 ms by default).
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Another instance's top ten may be as old as its cache (100 ms by default), a replica's listing half
+  // a second.
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
   for (int mode = 0; mode < 2; ++mode) {
     std::vector<const Device*> order;
     for (const Device& device : devices_) {

@@ -21,7 +21,7 @@ TEST(RankdFailover, AKilledThenAHungPrimaryLosesNoAcknowledgedWrite) {
     instances.push_back(std::make_unique<Program>(
         dir.path() + "/unused.db",
         std::vector<std::string>{"--quiet", "--workers", "2", "--redis-sentinel", cluster.sentinelList(),
-                                 "--redis-master", SentinelCluster::kMaster}));
+                                 "--redis-master", SentinelCluster::kMaster, "--redis-read-replicas", "5"}));
     ASSERT_NE(instances.back()->port(), 0) << "instance " << i << " did not start";
     ports.push_back(instances.back()->port());
   }
