@@ -88,6 +88,8 @@ class Game:
         return f"{self.page}?{query}"
 
     def _load(self):
+        # Until the new page runs, the old one must not pass for it.
+        self.browser.evaluate("delete window.quobsAutomation")
         self.browser.open(self.url())
         self._quit = False
         # The program runs from start-up to serving commands in one go, so once it has been called
@@ -100,7 +102,10 @@ class Game:
             time.sleep(0.1)
 
     def reload(self):
-        """Loads the page again in the same browser (its storage kept) and waits for the game."""
+        """Loads the page again in the same browser (its storage kept) and waits for the game; the
+        requests the game sent before are kept for close()'s check."""
+        if not self._quit and self.browser.evaluate("typeof window.quobsAutomation === 'function'"):
+            self._stray += self.stray_requests()
         self._load()
 
     def send(self, line):
@@ -114,7 +119,7 @@ class Game:
             return {"ok": True}
         if line.strip() == "quit" and not self._quit:
             # What the game sent is asked while it still answers, for close()'s check.
-            self._stray = self.stray_requests()
+            self._stray += self.stray_requests()
             self._quit = True
         result = self.browser.call("Runtime.evaluate", {"expression": f"window.quobsAutomation({json.dumps(line)})",
                                                         "returnByValue": True})

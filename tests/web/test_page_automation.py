@@ -1,5 +1,6 @@
 """The page's automation entry: present only with ?automation=1, answering the desktop's commands
 on the virtual clock, with the page's arg= words as the command line."""
+import json
 import os
 import subprocess
 import sys
@@ -10,6 +11,12 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from browser_driver import Game, GameError, default_site  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+
+
+def registered_models(game):
+    """The model strings of the registrations the game sent."""
+    return [json.loads(r["body"])["so"] for r in game.ok("requests")["requests"]
+            if r["url"].endswith("/quobs/device/register")]
 
 
 class PageAutomationTest(unittest.TestCase):
@@ -34,6 +41,15 @@ class PageAutomationTest(unittest.TestCase):
             self.assertEqual(game.step(0), 3000)
             self.assertEqual(game.scene(), "tutorial1")
 
+    def test_a_reload_starts_the_program_again_with_the_same_command_line(self):
+        with Game(args=["--model", "Reloaded Phone"]) as game:
+            game.step(3000)
+            game.reload()
+            self.assertEqual(game.step(0), 0)
+            self.assertEqual(game.step(3000), 3000)
+            self.assertEqual(game.scene(), "tutorial1")
+            self.assertEqual(registered_models(game), ["Reloaded Phone"])
+
     def test_answers_as_the_desktop_does(self):
         with Game() as game:
             for line, key in [("bogus", "error"), ("step -1", "error"), ("tap 1", "error"),
@@ -45,9 +61,10 @@ class PageAutomationTest(unittest.TestCase):
             self.assertEqual(game.send("type  two  blanks"), {"error": "no text field has the focus"})
 
     def test_the_command_line_comes_from_the_page_address(self):
-        with Game(args=["--model", "Phone Model X"]) as game:
-            game.step(100)
-            self.assertIn("Phone Model X", game.browser.evaluate("location.search").replace("+", " "))
+        # Words with blanks and characters an address escapes arrive whole.
+        with Game(args=["--model", "Phone & Model X+1"]) as game:
+            game.step(3000)
+            self.assertEqual(registered_models(game), ["Phone & Model X+1"])
         with self.assertRaises(GameError):
             with Game(args=["--no-such-option"]):
                 pass

@@ -7,7 +7,6 @@ pairs of shots there for a person to look at."""
 import base64
 import json
 import os
-import re
 import sys
 import tempfile
 import unittest
@@ -16,6 +15,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from browser_driver import Game  # noqa: E402
 from on_screen import centre, one  # noqa: E402
 import quobs_driver  # noqa: E402
+from test_game import board  # noqa: E402
 
 SPLASH_MS = 1500
 FALL_MS = 800  # a piece's or a panel's fall, and a frame or two
@@ -100,17 +100,8 @@ def registered_names(game):
             if r["url"].endswith("/quobs/device/register")]
 
 
-def pieces(game):
-    """(i, j) -> (kind, x, y) of the board's pieces, from their "piece I J KIND" ids."""
-    found = {}
-    for o in game.tree():
-        m = re.fullmatch(r"piece (\d) (\d) (\w+)", o.get("id") or "")
-        if m:
-            found[(int(m.group(1)), int(m.group(2)))] = (m.group(3), o["x"], o["y"])
-    return found
-
-
 def a_group(cells):
+    """A point on a piece with a neighbour of its colour, from test_game's board(); None when none."""
     for (i, j), (kind, x, y) in sorted(cells.items()):
         if kind not in ("bomb", "bomba", "egg") and any(cells.get(n, ("",))[0] == kind for n in ((i + 1, j), (i, j + 1))):
             return x, y
@@ -161,7 +152,7 @@ class WholeGameByTouchTest(unittest.TestCase):
                 for _ in range(200):
                     if game.scene() != "game":
                         break
-                    point = a_group(pieces(game))
+                    point = a_group(board(game))
                     if point is None:
                         touch(game, "power middle", 1500)  # no group: the board is mixed
                         continue
