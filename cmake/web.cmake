@@ -16,11 +16,14 @@ target_link_options(quobs PRIVATE
   "SHELL:--js-library ${PROJECT_SOURCE_DIR}/web/sdl_runtime.js"
   "SHELL:--js-library ${PROJECT_SOURCE_DIR}/web/web_input.js"
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=quobs_sdl_runtime
+  # The HTTP client's transport: the page's fetch.
+  "SHELL:--js-library ${PROJECT_SOURCE_DIR}/web/http_fetch.js"
   # The page's automation entry calls the program through ccall.
   -sEXPORTED_RUNTIME_METHODS=ccall
   --preload-file "${QUOBS_WEB_RESOURCES}@/resources")
 set_property(TARGET quobs APPEND PROPERTY LINK_DEPENDS "${QUOBS_WEB_RESOURCES}" ${PROJECT_SOURCE_DIR}/web/sdl_runtime.js
-             ${PROJECT_SOURCE_DIR}/web/web_input.js)
+             ${PROJECT_SOURCE_DIR}/web/web_input.js
+             ${PROJECT_SOURCE_DIR}/web/http_fetch.js)
 
 # The page beside the program (copied again whenever it changes).
 configure_file(${PROJECT_SOURCE_DIR}/web/index.html ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/index.html COPYONLY)

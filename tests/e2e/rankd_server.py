@@ -17,11 +17,12 @@ STARTED = set()
 
 
 class Rankd:
-    def __init__(self, binary=None):
+    def __init__(self, binary=None, args=()):
+        """args: more flags (--web-root, --allow-origin)."""
         self.binary = binary or os.environ["QUOBS_RANKD"]
         self._tmp = tempfile.TemporaryDirectory(prefix="quobs-rankd-e2e-")
         self.db = os.path.join(self._tmp.name, "rank.db")
-        cmd = [self.binary, "--listen", "127.0.0.1:0", "--db", self.db, "--quiet"]
+        cmd = [self.binary, "--listen", "127.0.0.1:0", "--db", self.db, "--quiet", *args]
         self.proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         line = self.proc.stdout.readline().decode()
         match = re.search(r"listening on ([\d.]+):(\d+)", line)
