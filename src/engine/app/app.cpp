@@ -9,6 +9,7 @@
 
 #include "engine/analytics/analytics.h"
 #include "engine/anim/timer.h"
+#include "engine/app/app_input.h"
 #include "engine/app/body_links.h"
 #include "engine/app/terminate_signal.h"
 #include "engine/audio/audio.h"
@@ -375,7 +376,11 @@ bool App::saveJpeg(const DisplayObject& object, const std::string& path) {
   return parts_->renderer->saveJpeg(object, path);
 }
 
-bool App::pollInput() { return !parts_->backend || parts_->backend->pumpEvents(*this); }
+bool App::pollInput() {
+  if (!parts_->backend) return true;
+  AppInput input(*this);
+  return parts_->backend->pumpEvents(input);
+}
 
 double App::toContentX(double px) const { return parts_->letterbox.toContentX(px); }
 double App::toContentY(double py) const { return parts_->letterbox.toContentY(py); }

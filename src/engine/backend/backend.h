@@ -16,7 +16,7 @@ struct SDL_Surface;
 
 namespace engine {
 
-class App;
+class InputSink;
 
 /// Where frames are drawn and input comes from: a window, or a surface in memory.
 class Backend {
@@ -30,8 +30,8 @@ class Backend {
   virtual void outputSize(int& width, int& height) const = 0;
   /// Shows the drawn frame (nothing headless).
   virtual void present() = 0;
-  /// Delivers pending input to app; false once the window asked to close.
-  virtual bool pumpEvents(App& app) = 0;
+  /// Delivers pending input to input; false once the window asked to close.
+  virtual bool pumpEvents(InputSink& input) = 0;
   /// The surface a software renderer draws into, for drawing of our own; null when drawing on a GPU.
   virtual SDL_Surface* canvas() const { return nullptr; }
   /// The window, null headless.

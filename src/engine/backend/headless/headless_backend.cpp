@@ -34,7 +34,7 @@ class HeadlessBackend : public Backend {
     h = surface_ ? surface_->h : 0;
   }
   void present() override { SDL_RenderPresent(renderer_); }
-  bool pumpEvents(App&) override { return true; }
+  bool pumpEvents(InputSink&) override { return true; }
   SDL_Surface* canvas() const override { return surface_; }
 
  private:

@@ -115,7 +115,7 @@ class WindowBackend : public Backend {
   void outputSize(int& w, int& h) const override { SDL_GetRendererOutputSize(renderer_, &w, &h); }
   void present() override { SDL_RenderPresent(renderer_); }
 
-  bool pumpEvents(App& app) override { return events_ ? events_->pump(app) : true; }
+  bool pumpEvents(InputSink& input) override { return events_ ? events_->pump(input) : true; }
 
  private:
   void setIcon() {

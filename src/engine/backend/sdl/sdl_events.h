@@ -8,11 +8,9 @@
 
 #include <functional>
 
-#include "engine/input/touch.h"
+#include "engine/input/input_sink.h"
 
 namespace engine {
-
-class App;
 
 class SdlEvents {
  public:
@@ -27,25 +25,26 @@ class SdlEvents {
   SdlEvents(SDL_Window* window, SDL_Renderer* renderer, Hooks hooks)
       : window_(window), renderer_(renderer), hooks_(std::move(hooks)) {}
 
-  /// Delivers pending events to app; false once the window asked to close. Text input (and the
+  /// Delivers pending events to input; false once the window asked to close. Text input (and the
   /// input method) is on only while a field has the focus.
-  bool pump(App& app);
+  bool pump(InputSink& input);
 
   /// The game's one touch at a window point: the left mouse button here, or the finger a backend
   /// follows itself. A touch still down when the window loses the focus is cancelled.
-  void touch(App& app, TouchPhase phase, int windowX, int windowY);
+  void touch(InputSink& input, TouchPhase phase, int windowX, int windowY);
 
  private:
-  void handle(App& app, const SDL_Event& ev, bool& open);
-  void placeInputMethod(App& app);
-  void key(App& app, const SDL_KeyboardEvent& k);
-  void windowEvent(App& app, const SDL_WindowEvent& w);
+  void handle(InputSink& input, const SDL_Event& ev, bool& open);
+  void placeInputMethod(const EditedField& field);
+  void key(InputSink& input, const SDL_KeyboardEvent& k);
+  void windowEvent(InputSink& input, const SDL_WindowEvent& w);
 
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   Hooks hooks_;
   bool minimised_ = false;
   bool touching_ = false;
+  // Where the touch last was, in output pixels.
   double lastX_ = 0, lastY_ = 0;
 };
 

@@ -13,7 +13,6 @@
 #include <memory>
 #include <vector>
 
-#include "engine/app/app.h"
 #include "engine/backend/backend.h"
 #include "engine/backend/sdl/sdl_events.h"
 #include "engine/core/log.h"
@@ -107,13 +106,13 @@ class CanvasBackend : public Backend {
   void outputSize(int& w, int& h) const override { SDL_GetRendererOutputSize(renderer_, &w, &h); }
   void present() override { SDL_RenderPresent(renderer_); }
 
-  bool pumpEvents(App& app) override {
+  bool pumpEvents(InputSink& input) override {
     if (!events_) return true;
     followCanvasSize();
     std::vector<PageEvent> events;
     events.swap(pageEvents());
-    for (const PageEvent& e : events) pageInput(app, e);
-    return events_->pump(app);
+    for (const PageEvent& e : events) pageInput(input, e);
+    return events_->pump(input);
   }
 
   // One pass on each of the browser's animation frames; the frames are the game clock's to count.
@@ -142,22 +141,22 @@ class CanvasBackend : public Backend {
     if (w != now_w || h != now_h) SDL_SetWindowSize(window_, w, h);
   }
 
-  void pageInput(App& app, const PageEvent& e) {
+  void pageInput(InputSink& input, const PageEvent& e) {
     const int x = static_cast<int>(std::lround(e.x)), y = static_cast<int>(std::lround(e.y));
     switch (e.kind) {
-      case PageInput::began: events_->touch(app, TouchPhase::Began, x, y); break;
-      case PageInput::moved: events_->touch(app, TouchPhase::Moved, x, y); break;
-      case PageInput::ended: events_->touch(app, TouchPhase::Ended, x, y); break;
-      case PageInput::cancelled: events_->touch(app, TouchPhase::Cancelled, x, y); break;
+      case PageInput::began: events_->touch(input, TouchPhase::Began, x, y); break;
+      case PageInput::moved: events_->touch(input, TouchPhase::Moved, x, y); break;
+      case PageInput::ended: events_->touch(input, TouchPhase::Ended, x, y); break;
+      case PageInput::cancelled: events_->touch(input, TouchPhase::Cancelled, x, y); break;
       case PageInput::back:
-        app.keyInput(KeyEvent{"ac back", true});
-        app.keyInput(KeyEvent{"ac back", false});
+        input.key(KeyEvent{"ac back", true});
+        input.key(KeyEvent{"ac back", false});
         break;
       // A hidden page is the desktop's minimised window: the game pauses and its sounds wait.
-      case PageInput::hidden: app.windowChanged(WindowChange::minimised); break;
+      case PageInput::hidden: input.windowChanged(WindowChange::minimised); break;
       case PageInput::shown:
-        app.windowChanged(WindowChange::restored);
-        app.invalidateFrame();
+        input.windowChanged(WindowChange::restored);
+        input.invalidateFrame();
         break;
     }
   }
