@@ -169,8 +169,14 @@ class Game:
 
     def screenshot(self, path):
         """The browser's screenshot of the canvas, at the phone's pixels, as a PNG."""
-        rect = self.browser.evaluate("(() => { const r = document.getElementById('canvas').getBoundingClientRect();"
-                                     " return {x: r.left, y: r.top, width: r.width, height: r.height, scale: 1}; })()")
+        # Whole device pixels of the canvas: a box of fractional CSS pixels would take in a sliver of
+        # the page around it.
+        rect = self.browser.evaluate("""(() => {
+          const r = document.getElementById('canvas').getBoundingClientRect(), d = devicePixelRatio;
+          const inward = (from, size) => [Math.ceil(from * d) / d, (Math.floor((from + size) * d) - Math.ceil(from * d)) / d];
+          const [x, width] = inward(r.left, r.width), [y, height] = inward(r.top, r.height);
+          return {x, y, width, height, scale: 1};
+        })()""")
         data = self.browser.call("Page.captureScreenshot", {"format": "png", "clip": rect})["data"]
         with open(path, "wb") as f:
             f.write(base64.b64decode(data))
