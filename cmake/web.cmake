@@ -15,6 +15,9 @@ target_link_options(quobs PRIVATE
   # (SHELL: keeps each --js-library with its file: CMake folds repeated options into one.)
   "SHELL:--js-library ${PROJECT_SOURCE_DIR}/web/sdl_runtime.js"
   "SHELL:--js-library ${PROJECT_SOURCE_DIR}/web/web_input.js"
+  # The documents directory kept in IndexedDB.
+  -lidbfs.js
+  "SHELL:--js-library ${PROJECT_SOURCE_DIR}/web/documents_store.js"
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=quobs_sdl_runtime
   # The HTTP client's transport: the page's fetch.
   "SHELL:--js-library ${PROJECT_SOURCE_DIR}/web/http_fetch.js"
@@ -23,7 +26,8 @@ target_link_options(quobs PRIVATE
   --preload-file "${QUOBS_WEB_RESOURCES}@/resources")
 set_property(TARGET quobs APPEND PROPERTY LINK_DEPENDS "${QUOBS_WEB_RESOURCES}" ${PROJECT_SOURCE_DIR}/web/sdl_runtime.js
              ${PROJECT_SOURCE_DIR}/web/web_input.js
-             ${PROJECT_SOURCE_DIR}/web/http_fetch.js)
+             ${PROJECT_SOURCE_DIR}/web/http_fetch.js
+             ${PROJECT_SOURCE_DIR}/web/documents_store.js)
 
 # The page beside the program (copied again whenever it changes).
 configure_file(${PROJECT_SOURCE_DIR}/web/index.html ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/index.html COPYONLY)

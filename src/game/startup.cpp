@@ -23,6 +23,7 @@
 #include "game/scene_names.h"
 #include "game/scene_registry.h"
 #include "game/startup_set_hook.h"
+#include "game/storage_alert.h"
 
 namespace quobs {
 
@@ -81,6 +82,10 @@ void Startup::run(engine::App& app) {
   alerts_ = std::make_unique<AlertOverlay>(app, *lenguage_, [this] { sounds_->playButtonFX(); });
   app.native().drawAlertsInWindow();
   app.addService([this](double) { alerts_->update(); });
+  // Storage refused (a browser's private mode, a full quota) is told in the player's language.
+  storageAlert_ = std::make_unique<StorageAlert>(
+      app.native(), [this] { return lenguage_->loaded() ? lenguage_.get() : nullptr; });
+  app.addService([this](double) { storageAlert_->update(); });
   installBackKey();
   installExit();
 

@@ -23,6 +23,7 @@ class Group;
 namespace quobs {
 
 class AlertOverlay;
+class StorageAlert;
 
 /// Everything that lives for the whole run. One per program; the app must outlive it.
 class Startup {
@@ -57,6 +58,7 @@ class Startup {
   std::unique_ptr<Lenguage> english_;
   std::unique_ptr<FxSounds> sounds_;
   std::unique_ptr<AlertOverlay> alerts_;
+  std::unique_ptr<StorageAlert> storageAlert_;
   // Only when no ranking service is configured.
   std::unique_ptr<EmbeddedRanking> embeddedRanking_;
   std::unique_ptr<RankingClient> ranking_;

@@ -42,14 +42,35 @@ class Browser:
                 raise RuntimeError("chromium did not start")
             time.sleep(0.05)
         with open(port_file) as f:
-            port = f.readline().strip()
-        self.socket = websocket.create_connection(self._page_socket(port), timeout=30)
-        self.next_id = 0
+            self.port = f.readline().strip()
+        self.metrics = {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": mobile}
         self.console = []
+        self._attach(self._page_socket(self.port))
+
+    def _attach(self, address):
+        self.socket = websocket.create_connection(address, timeout=30)
+        self.next_id = 0
         self.call("Runtime.enable")
         self.call("Page.enable")
-        self.call("Emulation.setDeviceMetricsOverride",
-                  {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": mobile})
+        self.call("Emulation.setDeviceMetricsOverride", self.metrics)
+
+    def reopen(self, url):
+        """Closes the tab as a player does and opens url in a new tab of the same profile."""
+        request = urllib.request.Request(f"http://127.0.0.1:{self.port}/json/new?about:blank", method="PUT")
+        with urllib.request.urlopen(request, timeout=10) as r:
+            target = json.load(r)
+        self.call("Page.close")
+        self.socket.close()
+        self._attach(target["webSocketDebuggerUrl"])
+        self.open(url)
+
+    def add_script(self, source):
+        """Runs source in every document this tab loads from now on, before the page's own scripts;
+        the identifier is for remove_script."""
+        return self.call("Page.addScriptToEvaluateOnNewDocument", {"source": source})["identifier"]
+
+    def remove_script(self, identifier):
+        self.call("Page.removeScriptToEvaluateOnNewDocument", {"identifier": identifier})
 
     def _page_socket(self, port):
         deadline = time.monotonic() + 10

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the browser build (tools/web/build.sh) and checks it in Debian's headless Chromium: the
 # first frame drawn, close to the desktop's headless shot, the page played as a phone through its
-# automation entry, and its ranking over fetch across origins. Screenshots in build-web/test/.
+# automation entry, its ranking over fetch across origins, and the save kept in IndexedDB.
+# Screenshots in build-web/test/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 site=$(bash "$root/tools/web/build.sh" | tail -1)
@@ -17,3 +18,5 @@ cmake --build "$host" -j "${QUOBS_WEB_JOBS:-6}" --target quobs-rankd >/dev/null
 (cd "$root/tests/web" && QUOBS_WEB_SITE="$site" QUOBS_BINARY="$host/bin/quobs" QUOBS_RANKD="$host/bin/quobs-rankd" \
    QUOBS_WEB_TEST_OUT="${QUOBS_WEB_BUILD:-$root/build-web}/test" PYTHONDONTWRITEBYTECODE=1 \
    /usr/bin/python3 -m unittest test_page_automation test_phone test_page_input test_ranking_across_origins)
+# The save in IndexedDB, by touch: kept across a reload and a closed tab; refused storage told.
+/usr/bin/python3 "$root/tests/web/storage.py" "$site" "$host/bin/quobs" "${QUOBS_WEB_BUILD:-$root/build-web}/test"

@@ -1,5 +1,7 @@
 #include "engine/files/file_io.h"
 
+#include "engine/files/documents_store.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -79,6 +81,7 @@ bool writeFileAtomic(const fs::path& path, std::string_view data, std::string* e
     ::fsync(dirFd);
     ::close(dirFd);
   }
+  documentsChanged();
   return true;
 }
 

@@ -13,7 +13,8 @@ std::optional<std::string> readFile(const std::filesystem::path& path, std::stri
 
 /// Replaces the file with `data` so that a crash leaves either the old or the new content:
 /// writes a temporary file beside it, fsyncs it, renames it over the target and fsyncs the
-/// directory. False and *error on failure (the old file is untouched).
+/// directory, then tells the documents store (documentsChanged). False and *error on failure (the
+/// old file is untouched).
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view data,
                      std::string* error = nullptr);
 

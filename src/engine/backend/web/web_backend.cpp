@@ -16,6 +16,7 @@
 #include "engine/backend/backend.h"
 #include "engine/backend/sdl/sdl_events.h"
 #include "engine/core/log.h"
+#include "engine/files/documents_store.h"
 #include "engine/input/keys.h"
 #include "engine/input/window_events.h"
 
@@ -104,7 +105,17 @@ class CanvasBackend : public Backend {
   SDL_Window* window() const override { return window_; }
   SDL_Surface* canvas() const override { return SDL_GetWindowSurface(window_); }
   void outputSize(int& w, int& h) const override { SDL_GetRendererOutputSize(renderer_, &w, &h); }
-  void present() override { SDL_RenderPresent(renderer_); }
+  // A frame the browser's loop drew while a change is being stored is shown once it is stored: the
+  // player sees a purchase or a prize only when a reload or a closed tab would keep it. (Frames the
+  // automation commands draw, on their virtual clock, show at once: no loop would show them later.)
+  void present() override {
+    if (inPass_ && documentsStorePending()) {
+      presentHeld_ = true;
+      return;
+    }
+    presentHeld_ = false;
+    SDL_RenderPresent(renderer_);
+  }
 
   bool pumpEvents(InputSink& input) override {
     if (!events_) return true;
@@ -123,7 +134,14 @@ class CanvasBackend : public Backend {
     emscripten_set_main_loop_arg(
         [](void* self) {
           auto& backend = *static_cast<CanvasBackend*>(self);
-          if (backend.pass_() < 0) {
+          // Nothing moves on (input waits) until the change is stored; then the held frame shows,
+          // whether or not the next pass draws anew.
+          if (documentsStorePending()) return;
+          if (backend.presentHeld_) backend.present();
+          backend.inPass_ = true;
+          const bool more = backend.pass_() >= 0;
+          backend.inPass_ = false;
+          if (!more) {
             emscripten_cancel_main_loop();
             quobs_web_leave();
           }
@@ -165,6 +183,8 @@ class CanvasBackend : public Backend {
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<SdlEvents> events_;
   std::function<double()> pass_;
+  bool inPass_ = false;
+  bool presentHeld_ = false;
 };
 
 }  // namespace

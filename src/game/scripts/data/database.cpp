@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/files/documents_store.h"
 #include "game/scripts/data/seed_reference.h"
 #include "game/scripts/data/sql_number.h"
 #include "game/scripts/data/working_copy.h"
@@ -129,6 +130,15 @@ Database::Database(std::filesystem::path resourceDir, std::filesystem::path docu
   }
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   if (readOnly_) return;
+  // Every commit passes here, a lone setter's and a transaction's alike. The hook runs before the
+  // commit is done; the store copies the file only after the call returns, by when it is.
+  sqlite3_commit_hook(
+      db_,
+      [](void*) {
+        engine::documentsChanged();
+        return 0;
+      },
+      nullptr);
   // A rollback journal synced at every commit: a committed write survives a kill, and
   // an interrupted transaction is rolled back when the file is next opened.
   execSimple("PRAGMA journal_mode = DELETE");

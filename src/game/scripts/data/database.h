@@ -28,6 +28,8 @@
 //     });
 //   One commit costs about as much as one lone setter (one sync to disk), so a
 //   transaction is also the cheaper way to store several values.
+// - Every commit is told to the documents store (engine/files/documents_store.h): in a browser
+//   it is kept only once that store has copied the file to IndexedDB.
 // - When another program holds the file locked, or it is write-protected, the run is read-only:
 //   every setter and transaction returns false with a log line and changes nothing (readOnly()).
 // - Close with `close()` (program exit); the destructor closes too.
