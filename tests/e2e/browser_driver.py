@@ -101,11 +101,15 @@ class Game:
                 raise GameError(f"the page did not start the game; console:\n{self.log()}")
             time.sleep(0.1)
 
-    def reload(self):
-        """Loads the page again in the same browser (its storage kept) and waits for the game; the
-        requests the game sent before are kept for close()'s check."""
+    def reload(self, fresh_save=False):
+        """Loads the page again in the same browser (its storage kept, the save in IndexedDB with it,
+        unless fresh_save: then as a new player's) and waits for the game; the requests the game sent
+        before are kept for close()'s check."""
         if not self._quit and self.browser.evaluate("typeof window.quobsAutomation === 'function'"):
             self._stray += self.stray_requests()
+        if fresh_save:
+            self.browser.open("about:blank")
+            self.browser.call("Storage.clearDataForOrigin", {"origin": self.origin, "storageTypes": "indexeddb"})
         self._load()
 
     def send(self, line):

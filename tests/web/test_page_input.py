@@ -196,7 +196,8 @@ class DeviceTest(unittest.TestCase):
                 with self.subTest(model=model):
                     game.browser.console.clear()
                     game.browser.call("Emulation.setUserAgentOverride", {"userAgent": agent, "acceptLanguage": languages})
-                    game.reload()
+                    # A stored language choice comes before the device's: each case is a new player.
+                    game.reload(fresh_save=True)
                     line = f'device: model "{model}", language {language}, country {country}'
                     self.assertIn(line, game.browser.console)
                     # The game speaks the language the desktop speaks for it.
