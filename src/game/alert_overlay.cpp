@@ -9,6 +9,7 @@
 #include "engine/display/text.h"
 #include "engine/native/native_ui.h"
 #include "engine/ui/focus_navigator.h"
+#include "game/palette.h"
 #include "game/press_button.h"
 #include "game/screen.h"
 #include "game/scripts/utiles/lenguage.h"
@@ -55,7 +56,7 @@ void AlertOverlay::build(const engine::Alert& alert) {
   group_->id = "alert overlay";
   // The shade reaches past the content into the letterbox, so no touch anywhere gets beneath.
   auto shade = engine::make<engine::Rect>(*group_, w / 2, h / 2, 3 * w, 3 * h);
-  shade->setFillColor(0, 0, 0, 0.55f);
+  shade->setFillColor(kAlertShade);
   shade->id = "alert shade";
   shade->setTouchListener([](const engine::TouchEvent&) { return true; });
 
@@ -63,15 +64,15 @@ void AlertOverlay::build(const engine::Alert& alert) {
   panel_->id = "alert";
   const double pw = w * kPanelShare, inner = pw - 2 * kPad;
   auto back = engine::make<engine::RoundedRect>(*panel_, 0, 0, pw, 100, 14);
-  back->setFillColor(1, 1, 1);
-  back->setStrokeColor({0.95f, 0.72f, 0.1f, 1});
+  back->setFillColor(kPaper);
+  back->setStrokeColor(kAlertEdge);
   back->setStrokeWidth(3);
 
   auto title = engine::make<engine::Text>(*panel_, alert.title, 0, 0, bold, kTitleSize, inner);
-  title->setFillColor(0.1f, 0.1f, 0.1f);
+  title->setFillColor(kAlertInk);
   title->id = "alert title";
   auto message = engine::make<engine::Text>(*panel_, alert.message, 0, 0, font, kMessageSize, inner);
-  message->setFillColor(0.3f, 0.3f, 0.3f);
+  message->setFillColor(kAlertMessageInk);
   message->id = "alert message";
 
   // Two buttons side by side (first on the left), more stacked, none: one that only closes it.
@@ -97,10 +98,10 @@ void AlertOverlay::build(const engine::Alert& alert) {
     button->x = row ? -inner / 2 + bw / 2 + i * (bw + kGap) : 0;
     button->y = row ? y + kButtonHeight / 2 : y + kButtonHeight / 2 + i * (kButtonHeight + kGap);
     auto pill = engine::make<engine::RoundedRect>(*button, 0, 0, bw, kButtonHeight, kButtonHeight / 2);
-    pill->setFillColor(0.98f, 0.78f, 0.12f);
+    pill->setFillColor(kAlertButton);
     auto label = engine::make<engine::Text>(*button, buttons_ == 0 ? "OK" : alert.buttons[static_cast<std::size_t>(i)],
                                             0, 0, bold, kButtonTextSize, bw - 12);
-    label->setFillColor(0.1f, 0.1f, 0.1f);
+    label->setFillColor(kAlertInk);
     label->id = button->id + " text";
     PressButton::attach(*button, [this, number] { answer(number); }, buttonSound_);
   }

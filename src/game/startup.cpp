@@ -20,6 +20,7 @@
 #include "engine/native/native_ui.h"
 #include "game/alert_overlay.h"
 #include "game/gws_preload.h"
+#include "game/palette.h"
 #include "game/scene_names.h"
 #include "game/scene_registry.h"
 #include "game/startup_set_hook.h"
@@ -101,7 +102,7 @@ void Startup::showSplash() {
   engine::make<engine::Image>(*splash_, "images/menu/bg.png", 360, 570)->x = cx;
   splash_->children().back()->y = cy;
   auto halo = engine::make<engine::Circle>(*splash_, cx, cy, 100);
-  halo->setFillColor(1, 1, 1);
+  halo->setFillColor(kPaper);
   halo->alpha = 0.7;
   auto sheet = engine::ImageSheet::uniform("images/menu/sprite_loading.png", 64, 64, 8, 512, 64);
   engine::Sequence spin;

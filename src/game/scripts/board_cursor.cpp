@@ -7,6 +7,7 @@
 #include "engine/display/shapes.h"
 #include "engine/input/touch.h"
 #include "engine/ui/focus_navigator.h"
+#include "game/palette.h"
 #include "game/rules/board_geometry.h"
 
 namespace quobs {
@@ -22,8 +23,8 @@ BoardCursor::BoardCursor(engine::App& app, const engine::Owner& owner, engine::G
                          std::function<bool()> active)
     : app_(app), active_(std::move(active)) {
   cursor_ = std::make_shared<engine::RoundedRect>(0, 0, kCursorWidth, kCursorHeight, 10);
-  cursor_->setFillColor(0, 0, 0, 0);
-  cursor_->setStrokeColor({1.0f, 0.55f, 0.0f, 1.0f});
+  cursor_->setFillColor(kClear);
+  cursor_->setStrokeColor(kBoardCursor);
   cursor_->setStrokeWidth(3);
   cursor_->id = "board cursor";
   cursor_->isVisible = false;

@@ -2,6 +2,7 @@
 
 #include "engine/anim/tween.h"
 #include "engine/app/app.h"
+#include "game/palette.h"
 #include "game/scene_context.h"
 #include "game/scene_names.h"
 
@@ -18,9 +19,9 @@ struct Choice {
 };
 // Top to bottom; the choice's number (1 to 3) is what `color` carries.
 constexpr Choice kChoices[] = {
-    {{0.286f, 0.863f, 0.329f, 1}, "feedback1"},
-    {{0.863f, 0.6f, 0.286f, 1}, "feedback2"},
-    {{0.863f, 0.286f, 0.267f, 1}, "feedback3"},
+    {kAnswerGreen, "feedback1"},
+    {kAnswerOrange, "feedback2"},
+    {kAnswerRed, "feedback3"},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/app/app.h"
 #include "engine/display/text.h"
+#include "game/palette.h"
 
 namespace quobs {
 
@@ -11,7 +12,7 @@ GameEnd::GameEnd(engine::App& app, engine::Group& curtainLayer, engine::Group& b
   const double w = app.content().width;
   const double h = app.content().height;
   curtain_ = engine::make<engine::Rect>(curtainLayer, w / 2, h / 2, w, h);
-  curtain_->setFillColor(1, 1, 1);
+  curtain_->setFillColor(kPaper);
   curtain_->alpha = 0;
   curtain_->id = "curtain";
 
@@ -21,10 +22,10 @@ GameEnd::GameEnd(engine::App& app, engine::Group& curtainLayer, engine::Group& b
   banner_->isVisible = false;
   banner_->id = "final";
   auto pill = engine::make<engine::RoundedRect>(*banner_, 0, 0, 50, 36, 18);
-  pill->setFillColor(1, 1, 1);
+  pill->setFillColor(kPaper);
   pill->alpha = 0.9;
   auto text = engine::make<engine::Text>(*banner_, finalText, 0, 0, font, 30);
-  text->setFillColor(0, 0, 0);
+  text->setFillColor(kInk);
   // The pill is as wide as the text plus 50; the text is measured once it is on the stage.
   pill->setSize(text->width() + 50, 36);
 }

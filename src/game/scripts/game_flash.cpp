@@ -3,6 +3,7 @@
 #include "engine/anim/tween.h"
 #include "engine/app/app.h"
 #include "engine/display/group.h"
+#include "game/palette.h"
 #include "game/rules/tabla_partida.h"
 
 namespace quobs {
@@ -12,23 +13,23 @@ GameFlash::GameFlash(engine::App& app, engine::Group& parent, TablaPartida& tall
   const double h = app.content().height;
   layer_ = std::make_shared<engine::Rect>(w / 2, h / 2, w, h);
   parent.insert(0, layer_);
-  layer_->setFillColor(1, 1, 1);
+  layer_->setFillColor(kPaper);
   layer_->alpha = 0;
   layer_->id = "flash";
 }
 
-void GameFlash::flashCombo() { flash(1, 1, 1, 0.7, false); }
-void GameFlash::flashBomb() { flash(1, 0, 0, 0.6, true); }
-void GameFlash::flashError() { flash(1, 0, 0, 0.5, true); }
+void GameFlash::flashCombo() { flash(kPaper, 0.7, false); }
+void GameFlash::flashBomb() { flash(kAlarmRed, 0.6, true); }
+void GameFlash::flashError() { flash(kAlarmRed, 0.5, true); }
 
-void GameFlash::flash(float r, float g, float b, double alpha, bool blocks) {
+void GameFlash::flash(engine::Color colour, double alpha, bool blocks) {
   // A fade still running gives way and lifts its block first; then this flash sets its own.
   auto lift = [&tally = tally_, blocks] {
     if (blocks) tally.isBlock = false;
   };
   app_.tweens().run(*layer_, engine::tween(layer_, {.time = 500, .delay = 100, .alpha = 0.0}),
                     {.onComplete = lift, .onCancel = lift, .replace = true});
-  layer_->setFillColor(r, g, b);
+  layer_->setFillColor(colour);
   layer_->alpha = alpha;
   if (blocks) tally_.isBlock = true;
 }

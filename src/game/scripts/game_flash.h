@@ -32,7 +32,7 @@ class GameFlash {
   const engine::Rect& layer() const { return *layer_; }
 
  private:
-  void flash(float r, float g, float b, double alpha, bool blocks);
+  void flash(engine::Color colour, double alpha, bool blocks);
 
   engine::App& app_;
   TablaPartida& tally_;

@@ -3,6 +3,7 @@
 #include "engine/anim/presets.h"
 #include "engine/anim/tween.h"
 #include "engine/app/app.h"
+#include "game/palette.h"
 
 namespace quobs {
 
@@ -22,27 +23,27 @@ GameHud::GameHud(engine::App& app, engine::Group& parent, const std::string& fon
   group_->id = "top bar";
 
   bar_ = engine::make<engine::RoundedRect>(*group_, w / 2, 0, kBoardWidth, 30, 15);
-  bar_->setFillColor(1, 1, 1);
+  bar_->setFillColor(kPaper);
   bar_->alpha = 0.5;
   bar_->xScale = kShrunk;
 
   budget_ = engine::make<engine::Text>(*group_, std::to_string(budget), w / 2 - 115, 0, font, 20);
-  budget_->setFillColor(0, 0, 0);
+  budget_->setFillColor(kInk);
   budget_->id = "budget";
   budget_->xScale = budget_->yScale = kShrunk;
 
   if (bonus > 0) {
     bonus_ = engine::make<engine::Text>(*group_, "+" + std::to_string(bonus), budget_->x + 22, 0, font, 16);
-    bonus_->setFillColor(0.4f, 0.4f, 0.4f);
+    bonus_->setFillColor(kBonusInk);
     bonus_->id = "bonus";
     bonus_->xScale = bonus_->yScale = kShrunk;
   }
 
   auto pill = engine::make<engine::RoundedRect>(*group_, w / 2, 0, 70, 30, 15);
-  pill->setFillColor(1, 1, 1);
+  pill->setFillColor(kPaper);
   pill->alpha = 0.7;
   score_ = engine::make<engine::Text>(*group_, "0", w / 2, 0, font, 22);
-  score_->setFillColor(0, 0, 0);
+  score_->setFillColor(kInk);
   score_->id = "score";
 
   pauseImage_ = engine::make<engine::Image>(*group_, "images/game/pause.png", 30, 30);

@@ -4,6 +4,7 @@
 #include "engine/display/image.h"
 #include "engine/display/shapes.h"
 #include "engine/display/text.h"
+#include "game/palette.h"
 #include "game/press_button.h"
 
 namespace quobs {
@@ -26,10 +27,10 @@ GamePause::GamePause(engine::App& app, engine::Group& menuLayer, engine::Group& 
   menu_ = engine::Group::create(&menuLayer);
   menu_->x = w;
   auto restart = engine::make<engine::Text>(*menu_, restartText, w / 2, h / 2 - 20, font, 24);
-  restart->setFillColor(0, 0, 0);
+  restart->setFillColor(kInk);
   restart->id = "restart";
   auto mainmenu = engine::make<engine::Text>(*menu_, mainmenuText, w / 2, h / 2 + 20, font, 24);
-  mainmenu->setFillColor(0, 0, 0);
+  mainmenu->setFillColor(kInk);
   mainmenu->id = "mainmenu";
   PressButton::attach(*restart, actions.restart, {.inReach = actions.entriesInReach, .sound = actions.sound});
   PressButton::attach(*mainmenu, actions.mainmenu, {.inReach = actions.entriesInReach, .sound = actions.sound});
@@ -39,7 +40,7 @@ GamePause::GamePause(engine::App& app, engine::Group& menuLayer, engine::Group& 
   resumeGroup_->y = kResumeY;
   resumeGroup_->id = "resume";
   auto pill = engine::make<engine::RoundedRect>(*resumeGroup_, 0, 0, 100, 44, 22);
-  pill->setFillColor(1, 0.847f, 0);
+  pill->setFillColor(kHubPill);
   pill->alpha = 0.5;
   auto icon = engine::make<engine::Image>(*resumeGroup_, exitIcon, iconW, iconH);
   icon->x = 20;

@@ -8,6 +8,7 @@
 #include "engine/app/app.h"
 #include "engine/app/body_links.h"
 #include "engine/physics/physics_world.h"
+#include "game/palette.h"
 #include "game/rules/hat_kind.h"
 #include "game/scripts/dotSheet.h"
 
@@ -70,7 +71,7 @@ MrHat::MrHat(engine::App& app, engine::Group& board, const MrHatArt& art, const 
   if (isBomb()) {
     countdown_ = engine::make<engine::Text>(*group_, "", 0, kCountdownY, art_.font, kCountdownSize);
     countdown_->yScale = kCountdownSqueeze;
-    countdown_->setFillColor(1, 1, 1);
+    countdown_->setFillColor(kInkOnColour);
     countdown_->id = "countdown";
   }
   hat_ = engine::Group::create(group_.get());
@@ -142,20 +143,19 @@ void MrHat::slideTo(double x, double destinationY) {
 
 void MrHat::stopHat() { app_.tweens().run(*group_, settle()); }
 
-void MrHat::tintBackgrounds(float r, float g, float b) {
-  dotBg_->setFillColor(r, g, b);
-  hatBg_->setFillColor(r, g, b);
+void MrHat::tintBackgrounds(engine::Color colour) {
+  dotBg_->setFillColor(colour);
+  hatBg_->setFillColor(colour);
 }
 
 void MrHat::activeMrHat() {
   if (isBomb()) {
-    tintBackgrounds(1, 0, 0);
+    tintBackgrounds(kAlarmRed);
     return;
   }
-  const engine::Color c = colourOf(kind_);
-  dot_->setFillColor(1, 1, 1);
+  dot_->setFillColor(kPaper);
   dot_->alpha = 0.5;
-  tintBackgrounds(c.r, c.g, c.b);
+  tintBackgrounds(colourOf(kind_));
 }
 
 void MrHat::desactiveMrHat() {
@@ -163,10 +163,10 @@ void MrHat::desactiveMrHat() {
   dot_->alpha = 1;
   // A bomb counting in dark red keeps its warning colour.
   if (isBomb() && darkRed_) {
-    tintBackgrounds(0.8f, 0, 0);
+    tintBackgrounds(kFuseRed);
     return;
   }
-  tintBackgrounds(1, 1, 1);
+  tintBackgrounds(kPaper);
 }
 
 void MrHat::setGrey(bool grey) {
@@ -189,10 +189,10 @@ void MrHat::showCountdown(int shown, bool darkRed) {
   countdown_->setText(shown > 0 ? std::to_string(shown) : "");
   if (darkRed && !darkRed_) {
     darkRed_ = true;
-    countdown_->setFillColor(0.8f, 0, 0);
+    countdown_->setFillColor(kFuseRed);
     // The automation tree carries no colours, so the id says it.
     countdown_->id = "countdown dark red";
-    tintBackgrounds(0.8f, 0, 0);
+    tintBackgrounds(kFuseRed);
   }
 }
 
@@ -301,7 +301,7 @@ void MrHat::cloneMrHat(HatKind kind) {
   hat_->removeAll();
   buildHat();
   hat_->y = kHatRestY;
-  tintBackgrounds(1, 1, 1);
+  tintBackgrounds(kPaper);
   setCell(cell_);
   app_.tweens().run(*group_, engine::presets::springBack(group_, 1.5, 1000));
 }

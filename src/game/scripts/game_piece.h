@@ -90,7 +90,7 @@ class MrHat {
 
   /// Starts the bomb countdown: 11 ticks of 1000 ms, each calling tick. Not a bomb: nothing.
   void activeBomb(std::function<void()> tick);
-  /// Shows the countdown number; dark red (0.8, 0, 0) when darkRed.
+  /// Shows the countdown number; in the fuse's red (kFuseRed) when darkRed.
   void showCountdown(int shown, bool darkRed);
   /// Pauses / resumes the countdown timer.
   void pauseCountdown();
@@ -122,7 +122,7 @@ class MrHat {
   bool isTouch = false;
 
  private:
-  void tintBackgrounds(float r, float g, float b);
+  void tintBackgrounds(engine::Color colour);
   void buildHat();
   void stopBombTimers();
   // The hat layer's drop onto the dot.

@@ -6,6 +6,7 @@
 #include "engine/app/app.h"
 #include "engine/core/log.h"
 #include "game/gws.h"
+#include "game/palette.h"
 #include "game/scripts/data/database.h"
 #include "game/scripts/fxsounds.h"
 #include "game/scripts/game_board.h"
@@ -90,7 +91,7 @@ GamePowerUps::GamePowerUps(const GamePowerUpsServices& services, const GamePower
 
   for (PowerSlot slot : {PowerSlot::atomize, PowerSlot::middle, PowerSlot::clone}) buildButton(slot);
   hint_ = engine::make<engine::Text>(layers_.bar, "", kHintOutX, -kHintRise, services_.font, kHintSize);
-  hint_->setFillColor(0, 0, 0);
+  hint_->setFillColor(kInk);
   hint_->id = "hint";
   hint_->isVisible = false;
   buildBuyButtons();
@@ -113,23 +114,23 @@ void GamePowerUps::buildButton(PowerSlot slot) {
   b.icon = engine::make<engine::Image>(*b.group, art.icon, 38, 38);
   b.icon->x = -third / 2 + 26;
   b.stock = engine::make<engine::Text>(*b.group, std::to_string(bar_.button(slot).num), 18, -8, services_.font, 22);
-  b.stock->setFillColor(0, 0, 0);
+  b.stock->setFillColor(kInk);
   b.stock->id = b.group->id + " count";
   const std::string name(bar_.name(slot));
   b.name = engine::make<engine::Text>(*b.group, services_.text("magias", name.c_str()), 18, 14, services_.font, 12);
-  b.name->setFillColor(0, 0, 0);
+  b.name->setFillColor(kInk);
   // A long name ("Entschärfen") steps down until it clears both the icon and the pill's round end.
   const double iconRight = b.icon->x + 19;
   const double room = 2 * std::min(b.name->x - iconRight - 1, third / 2 - b.name->x - 4);
   engine::fitText(*b.name, room, engine::SizeSteps{{12, 11, 10, 9, 8}});
   b.add = engine::make<engine::Text>(*b.group, "+ " + services_.text("game", "add"), 0, 0, services_.font, 24);
-  b.add->setFillColor(0, 0, 0);
+  b.add->setFillColor(kInk);
   engine::fitText(*b.add, third - 30, engine::SizeSteps{{24, 18, 14}});
   b.add->isVisible = false;
   b.add->xScale = b.add->yScale = 1.5;
   if (slot == PowerSlot::clone) {
     b.once = engine::make<engine::Text>(*b.group, services_.text("game", "only"), 0, 0, services_.font, 24);
-    b.once->setFillColor(0, 0, 0);
+    b.once->setFillColor(kInk);
     engine::fitText(*b.once, third - 20, engine::SizeSteps{{24, 16, 10}});
     b.once->isVisible = false;
     b.once->xScale = b.once->yScale = 1.5;

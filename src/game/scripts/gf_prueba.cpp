@@ -4,6 +4,7 @@
 
 #include "engine/anim/motion.h"
 #include "engine/anim/tween.h"
+#include "game/palette.h"
 
 namespace quobs {
 
@@ -13,8 +14,6 @@ constexpr double kTextSize = 30;
 constexpr double kPillPadW = 50;
 constexpr double kPillPadH = 8;
 constexpr double kPillAlpha = 0.9;
-constexpr engine::Color kTextColour{0, 0, 0, 1};
-constexpr engine::Color kRefusedColour{0.86f, 0.1f, 0.1f, 1};
 // The shake: out to each side and back, smaller each time, in equal steps.
 constexpr double kShakeOffsets[] = {8, -8, 6, -6, 3, -3, 0};
 
@@ -27,7 +26,7 @@ QuobsTotales::QuobsTotales(engine::Group& parent, const std::string& font, std::
   body_ = engine::Group::create(group_.get());
   body_->id = "quobs body";
   text_ = engine::make<engine::Text>(*body_, quobsText(total), 0, 0, font, kTextSize);
-  text_->setFillColor(kTextColour);
+  text_->setFillColor(kInk);
   text_->id = "quobs";
   // The pill goes behind the text, sized from the text as measured now and never again.
   const double h = text_->height() + kPillPadH;
@@ -41,11 +40,11 @@ void QuobsTotales::setQuobsTotalesText(std::int64_t n) { text_->setText(quobsTex
 void QuobsTotales::refuse(engine::TweenManager& tweens) {
   if (shake_) tweens.cancel(shake_);
   body_->x = 0;
-  text_->setFillColor(kRefusedColour);
+  text_->setFillColor(kRefusedInk);
   std::vector<engine::Motion> steps;
   const double step = kRefusalMs / std::size(kShakeOffsets);
   for (double offset : kShakeOffsets) steps.push_back(engine::tween(body_, {.time = step, .x = offset}));
-  steps.push_back(engine::call([text = text_] { text->setFillColor(kTextColour); }));
+  steps.push_back(engine::call([text = text_] { text->setFillColor(kInk); }));
   shake_ = tweens.run(*body_, engine::sequence(std::move(steps)));
 }
 

@@ -133,7 +133,7 @@ void Info::buildDots() {
   dots_->y = -kExitY;
   for (int n = 1; n <= kCards; ++n) {
     auto dot = engine::make<engine::Circle>(*dots_, (n - (kCards + 1) / 2.0) * kDotStep, 0, kDotRadius);
-    dot->setFillColor(0.5f, 0.5f, 0.5f);
+    dot->setFillColor(kCardDot);
     dot->id = "info dot " + std::to_string(n);
     dotList_.push_back(dot);
   }

@@ -59,7 +59,7 @@ void LogroConseguidoScreen::create() {
   pill->alpha = 0.5;
   auto reward = engine::make<engine::Text>(*badge_, "+ " + std::to_string(logro_->premio) + " QUOBS", 0, 0,
                                            fontBold(), 10);
-  reward->setFillColor(1, 1, 1);
+  reward->setFillColor(kInkOnColour);
   pill->setSize(reward->width() + 60, 20);
   // The achievements that count others pay with the gift box: no figure for them.
   badge_->isVisible = id <= kLogrosOrdinarios;

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/display/image.h"
 #include "engine/display/shapes.h"
+#include "game/palette.h"
 #include "game/rules/logros.h"
 #include "game/scene_context.h"
 #include "game/scene_names.h"
@@ -74,7 +75,7 @@ void LogroIndividual::create() {
     } else {
       frame_ = engine::make<engine::Circle>(view(), 0, 0, 80);
     }
-    frame_->setFillColor(0.85f, 0.91f, 0.97f);
+    frame_->setFillColor(kPanelBlue);
     frame_->alpha = 0.7;
     frame_->id = "logro frame";
     auto description = addText(logro_->description_long, kTextY, font(), 20, "logro description");
@@ -83,7 +84,7 @@ void LogroIndividual::create() {
                                         [this](std::string_view key) { return text("logro_individual", key); });
     if (line) {
       auto progress = addText(*line, kProgressY, font(), 14, "logro progress");
-      progress->setFillColor(0.85f, 0.1f, 0.1f);
+      progress->setFillColor(kProgressInk);
     }
   }
   frame_->x = w / 2;

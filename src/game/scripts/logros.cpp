@@ -8,6 +8,7 @@
 #include "engine/input/keys.h"
 #include "engine/input/touch.h"
 #include "engine/ui/focus_navigator.h"
+#include "game/palette.h"
 #include "game/rules/logros.h"
 #include "game/scene_context.h"
 #include "game/scene_names.h"
@@ -27,7 +28,6 @@ constexpr double kDotStep = 22;
 constexpr double kDotRadius = 6;
 constexpr double kBackX = 40;
 constexpr double kBackY = 40;
-constexpr engine::Color kOrange{1.0f, 0.6f, 0.2f, 1};
 
 // A card is 240 wide around its centre; the picture (or the "?") fills its left 60.
 constexpr double kCardRight = 120;
@@ -61,7 +61,7 @@ std::shared_ptr<engine::Group> Logros::makeCard(const Archivement& logro, bool u
   card->y = height() / 2 + (logroRow(logro.id) - 3) * kRowStep;
   auto back = image(*card, GwsRow::boxLogro, 0, 0);
   back->alpha = 0.7;
-  if (counting) back->setFillColor(kOrange);
+  if (counting) back->setFillColor(kCountingCard);
   // A line of the card, named after it.
   auto cardText = [this, &card](const std::string& s, double x, double y, const std::string& font, double size,
                                 const std::string& lineId) {
@@ -134,9 +134,9 @@ void Logros::create() {
   for (int p = 1; p <= kLogrosPages; ++p) {
     auto dot = engine::make<engine::Circle>(*dots_, w / 2 + (p - 5) * kDotStep, 0, kDotRadius);
     if (p == kLogrosPages) {
-      dot->setFillColor(kOrange);
+      dot->setFillColor(kCountingCard);
     } else {
-      dot->setFillColor(0.3f, 0.3f, 0.3f);
+      dot->setFillColor(kPageDot);
     }
     dot->id = "logro dot " + std::to_string(p);
     dotList_.push_back(dot);

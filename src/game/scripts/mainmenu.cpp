@@ -43,7 +43,7 @@ MainMenu::ModeButton MainMenu::makeModeButton(int modo, const std::string& capti
   const double innerEnd = -side * kInnerReach;
   auto pill =
       engine::make<engine::RoundedRect>(*button.group, innerEnd + side * kPillW / 2, 0, kPillW, kPillH, kPillH / 2);
-  pill->setFillColor(1, 1, 1);
+  pill->setFillColor(kPaper);
   pill->alpha = 0.7;
   const double iconX = innerEnd + side * (kIconPad + 19);
   image(*button.group, icon, iconX, 0);

@@ -10,6 +10,7 @@
 #include "engine/display/text.h"
 #include "engine/input/frame_listeners.h"
 #include "engine/physics/physics_world.h"
+#include "game/palette.h"
 #include "game/scene_context.h"
 #include "game/scene_names.h"
 #include "game/scripts/data/database.h"
@@ -56,7 +57,7 @@ void PremioCaja::create() {
 
   image(view(), GwsRow::bg, width() / 2, height() / 2);
   veil_ = engine::make<engine::Rect>(view(), width() / 2, height() / 2, width(), height());
-  veil_->setFillColor(1, 1, 1);
+  veil_->setFillColor(kPaper);
   veil_->alpha = 0;
   // The rain falls over the veil and behind the eggs and the card.
   rain_ = engine::Group::create(&view());
@@ -139,7 +140,7 @@ void PremioCaja::buildCard() {
   card_->y = height() / 2;
   card_->id = "prize card";
   auto square = engine::make<engine::Rect>(*card_, 0, 0, kCardSide, kCardSide);
-  square->setFillColor(1, 1, 1);
+  square->setFillColor(kPaper);
   square->alpha = 0.5;
 
   auto title = label(*card_, text("premio_caja", "enhorabuena"), 0, -75, fontBold(), 30);
@@ -158,7 +159,7 @@ void PremioCaja::buildCard() {
   const double room = kCardSide - 2 * kCardInset;
   if (prize->width() * prize->xScale > room) prize->xScale = prize->yScale = room / prize->width();
   auto pill = engine::make<engine::RoundedRect>(*card_, 0, 80, 180, 30, 15);
-  pill->setFillColor(1, 1, 1);
+  pill->setFillColor(kPaper);
   label(*card_, text("premio_caja", "seguimos"), 0, 80, fontBold(), 20);
 
   card_->xScale = card_->yScale = 0.01;

@@ -8,6 +8,7 @@
 #include "engine/display/image_sheet.h"
 #include "engine/display/text.h"
 #include "engine/input/touch.h"
+#include "game/palette.h"
 #include "game/scene_context.h"
 #include "game/scene_names.h"
 #include "game/scripts/data/database.h"
@@ -95,7 +96,7 @@ void Ranking::create() {
   dots_->y = height() / 2 + kPageH / 2 + 25;
   for (int i = 0; i < 2; ++i) {
     dotList_[i] = engine::make<engine::Circle>(*dots_, width() / 2 + (i - 0.5) * kDotStep, 0, kDotRadius);
-    dotList_[i]->setFillColor(0.3f, 0.3f, 0.3f);
+    dotList_[i]->setFillColor(kPageDot);
     dotList_[i]->id = "ranking dot " + std::to_string(i + 1);
   }
   showDots(firstPage_);
@@ -106,7 +107,7 @@ void Ranking::buildPanel(engine::Group& page, Panel& panel) {
   const double w = width() - 70;
   const std::string word = modeWord(panel.modo);
   auto back = engine::make<engine::RoundedRect>(page, 0, kPanelY, w, kPanelH, 20);
-  back->setFillColor(0.95f, 0.95f, 0.95f);
+  back->setFillColor(kListPanel);
   back->alpha = 0.7;
   back->id = "ranking panel " + word;
   image(page, panel.modo == 1 ? GwsRow::btnMove2 : GwsRow::btnTime2, 0, kPanelY - kPanelH / 2 + kIconBelowTop);
@@ -129,7 +130,7 @@ void Ranking::buildPanel(engine::Group& page, Panel& panel) {
   panel.rows->y = kPanelY;
 
   auto bar = engine::make<engine::RoundedRect>(page, 0, kBarY, w, kBarH, kBarH / 2);
-  bar->setFillColor(0.95f, 0.95f, 0.95f);
+  bar->setFillColor(kListPanel);
   bar->alpha = 0.7;
   panel.own = engine::Group::create(&page);
   panel.own->y = kBarY;
@@ -174,15 +175,13 @@ void Ranking::fetch(Panel& panel) {
 void Ranking::draw(Panel& panel, const TopTenAnswer& answer) {
   const double w = width() - 70;
   const std::string word = modeWord(panel.modo);
-  const engine::Color black{0, 0, 0, 1};
-  const engine::Color red{1, 0, 0, 1};
   panel.rows->removeAll();
   for (int i = 1; i <= kRows; ++i) {
     const bool listed = i <= static_cast<int>(answer.records.size());
     const std::string name = listed ? answer.records[i - 1].user : "Player";
     const std::string score = listed ? std::to_string(answer.records[i - 1].record) : "100";
     auto row = line(*panel.rows, w, kFirstRow + (i - 1) * kRowStep, std::to_string(i) + ".", name, score, font(),
-                    black);
+                    kInk);
     row->id = "ranking " + word + " " + std::to_string(i);
   }
   panel.spinner->pause();
@@ -195,7 +194,7 @@ void Ranking::draw(Panel& panel, const TopTenAnswer& answer) {
   const std::string place = listed ? std::to_string(*answer.position + 1) + "." : "-";
   const std::string name = listed ? answer.record->user : database().getGlobal().nick;
   const std::string score = listed ? std::to_string(answer.record->record) : "-";
-  line(*panel.own, w, 0, place, name, score, font(), red);
+  line(*panel.own, w, 0, place, name, score, font(), kOwnEntryInk);
 }
 
 void Ranking::showDots(int page) {

@@ -7,6 +7,7 @@
 #include "engine/input/keyboard_focus.h"
 #include "engine/display/text_fit.h"
 #include "game/net/ranking_client.h"
+#include "game/palette.h"
 #include "game/rules/nickname.h"
 #include "game/scene_context.h"
 #include "game/scene_names.h"
@@ -38,7 +39,7 @@ void Selectnick::create() {
   panel_->y = panelAboveY();
 
   auto box = engine::make<engine::Rect>(*panel_, 0, 0, kPanelBoxW, kPanelBoxH);
-  box->setFillColor(1, 1, 1);
+  box->setFillColor(kPaper);
   box->alpha = 0.5;
   // A tap on the panel (anywhere but the field) ends the editing; the box takes it so nothing
   // beneath sees it.

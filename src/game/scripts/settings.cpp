@@ -47,10 +47,6 @@ constexpr double kTabBelow = 40;
 constexpr double kTabsDrop = 200;
 constexpr double kNameStep = 35;
 constexpr double kLanguagesW = 220;
-constexpr engine::Color kGreen{0.2f, 0.7f, 0.25f, 1};
-constexpr engine::Color kRed{0.86f, 0.2f, 0.2f, 1};
-constexpr engine::Color kGrey{0.75f, 0.75f, 0.75f, 1};
-constexpr engine::Color kPurple{0.58f, 0.36f, 0.78f, 1};
 
 // In language-id order, all in the display face (the letters it lacks in its fallback's). The
 // Russian name begins with a Latin P.
@@ -93,7 +89,7 @@ SettingsScreen::Switch SettingsScreen::makeSwitch(engine::Group& parent, double 
 
 void SettingsScreen::showSwitch(Switch& s) {
   s.value->setText(text("settings", s.on ? "yes" : "no"));
-  s.value->setFillColor(s.on ? kGreen : kRed);
+  s.value->setFillColor(s.on ? kSwitchOn : kSwitchOff);
   s.value->id = s.group->id + (s.on ? " on" : " off");
 }
 
@@ -109,7 +105,7 @@ void SettingsScreen::buildMainPanel() {
   upperHalf->alpha = 0.9;
   upperHalf->setFillColor(kPanelBlue);
   auto line = engine::make<engine::Line>(*upper_, 0, -kHalfH / 2 + 30, 0, kHalfH / 2 - 10);
-  line->setStrokeColor({0.6f, 0.6f, 0.6f, 1});
+  line->setStrokeColor(kRule);
   music_ = makeSwitch(*upper_, -kSwitchX, text("settings", "music"), global.sound.value_or(1) == 1, "settings music");
   music_.group->y = 12;
   pressButton(*music_.group, [this] { toggleMusic(); });
@@ -126,7 +122,7 @@ void SettingsScreen::buildMainPanel() {
   lowerHalf->setFillColor(kPanelBlue);
   auto title = label(*lower_, text("settings", "lenguage"), 0, -22, font(), 30);
   auto name = engine::make<engine::Text>(*lower_, text("settings", "idioma"), 0, 18, font(), 45);
-  name->setFillColor(kRed);
+  name->setFillColor(kSwitchOff);
   name->id = "settings idioma";
   // The half is round: a long name stays clear of its curve.
   fitText(*name, kHalfW * 0.8);
@@ -138,7 +134,7 @@ void SettingsScreen::buildNickRow() {
   nickRow_ = engine::Group::create(panel_.get());
   nickRow_->alpha = 0;
   auto pill = engine::make<engine::RoundedRect>(*nickRow_, 0, 0, kNickW, kNickH, kNickH / 2);
-  pill->setFillColor(kGrey);
+  pill->setFillColor(kNickPill);
   auto caption = label(*nickRow_, text("settings", "nick"), 0, 0, font(), 22);
   caption->x = -kNickW / 2 + 14 + caption->width() / 2;
   // The field fills the rest of the pill, so the label and the nickname never overlap.
@@ -165,7 +161,7 @@ void SettingsScreen::buildTabs() {
     leave(scene::kInfo);
   });
   LabelPill feedback =
-      labelPill(view(), width() + kTabW / 2, y, kTabW, kTabH, kPurple, 1, text("settings", "feedback"), 20);
+      labelPill(view(), width() + kTabW / 2, y, kTabW, kTabH, kFeedbackTab, 1, text("settings", "feedback"), 20);
   fitTabLabel(*feedback.label, -1);
   feedbackTab_ = feedback.group;
   feedbackTab_->id = "settings feedback";

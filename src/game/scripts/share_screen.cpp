@@ -19,7 +19,6 @@ constexpr double kPillH = 44;
 constexpr double kSharePillH = 32;
 constexpr double kBackPillW = 100;
 constexpr double kBottomMargin = 40;
-constexpr engine::Color kOrange{1.0f, 0.58f, 0.16f, 1};
 
 }  // namespace
 
@@ -30,11 +29,11 @@ std::shared_ptr<engine::Group> ShareScreen::sidePill(Side side, const std::strin
   group->x = side == Side::left ? 0 : width();
   group->y = height() - kBottomMargin;
   auto pill = engine::make<engine::RoundedRect>(*group, 0, 0, kSidePillW, kPillH, kPillH / 2);
-  pill->setFillColor(orange ? kOrange : kPanelBlue);
+  pill->setFillColor(orange ? kSharePill : kPanelBlue);
   // The label sits on the half of the pill that lies inside the screen.
   const double inner = side == Side::left ? kSidePillW / 4 : -kSidePillW / 4;
   auto text = engine::make<engine::Text>(*group, label, inner, 0, fontBold(), 20);
-  text->setFillColor(orange ? engine::Color{1, 1, 1, 1} : engine::Color{0, 0, 0, 1});
+  text->setFillColor(orange ? kInkOnColour : kInk);
   text->id = id + " text";
   engine::fitText(*text, kSidePillW / 2 - 12, engine::SizeSteps{{20, 16, 13}});
   pressButton(*group, std::move(action));
@@ -47,9 +46,9 @@ std::shared_ptr<engine::Group> ShareScreen::sharePill(double x, double y, std::f
   group->x = x;
   group->y = y;
   auto pill = engine::make<engine::RoundedRect>(*group, 0, 0, 60, kSharePillH, kSharePillH / 2);
-  pill->setFillColor(kOrange);
+  pill->setFillColor(kSharePill);
   auto text = engine::make<engine::Text>(*group, this->text("store", "share"), 0, 0, fontBold(), 18);
-  text->setFillColor(1, 1, 1);
+  text->setFillColor(kInkOnColour);
   text->id = "share text";
   pill->setSize(text->width() + 60, kSharePillH);
   pressButton(*group, std::move(action));

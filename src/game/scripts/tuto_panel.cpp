@@ -18,7 +18,7 @@ constexpr double kLineSpacing = 1.2;
 
 std::shared_ptr<engine::RoundedRect> addContinuePill(engine::Group& panel, const std::string& text, const std::string& fontBold) {
   auto pill = engine::make<engine::RoundedRect>(panel, 0, kPanelPillY, kPanelBoxW, kPanelPillH, kPanelPillH / 2);
-  pill->setFillColor(1, 1, 1);
+  pill->setFillColor(kPaper);
   pill->id = "continue";
   auto label = engine::make<engine::Text>(panel, text, 0, kPanelPillY, fontBold, 20);
   label->setFillColor(kInk);
@@ -46,7 +46,7 @@ std::shared_ptr<engine::Group> makeTutoPanel(engine::Group& parent, double x, co
   panel->x = x;
   panel->y = panelAboveY();
   auto box = engine::make<engine::Rect>(*panel, 0, 0, kPanelBoxW, kPanelBoxH);
-  box->setFillColor(1, 1, 1);
+  box->setFillColor(kPaper);
   box->alpha = 0.5;
 
   // The lines stand one under the other, the block centred in the box.

@@ -26,8 +26,6 @@ namespace {
 constexpr double kSharingHeight = 285;
 constexpr double kRowHeight = 40;
 constexpr double kListInset = 16;
-constexpr engine::Color kShareBlue{0.906f, 0.953f, 0.992f, 1};
-constexpr engine::Color kRowBlue{0.2f, 0.55f, 0.95f, 1};
 
 }  // namespace
 
@@ -134,11 +132,11 @@ std::unique_ptr<SlidePanel> newSharingPanel(engine::App& app, engine::Group& par
     const Row& row = rows[i];
     const double y = top + kRowHeight * (i + 0.5);
     auto back = engine::make<engine::Rect>(group, 0, y, listWidth, kRowHeight);
-    back->setFillColor(0.9f, 0.9f, 0.9f);
+    back->setFillColor(kShareRow);
     back->id = row.id;
     const bool header = !row.action;
     auto label = engine::make<engine::Text>(group, row.label, 0, y, kFallbackFont, header ? 20 : 24);
-    label->setFillColor(header ? engine::Color{0.5f, 0.5f, 0.5f, 1} : kRowBlue);
+    label->setFillColor(header ? kShareHeaderInk : kShareLinkInk);
     if (!header) PressButton::attach(*back, row.action, PressButton::Options{});
   }
   return panel;
@@ -148,7 +146,7 @@ namespace {
 
 std::shared_ptr<engine::Rect> band(engine::Group& g, double y, double height) {
   auto r = engine::make<engine::Rect>(g, 0, y, kShareImageSize, height);
-  r->setFillColor(1, 1, 1);
+  r->setFillColor(kPaper);
   r->alpha = 0.7;
   return r;
 }
@@ -165,7 +163,7 @@ std::shared_ptr<engine::Text> blackText(engine::Group& g, const std::string& s, 
 std::shared_ptr<engine::Group> shareBase(engine::Group& parent, const ShareImageTexts& texts) {
   std::shared_ptr<engine::Group> g = engine::ClipGroup::create(&parent, 0, 0, kShareImageSize, kShareImageSize);
   auto square = engine::make<engine::Rect>(*g, 0, 0, kShareImageSize, kShareImageSize);
-  square->setFillColor(kShareBlue);
+  square->setFillColor(kSharePanel);
   band(*g, -145, 40);
   auto title = blackText(*g, texts.title, 0, -145, texts.fontBold, 30);
   engine::fitText(*title, kShareImageSize - 20, engine::SizeSteps{{30, 24, 20}});
@@ -187,7 +185,7 @@ void bottomBand(engine::Group& g, const ShareImageTexts& texts) {
   // The words fill the badge right of its arrow, stepped down to fit.
   constexpr double kArrowRoom = 14, kWordsRoom = 86 - kArrowRoom - 4;
   auto words = engine::make<engine::Text>(g, texts.download, badge->x + (kArrowRoom - 4) / 2, 150, texts.fontBold, 7.5);
-  words->setFillColor(1, 1, 1);
+  words->setFillColor(kInkOnColour);
   engine::fitText(*words, kWordsRoom, engine::SizeSteps{{7.5, 7, 6.5, 6, 5.5, 5}});
 }
 
@@ -212,7 +210,7 @@ std::shared_ptr<engine::Group> composeRecordImage(engine::Group& parent, std::in
                                                   const ShareImageTexts& texts) {
   auto g = shareBase(parent, texts);
   auto circle = engine::make<engine::Circle>(*g, 0, 0, 90);
-  circle->setFillColor(1, 1, 1);
+  circle->setFillColor(kPaper);
   circle->alpha = 0.7;
   blackText(*g, std::to_string(record), 0, -5, texts.fontBold, 90);
   blackText(*g, "QUOBS", 0, 50, texts.fontBold, 22);
