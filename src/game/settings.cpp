@@ -4,8 +4,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "engine/net/json.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace quobs {
 
@@ -83,7 +88,14 @@ std::pair<std::string, std::string> Settings::rankingAddresses(const std::string
   return {serviceUrl.empty() ? listingUrl : serviceUrl, listingUrl.empty() ? serviceUrl : listingUrl};
 }
 
-std::string Settings::builtInServiceUrl() { return QUOBS_RANKING_SERVICE_URL; }
+std::string Settings::builtInServiceUrl() {
+#ifdef __EMSCRIPTEN__
+  // A page asks the ranking of the origin that serves it, unless the build names another (a page
+  // on a host of its own, the ranking on another that lists the page's origin).
+  if (std::string_view(QUOBS_RANKING_SERVICE_URL).empty()) return emscripten_run_script_string("location.origin");
+#endif
+  return QUOBS_RANKING_SERVICE_URL;
+}
 
 std::string Settings::builtInListingUrl() { return QUOBS_RANKING_LISTING_URL; }
 

@@ -20,7 +20,8 @@ struct Settings {
   /// Analytics key for every other device.
   std::string analyticsKeyOther = "QB7DSK6N4P2Z9Y7V3L5C";
   /// Scheme and host of the ranking service: device registration and record submission. Built in
-  /// empty (the game keeps its own ranking) unless the build was given QUOBS_RANKING_SERVICE_URL.
+  /// empty (the game keeps its own ranking; in a browser, the origin of the page) unless the build
+  /// was given QUOBS_RANKING_SERVICE_URL.
   std::string serviceUrl = builtInServiceUrl();
   /// Scheme and host of the two top-10 listings (QUOBS_RANKING_LISTING_URL at build time).
   std::string listingUrl = builtInListingUrl();

@@ -31,7 +31,7 @@ void replaceAll(std::string& text, const std::string& placeholder, const std::st
 
 std::string fillSiteTemplate(const std::string& siteTemplate, const std::string& listen,
                              const std::vector<std::uint16_t>& instances, const std::string& certificate,
-                             const std::string& key) {
+                             const std::string& key, const std::string& webRoot) {
   std::string site = readFile(siteTemplate);
   if (site.empty()) return site;
   std::string servers;
@@ -42,10 +42,12 @@ std::string fillSiteTemplate(const std::string& siteTemplate, const std::string&
   replaceAll(site, "@SERVER_NAME@", "localhost");
   replaceAll(site, "@CERTIFICATE@", certificate);
   replaceAll(site, "@CERTIFICATE_KEY@", key);
+  replaceAll(site, "@WEB_ROOT@", webRoot);
   return site;
 }
 
-NginxProxy::NginxProxy(const std::string& siteTemplate, const std::vector<std::uint16_t>& instances) {
+NginxProxy::NginxProxy(const std::string& siteTemplate, const std::vector<std::uint16_t>& instances,
+                       const std::string& webRoot) {
   std::string nginx = findNginx();
   if (nginx.empty()) {
     failure_ = "nginx is not installed (tools/install_deps.sh installs it)";
@@ -65,7 +67,7 @@ NginxProxy::NginxProxy(const std::string& siteTemplate, const std::vector<std::u
   }
   port_ = freePort();
   std::string site = fillSiteTemplate(siteTemplate, "127.0.0.1:" + std::to_string(port_), instances,
-                                      dir + "/cert.pem", dir + "/key.pem");
+                                      dir + "/cert.pem", dir + "/key.pem", webRoot);
   if (site.empty()) {
     failure_ = "cannot read " + siteTemplate;
     return;

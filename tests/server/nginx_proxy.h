@@ -15,8 +15,9 @@ namespace rankd::test {
 /// object.
 class NginxProxy {
  public:
-  /// `siteTemplate` is the path of the site file with its placeholders.
-  NginxProxy(const std::string& siteTemplate, const std::vector<std::uint16_t>& instances);
+  /// `siteTemplate` is the path of the site file with its placeholders; `webRoot` fills a page site's.
+  NginxProxy(const std::string& siteTemplate, const std::vector<std::uint16_t>& instances,
+             const std::string& webRoot = "");
   ~NginxProxy();
   NginxProxy(const NginxProxy&) = delete;
   NginxProxy& operator=(const NginxProxy&) = delete;
@@ -37,6 +38,6 @@ class NginxProxy {
 /// The site file with its placeholders filled in; the empty string when the template cannot be read.
 std::string fillSiteTemplate(const std::string& siteTemplate, const std::string& listen,
                              const std::vector<std::uint16_t>& instances, const std::string& certificate,
-                             const std::string& key);
+                             const std::string& key, const std::string& webRoot = "");
 
 }  // namespace rankd::test

@@ -19,6 +19,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <fstream>
+#include <map>
 #include <thread>
 
 #include "crafted_ranking.h"
@@ -547,12 +549,132 @@ TEST(RankdProgram, BehindNginxEachClientHasItsOwnBucketAndNoneChoosesOne) {
   EXPECT_EQ(listThroughProxy(untrusted, "127.0.0.5", "198.51.100.5").status, 429);
 }
 
-// The README shows the site file the proxy test runs, so the two cannot drift apart.
-TEST(RankdProgram, TheReadmeShowsTheNginxSiteFileTheTestRuns) {
-  std::string site = readFile(QUOBS_NGINX_SITE);
-  ASSERT_FALSE(site.empty());
-  EXPECT_NE(readFile(QUOBS_README).find("```nginx\n" + site + "```\n"), std::string::npos)
-      << "README.md's nginx block differs from src/server/quobs-rankd.nginx";
+// The README shows the site files the proxy tests run, so they cannot drift apart.
+TEST(RankdProgram, TheReadmeShowsTheNginxSiteFilesTheTestsRun) {
+  for (const char* path : {QUOBS_NGINX_SITE, QUOBS_NGINX_WEB_SITE}) {
+    std::string site = readFile(path);
+    ASSERT_FALSE(site.empty()) << path;
+    EXPECT_NE(readFile(QUOBS_README).find("```nginx\n" + site + "```\n"), std::string::npos)
+        << "README.md's nginx block differs from " << path;
+  }
+}
+
+// One answer through nginx over TLS: status, headers (names in lower case) and body as sent.
+struct FetchedReply {
+  long status = 0;
+  std::map<std::string, std::string> headers;
+  std::string body;
+  std::string error;
+  std::string header(const std::string& name) const {
+    auto it = headers.find(name);
+    return it == headers.end() ? "" : it->second;
+  }
+};
+
+FetchedReply fetchThroughProxy(const NginxProxy& proxy, const std::string& path,
+                               const std::vector<std::string>& headerLines = {}) {
+  FetchedReply reply;
+  CURL* curl = curl_easy_init();
+  std::string url = "https://127.0.0.1:" + std::to_string(proxy.port()) + path;
+  std::string certificate = proxy.certificate();
+  curl_slist* headers = nullptr;
+  for (const std::string& line : headerLines) headers = curl_slist_append(headers, line.c_str());
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  // Sent as written: a client bent on leaving the root does not tidy its dots away.
+  curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+  curl_easy_setopt(curl, CURLOPT_CAINFO, certificate.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* data, std::size_t size, std::size_t count, void* body) {
+    static_cast<std::string*>(body)->append(data, size * count);
+    return size * count;
+  });
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply.headers);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, +[](char* data, std::size_t size, std::size_t count, void* map) {
+    std::string line(data, size * count);
+    std::size_t colon = line.find(':');
+    if (colon != std::string::npos) {
+      std::string name = line.substr(0, colon);
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      std::string value = line.substr(colon + 1);
+      while (!value.empty() && (value.front() == ' ')) value.erase(0, 1);
+      while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.pop_back();
+      (*static_cast<std::map<std::string, std::string>*>(map))[name] = value;
+    }
+    return size * count;
+  });
+  CURLcode code = curl_easy_perform(curl);
+  if (code == CURLE_OK) {
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+  } else {
+    reply.error = curl_easy_strerror(code);
+  }
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  return reply;
+}
+
+// The deployment's site file for the page serves it as --web-root does: the types, the gzip sibling,
+// revalidation, and nothing outside the root.
+TEST(RankdProgram, TheNginxPageSiteServesThePageAsTheWebRootDoes) {
+  TempDir dir;
+  const std::string root = dir.path() + "/site";
+  std::filesystem::create_directories(root + "/art");
+  auto write = [](const std::string& path, const std::string& contents) { std::ofstream(path, std::ios::binary) << contents; };
+  const std::string wasm("\0asm\1\0\0\0", 8);
+  write(root + "/index.html", "<!DOCTYPE html>page");
+  write(root + "/quobs.wasm", wasm);
+  write(root + "/quobs.js", "plain script");
+  write(root + "/quobs.js.gz", "gzip script");
+  write(root + "/.hidden", "SECRET hidden");
+  write(dir.path() + "/secret.txt", "SECRET outside");
+  std::filesystem::create_symlink(dir.path() + "/secret.txt", root + "/leak.txt");
+  // nginx's workers read as another user.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+    chmod(entry.path().c_str(), entry.is_directory() ? 0755 : 0644);
+  }
+  chmod(dir.path().c_str(), 0755);
+  NginxProxy proxy(QUOBS_NGINX_WEB_SITE, {}, root);
+  if (!proxy.failure().empty()) GTEST_SKIP() << proxy.failure();
+
+  struct Case {
+    const char* path;
+    std::vector<std::string> headers;
+    const char* type;
+    std::string body;
+    const char* coding;
+  };
+  const Case served[] = {
+      {"/", {}, "text/html; charset=utf-8", "<!DOCTYPE html>page", ""},
+      {"/quobs.wasm", {}, "application/wasm", wasm, ""},
+      {"/quobs.js", {}, "text/javascript; charset=utf-8", "plain script", ""},
+      {"/quobs.js", {"Accept-Encoding: gzip, br"}, "text/javascript; charset=utf-8", "gzip script", "gzip"},
+  };
+  for (const Case& c : served) {
+    FetchedReply reply = fetchThroughProxy(proxy, c.path, c.headers);
+    ASSERT_EQ(reply.error, "") << c.path;
+    EXPECT_EQ(reply.status, 200) << c.path;
+    EXPECT_EQ(reply.header("content-type"), c.type) << c.path;
+    EXPECT_EQ(reply.body, c.body) << c.path;
+    EXPECT_EQ(reply.header("content-encoding"), c.coding) << c.path;
+    EXPECT_EQ(reply.header("cache-control"), "no-cache") << c.path;
+    EXPECT_FALSE(reply.header("etag").empty()) << c.path;
+  }
+  FetchedReply gzip = fetchThroughProxy(proxy, "/quobs.js", {"Accept-Encoding: gzip"});
+  EXPECT_EQ(gzip.header("vary"), "Accept-Encoding");
+  FetchedReply again = fetchThroughProxy(proxy, "/quobs.js", {"If-None-Match: " + fetchThroughProxy(proxy, "/quobs.js").header("etag")});
+  EXPECT_EQ(again.status, 304);
+  EXPECT_EQ(again.body, "");
+  EXPECT_EQ(again.header("cache-control"), "no-cache");
+
+  for (const char* path : {"/../secret.txt", "/%2e%2e/secret.txt", "/art/%2e%2e/%2e%2e/secret.txt", "/leak.txt",
+                           "/.hidden", "/art/", "/missing.js", "/index.html%00.js"}) {
+    FetchedReply reply = fetchThroughProxy(proxy, path);
+    ASSERT_EQ(reply.error, "") << path;
+    EXPECT_GE(reply.status, 400) << path;
+    EXPECT_EQ(reply.body.find("SECRET"), std::string::npos) << path;
+  }
 }
 
 // Clients that pipeline listings and never read fill the server's buffers; once they are gone the

@@ -1,5 +1,5 @@
-"""The browser build's ranking over fetch, across origins: the page served by one quobs-rankd
-(--web-root), the ranking by another on its own port. Allowed (--allow-origin the page's origin),
+"""The browser build's ranking over fetch: by default the origin that serves the page; across
+origins, the page served by one quobs-rankd (--web-root), the ranking by another on its own port. Allowed (--allow-origin the page's origin),
 the game registers, submits its record and lists it on the ranking screen; not allowed, the browser
 keeps the answers from the page and the game behaves as with no network. And the client's byte
 limit holds in the browser: a listing past it is refused whether its length is announced or not."""
@@ -61,6 +61,15 @@ class RankingAcrossOriginsTest(unittest.TestCase):
             sent = game.ok("requests")["requests"]
             self.assertTrue(all(r["url"].startswith(ranking.url + "/") for r in sent if "/quobs/" in r["url"]))
             self.assertNotIn("Network error!", game.log())
+
+    def test_unless_told_otherwise_the_ranking_is_the_origin_serving_the_page(self):
+        # As tools/run_web.sh serves it: one quobs-rankd, the page and its ranking.
+        with Game(page=self.page.url + "/", closed_port=False) as game:
+            game.step(SPLASH_MS)
+            device_id(game, self.page)
+            sent = [r["url"] for r in game.ok("requests")["requests"]]
+            self.assertTrue(sent)
+            self.assertTrue(all(url.startswith(self.page.url + "/quobs/") for url in sent), sent)
 
     def test_a_page_from_an_origin_not_allowed_reads_nothing_and_plays_as_offline(self):
         with Rankd(args=["--allow-origin", "http://elsewhere.test"]) as ranking, \
