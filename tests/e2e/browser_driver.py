@@ -212,12 +212,17 @@ class Game:
 
     def close(self):
         """Ends the game with `quit`, then the browser and the page's server; raises GameError when
-        the game sent a request to a service the test did not start."""
+        the page threw an exception nothing caught (the browser's counterpart of a sanitizer report)
+        or the game sent a request to a service the test did not start."""
+        thrown = []
         try:
             if self.browser:
                 self.quit()
+                thrown = [line for line in self.browser.console if line.startswith("exception: ")]
         finally:
             self._stop()
+        if thrown:
+            raise GameError("the page threw:\n" + "\n".join(thrown))
         if self._stray:
             raise GameError(f"requests to services the test did not start: {self._stray}")
 

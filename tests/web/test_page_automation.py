@@ -83,6 +83,13 @@ class PageAutomationTest(unittest.TestCase):
             server.wait()
             server.stdout.close()
 
+    def test_an_exception_nothing_caught_in_the_page_fails_the_game(self):
+        game = Game()
+        game.browser.evaluate("setTimeout(() => { throw new Error('thrown by the test'); }, 0)")
+        game.step(100)
+        with self.assertRaisesRegex(GameError, "thrown by the test"):
+            game.close()
+
     def test_after_quit_every_call_is_an_error(self):
         with Game() as game:
             game.step(100)
