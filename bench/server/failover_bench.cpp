@@ -32,8 +32,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 3; ++i) {
     instances.push_back(std::make_unique<Program>(
         dir.path() + "/unused.db",
-        std::vector<std::string>{"--quiet", "--workers", "2", "--redis-sentinel", cluster.sentinelList(),
-                                 "--redis-master", SentinelCluster::kMaster}));
+        instanceFlags(cluster)));
     if (instances.back()->port() == 0) {
       std::fprintf(stderr, "rankd_failover_bench: instance %d did not start\n", i);
       return 1;

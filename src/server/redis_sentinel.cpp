@@ -23,14 +23,15 @@ bool saysPrimary(const redisReply* role) {
 
 bool parseEndpointList(const std::string& text, std::vector<RedisEndpoint>& out) {
   out.clear();
-  std::stringstream items(text);
-  std::string item;
-  while (std::getline(items, item, ',')) {
+  // Every entry counts, an empty one between commas or at either end included.
+  for (std::size_t start = 0;;) {
+    std::size_t comma = text.find(',', start);
     RedisEndpoint node;
-    if (!splitHostPort(item, node.host, node.port) || node.port == 0) return false;
+    if (!splitHostPort(text.substr(start, comma - start), node.host, node.port) || node.port == 0) return false;
     out.push_back(std::move(node));
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
   }
-  return !out.empty();
 }
 
 SentinelClient::SentinelClient(std::vector<RedisEndpoint> sentinels, std::string masterName, double timeoutSeconds)

@@ -18,6 +18,11 @@ std::string format(const char* pattern, double a, double b = 0, double c = 0) {
 
 }  // namespace
 
+std::vector<std::string> instanceFlags(const SentinelCluster& cluster) {
+  return {"--quiet", "--workers", "2", "--redis-sentinel", cluster.sentinelList(), "--redis-master",
+          SentinelCluster::kMaster, "--redis-read-replicas", "5"};
+}
+
 FailoverOutcome runFailover(SentinelCluster& cluster, const std::vector<std::uint16_t>& ports,
                             const FailoverScenario& scenario) {
   FailoverOutcome outcome;

@@ -32,6 +32,10 @@ struct FailoverOutcome {
   std::string text() const;
 };
 
+/// The flags of each instance of a failover run: the cluster's Sentinels, listings from a replica up to
+/// 5 s stale, two workers.
+std::vector<std::string> instanceFlags(const SentinelCluster& cluster);
+
 /// Runs `scenario`'s load through the instances at `ports` (each following `cluster`'s Sentinels):
 /// SIGKILL of the primary, its return as a replica once the Sentinels have promoted the other node,
 /// then a SIGSTOP of the new primary for `hang` seconds; then checks what the instances hold against

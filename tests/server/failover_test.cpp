@@ -20,8 +20,7 @@ TEST(RankdFailover, AKilledThenAHungPrimaryLosesNoAcknowledgedWrite) {
   for (int i = 0; i < 3; ++i) {
     instances.push_back(std::make_unique<Program>(
         dir.path() + "/unused.db",
-        std::vector<std::string>{"--quiet", "--workers", "2", "--redis-sentinel", cluster.sentinelList(),
-                                 "--redis-master", SentinelCluster::kMaster, "--redis-read-replicas", "5"}));
+        instanceFlags(cluster)));
     ASSERT_NE(instances.back()->port(), 0) << "instance " << i << " did not start";
     ports.push_back(instances.back()->port());
   }

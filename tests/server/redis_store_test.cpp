@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "blocking_store.h"
+#include "server/options.h"
 #include "sentinel_cluster.h"
 #include "slow_proxy.h"
 #include "test_support.h"
@@ -202,5 +203,40 @@ TEST(RedisStore, WritesWaitForAReplica) {
   EXPECT_TRUE(stored) << "the repeated write is acknowledged once the replica has caught up";
   EXPECT_FALSE(redisCommand(replica.port(), {"ZSCORE", "w:rank:0", "a"}).empty());
 }
+// The primary is named one way, the Sentinel flags go together, and writes wait for a replica by
+// default only when there are Sentinels to find one.
+TEST(RedisOptions, SentinelFlagsAndTheReplicasWritesWaitFor) {
+  const std::string sentinels = "127.0.0.1:26379,[::1]:26380";
+  struct Case {
+    std::vector<std::string> args;
+    bool accepted;
+    int minReplicas;
+  } cases[] = {
+      {{"--redis", "127.0.0.1:6379"}, true, 0},
+      {{"--redis-sentinel", sentinels, "--redis-master", "quobs"}, true, 1},
+      {{"--redis-sentinel", sentinels, "--redis-master", "quobs", "--redis-min-replicas", "0"}, true, 0},
+      {{"--redis", "127.0.0.1:6379", "--redis-min-replicas", "2"}, true, 2},
+      {{"--redis-sentinel", sentinels, "--redis-master", "quobs", "--redis-read-replicas", "5"}, true, 1},
+      {{"--redis", "127.0.0.1:6379", "--redis-sentinel", sentinels, "--redis-master", "quobs"}, false, 0},
+      {{"--redis-sentinel", sentinels}, false, 0},
+      {{"--redis-master", "quobs"}, false, 0},
+      {{"--redis-sentinel", "127.0.0.1", "--redis-master", "quobs"}, false, 0},
+      {{"--redis-sentinel", "127.0.0.1:26379,", "--redis-master", "quobs"}, false, 0},
+      {{"--redis-sentinel", sentinels, "--redis-master", "quobs", "--redis-min-replicas", "-1"}, false, 0},
+      {{"--redis", "127.0.0.1:6379", "--redis-read-replicas", "5"}, false, 0},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& arg : c.args) joined += arg + " ";
+    SCOPED_TRACE(joined);
+    std::string error;
+    std::optional<Options> options = parseOptions(c.args, error);
+    ASSERT_EQ(options.has_value(), c.accepted) << error;
+    if (options) {
+      EXPECT_EQ(options->redisMinReplicas, c.minReplicas);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rankd::test
