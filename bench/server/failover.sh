@@ -3,7 +3,7 @@
 # DEVICES, default 3000, through three instances, SIGKILL of the primary, then SIGSTOP of the new one for
 # HANG seconds), Redis's memory per device holding ENTRIES entries per mode, the listing rate of one, two
 # and three instances on one Redis, and the submission rate of one instance whose writes wait for a
-# replica beside one that waits for none.
+# replica beside one that waits for none, and what registering a device adds to Redis's memory.
 # usage: bench/server/failover.sh [build dir]   (DEVICES, HANG, ENTRIES (default 1,000,000), DURATION
 # (default 10 s per rate) and CLIENT_THREADS override the defaults). Run by hand, not in CI.
 set -euo pipefail
@@ -13,6 +13,12 @@ entries="${ENTRIES:-1000000}"
 duration="${DURATION:-10}"
 . "$here/common.sh"
 redis_memory() { redis-cli -p "$1" info memory | awk -F: '/^used_memory:/ {print $2}' | tr -d '\r'; }
+# CPU seconds the processes $@ have used, user and system.
+process_cpu() {
+  local ticks=0
+  for p in "$@"; do ticks=$(( ticks + $(awk '{ print $14 + $15 }' "/proc/$p/stat") )); done
+  awk "BEGIN { print $ticks / $(getconf CLK_TCK) }"
+}
 # CPU seconds the Redis on port $1 has used, user and system.
 redis_cpu() { redis-cli -p "$1" info cpu | awk -F: '/^used_cpu_(sys|user):/ { sum += $2 } END { print sum }'; }
 
@@ -72,8 +78,9 @@ load_all() {
   local what="$1"
   local threads=$(( client_threads / ${#ports[@]} > 0 ? client_threads / ${#ports[@]} : 1 ))
   local outputs=() loads=()
-  local cpu_before started
+  local cpu_before instances_before started
   cpu_before="$(redis_cpu "$primary")"
+  instances_before="$(process_cpu "${instance_pids[@]}")"
   started="$(date +%s.%N)"
   for port in "${ports[@]}"; do
     "$bin/rankd_http_load" "$port" "$what" 50 "$duration" "$entries" "$threads" >"$work/load-$port" &
@@ -81,11 +88,27 @@ load_all() {
     outputs+=("$work/load-$port")
   done
   for p in "${loads[@]}"; do wait "$p"; done
-  printf 'primary Redis busy %.0f %% of one core over the run\n' \
-    "$(awk "BEGIN { print 100 * ($(redis_cpu "$primary") - $cpu_before) / ($(date +%s.%N) - $started) }")"
+  local seconds redis_seconds instance_seconds requests
+  seconds="$(awk "BEGIN { print $(date +%s.%N) - $started }")"
+  redis_seconds="$(awk "BEGIN { print $(redis_cpu "$primary") - $cpu_before }")"
+  instance_seconds="$(awk "BEGIN { print $(process_cpu "${instance_pids[@]}") - $instances_before }")"
   cat "${outputs[@]}"
-  awk '{ sum += $3 } END { printf "total: %.0f req/s\n", sum }' "${outputs[@]}"
+  requests="$(awk '{ sum += $3 } END { print sum }' "${outputs[@]}")"
+  printf 'total: %.0f req/s; primary Redis busy %.0f %% of a core, %.1f us CPU a request; instances %.2f cores busy, %.1f us CPU a request\n' \
+    "$requests" "$(awk "BEGIN { print 100 * $redis_seconds / $seconds }")" \
+    "$(awk "BEGIN { print 1e6 * $redis_seconds / ($requests * $seconds) }")" \
+    "$(awk "BEGIN { print $instance_seconds / $seconds }")" \
+    "$(awk "BEGIN { print 1e6 * $instance_seconds / ($requests * $seconds) }")"
 }
+
+echo "== registrations through one instance: each device's model string and country"
+start_instances 1
+before="$(redis_memory "$primary")"
+load_all register
+registered="$(redis-cli -p "$primary" hlen quobs:so | tr -d '\r')"
+printf '%s devices registered: %.1f bytes of used_memory each for the model string and the country\n' \
+  "$registered" "$(awk "BEGIN { print ($(redis_memory "$primary") - $before) / $registered }")"
+stop_instances
 
 for count in 1 2 3; do
   echo "== listings through $count instance(s) on one Redis"

@@ -1,7 +1,7 @@
 // rankd_http_load: closed-loop HTTP/1.1 load on keep-alive connections, with exact per-request latencies.
-// usage: rankd_http_load <port> <top10|submit> <connections> <seconds> [entries per mode] [threads] [ids]
+// usage: rankd_http_load <port> <top10|submit|register> <connections> <seconds> [entries per mode] [threads] [ids]
 // top10 GETs the listing as a random seeded device sees it; submit POSTs a random seeded device with a
-// random score, as the game does. Threads default to one per four cores. ids is "seeded" (rankd_seed's
+// random score, as the game does; register POSTs a random seeded device's registration. Threads default to one per four cores. ids is "seeded" (rankd_seed's
 // devices, the default) or "crafted" (the crafted ranking's, tests/server/crafted_ranking.h).
 #include <cstdio>
 #include <cstdlib>
@@ -30,12 +30,12 @@ long httpAnswer(std::string_view received, bool& ok) {
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: rankd_http_load <port> <top10|submit> <connections> <seconds> [entries] [threads]\n");
+    std::fprintf(stderr, "usage: rankd_http_load <port> <top10|submit|register> <connections> <seconds> [entries] [threads]\n");
     return 2;
   }
   int port = std::atoi(argv[1]);
   std::string work = argv[2];
-  if (work != "top10" && work != "submit") {
+  if (work != "top10" && work != "submit" && work != "register") {
     std::fprintf(stderr, "rankd_http_load: unknown work %s\n", work.c_str());
     return 2;
   }
@@ -60,6 +60,12 @@ int main(int argc, char** argv) {
   http.request = [&](std::mt19937_64& random) -> std::string {
     if (work == "top10") return "GET /quobs/records/time/json/10/" + someDevice(random) + " HTTP/1.1\r\nHost: bench\r\n\r\n";
     unsigned long long i = random() % (entries - 1);
+    if (work == "register") {
+      std::string body = "{\"deviceID\":\"" + bench::seededDeviceId(i) + "\",\"so\":\"iPhone14,7\",\"locate\":\"ES\"," +
+                         "\"username\":\"p" + std::to_string(i) + "\"}";
+      return "POST /quobs/device/register HTTP/1.1\r\nHost: bench\r\nContent-Type:  application/json\r\n"
+             "Accept: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    }
     std::string body = "{\"record\":" + std::to_string(10 + random() % 999990) + ",\"user\":\"p" + std::to_string(i) +
                        "\",\"mode\":" + std::to_string(i % 2) + ",\"deviceID\":\"" + bench::seededDeviceId(i) + "\"}";
     return "POST /quobs/record/json/new/ HTTP/1.1\r\nHost: bench\r\nContent-Type:  application/json\r\n"
