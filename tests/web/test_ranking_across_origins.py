@@ -7,6 +7,7 @@ import http.server
 import os
 import sys
 import threading
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
@@ -105,9 +106,17 @@ class ListingsService(http.server.ThreadingHTTPServer):
     list small; the moves list first past the limit with its length announced, then past it in
     chunks with no length said."""
 
-    def __init__(self, page_origin):
+    def close(self):
+        self.released.set()
+        self.shutdown()
+        self.server_close()
+
+    def __init__(self, page_origin, hang=False):
+        """hang: every listing is held unanswered instead, until the service is shut down."""
         super().__init__(("127.0.0.1", 0), self.Handler)
         self.page_origin = page_origin
+        self.hang = hang
+        self.released = threading.Event()
         self.move_lists = 0
         self.url = f"http://127.0.0.1:{self.server_address[1]}"
         threading.Thread(target=self.serve_forever, daemon=True).start()
@@ -142,6 +151,9 @@ class ListingsService(http.server.ThreadingHTTPServer):
             self.wfile.write(body)
 
         def do_GET(self):
+            if self.server.hang:
+                self.server.released.wait(60)
+                return
             if "/records/time/" in self.path:
                 body = listing(100)
                 self._head(200, len(body))
@@ -183,8 +195,30 @@ class AnswerLimitTest(unittest.TestCase):
                     self.assertTrue(spinner_shown(game, "moves"))
                     self.assertFalse(drawn(game, "moves"))
             finally:
-                service.shutdown()
-                service.server_close()
+                service.close()
+
+
+# The client's whole-request limit when a request names none, as on the desktop.
+DEFAULT_TIMEOUT_S = 20
+
+
+class TimeoutTest(unittest.TestCase):
+    def test_a_listing_never_answered_fails_at_the_timeout_and_not_before(self):
+        with Rankd(args=["--web-root", default_site()]) as page:
+            service = ListingsService(page.url, hang=True)
+            STARTED.add(service.url)
+            try:
+                with open_game(page, service) as game:
+                    game.ok("goto ranking")
+                    started = time.monotonic()
+                    failed = lambda: game.log().count("Network error!") >= 2  # noqa: E731
+                    self.assertFalse(wait_for(game, failed, DEFAULT_TIMEOUT_S - 3), game.log())
+                    self.assertTrue(spinner_shown(game, "moves") and spinner_shown(game, "time"))
+                    self.assertTrue(wait_for(game, failed, 10), game.log())
+                    self.assertLess(time.monotonic() - started, DEFAULT_TIMEOUT_S + 6)
+                    self.assertTrue(spinner_shown(game, "moves"))
+            finally:
+                service.close()
 
 
 if __name__ == "__main__":
