@@ -18,6 +18,7 @@ target_link_options(quobs PRIVATE
   # The documents directory kept in IndexedDB.
   -lidbfs.js
   "SHELL:--js-library ${PROJECT_SOURCE_DIR}/web/documents_store.js"
+  "SHELL:--js-library ${PROJECT_SOURCE_DIR}/web/web_native.js"
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=quobs_sdl_runtime
   # The HTTP client's transport: the page's fetch.
   "SHELL:--js-library ${PROJECT_SOURCE_DIR}/web/http_fetch.js"
@@ -25,7 +26,7 @@ target_link_options(quobs PRIVATE
   -sEXPORTED_RUNTIME_METHODS=ccall
   --preload-file "${QUOBS_WEB_RESOURCES}@/resources")
 set_property(TARGET quobs APPEND PROPERTY LINK_DEPENDS "${QUOBS_WEB_RESOURCES}" ${PROJECT_SOURCE_DIR}/web/sdl_runtime.js
-             ${PROJECT_SOURCE_DIR}/web/web_input.js
+             ${PROJECT_SOURCE_DIR}/web/web_input.js ${PROJECT_SOURCE_DIR}/web/web_native.js
              ${PROJECT_SOURCE_DIR}/web/http_fetch.js
              ${PROJECT_SOURCE_DIR}/web/documents_store.js)
 

@@ -1,5 +1,5 @@
-// The desktop side of the native layer: SDL message boxes and helper programs started without a
-// shell. Children are reaped without blocking, so none is left a zombie.
+// The desktop side of the native layer: SDL message boxes and helper programs (xdg-open,
+// xdg-email) started without a shell. Children are reaped without blocking, so none is left a zombie.
 
 #include <signal.h>
 #include <spawn.h>
@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/native/desktop_hooks.h"
 #include "engine/native/message_box.h"
 #include "engine/native/native_ui.h"
 
@@ -104,6 +105,15 @@ bool launch(std::vector<Helper>& children, const std::vector<std::string>& argv,
 
 }  // namespace
 
+std::vector<std::string> xdgEmailCommand(const MailRequest& mail) {
+  std::vector<std::string> argv{"xdg-email", "--utf8"};
+  if (!mail.subject.empty()) argv.insert(argv.end(), {"--subject", mail.subject});
+  if (!mail.body.empty()) argv.insert(argv.end(), {"--body", mail.body});
+  for (const auto& file : mail.attachments) argv.insert(argv.end(), {"--attach", file});
+  argv.insert(argv.end(), mail.to.begin(), mail.to.end());
+  return argv;
+}
+
 NativeHooks platformNativeHooks(void* window, std::function<void(std::string_view)> log, int handoverMs) {
   if (!log) {
     log = [](std::string_view line) { std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data()); };
@@ -111,8 +121,11 @@ NativeHooks platformNativeHooks(void* window, std::function<void(std::string_vie
   NativeHooks hooks;
   hooks.showAlert = [window](const Alert& alert) { return showMessageBox(window, alert); };
   auto children = std::make_shared<std::vector<Helper>>();
-  hooks.launch = [children, log, handoverMs](const std::vector<std::string>& argv, OnHandover settled) {
-    return launch(*children, argv, std::move(settled), log, handoverMs);
+  hooks.openUrl = [children, log, handoverMs](const std::string& url, OnHandover settled) {
+    return launch(*children, {"xdg-open", url}, std::move(settled), log, handoverMs);
+  };
+  hooks.composeMail = [children, log, handoverMs](const MailRequest& mail, OnHandover settled) {
+    return launch(*children, xdgEmailCommand(mail), std::move(settled), log, handoverMs);
   };
   hooks.poll = [children, log, handoverMs] { reap(*children, log, handoverMs); };
   hooks.shutdown = [children, log] { finish(*children, log); };

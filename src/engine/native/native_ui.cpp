@@ -75,20 +75,20 @@ bool NativeUi::answerAlert(int button) {
   return true;
 }
 
-bool NativeUi::handOver(const std::string& kind, const std::string& detail, const std::vector<std::string>& argv,
-                        OnHandover done) {
+bool NativeUi::handOver(const std::string& kind, const std::string& detail,
+                        const std::function<bool(OnHandover)>& start, OnHandover done) {
   const std::string what = kind == "mail" ? "mail composer " + detail : "open " + detail;
-  if (!hooks_.launch) {
+  if (!start) {
     say("native: " + what);
     record(kind, detail, true);
     if (done) done(true);
     return true;
   }
-  const bool started = hooks_.launch(argv, [this, what, done](bool tookIt) {
+  const bool started = start([this, what, done](bool tookIt) {
     if (!tookIt) say("native: " + what + ": no program took it");
     if (done) done(tookIt);
   });
-  say("native: " + what + (started ? "" : " failed: " + argv.front() + " could not be started"));
+  say("native: " + what + (started ? "" : " failed: it could not be handed over"));
   record(kind, detail, started);
   if (!started && done) done(false);
   return started;
@@ -101,19 +101,19 @@ bool NativeUi::openUrl(const std::string& url, OnHandover done) {
     if (done) done(false);
     return false;
   }
-  return handOver("openURL", url, {"xdg-open", url}, std::move(done));
+  std::function<bool(OnHandover)> start;
+  if (hooks_.openUrl) start = [this, &url](OnHandover settled) { return hooks_.openUrl(url, std::move(settled)); };
+  return handOver("openURL", url, start, std::move(done));
 }
 
 bool NativeUi::showMailComposer(const MailRequest& mail, OnHandover done) {
-  std::vector<std::string> argv{"xdg-email", "--utf8"};
   if (hasControl(mail.subject) || hasControl(mail.body)) {
     say("native: mail refused: control characters in subject or body");
     record("mail", mail.subject, false);
     if (done) done(false);
     return false;
   }
-  if (!mail.subject.empty()) argv.insert(argv.end(), {"--subject", mail.subject});
-  if (!mail.body.empty()) argv.insert(argv.end(), {"--body", mail.body});
+  MailRequest usable{{}, mail.subject, mail.body, {}};
   std::string detail = "subject=" + mail.subject + " body=" + mail.body;
   for (const auto& file : mail.attachments) {
     std::error_code ec;
@@ -121,19 +121,22 @@ bool NativeUi::showMailComposer(const MailRequest& mail, OnHandover done) {
       say("native: mail attachment missing, left out: " + file);
       continue;
     }
-    argv.insert(argv.end(), {"--attach", file});
+    usable.attachments.push_back(file);
     detail += " attach=" + file;
   }
   for (const auto& to : mail.to) {
-    // An address must not pass for an option of xdg-email.
+    // An address must not pass for an option of a mail program, nor split into words.
     if (to.empty() || to.front() == '-' || to.find_first_of(" \t\r\n") != std::string::npos) {
       say("native: mail address refused: " + to);
       continue;
     }
-    argv.push_back(to);
+    usable.to.push_back(to);
     detail += " to=" + to;
   }
-  return handOver("mail", detail, argv, std::move(done));
+  std::function<bool(OnHandover)> start;
+  if (hooks_.composeMail)
+    start = [this, &usable](OnHandover settled) { return hooks_.composeMail(usable, std::move(settled)); };
+  return handOver("mail", detail, start, std::move(done));
 }
 
 bool NativeUi::canShowSocial(std::string_view) const { return false; }

@@ -1,8 +1,9 @@
 #pragma once
-// The desktop's stand-ins for a phone's native pop-ups: alerts with buttons, opening a web
-// address, the mail composer, the social and message composers, the rate pop-up and ending the
-// program. Without desktop hooks (headless) nothing is shown: alerts wait for answerAlert() (the
-// `alert-button N` command) and every other request is only recorded in actions().
+// The platform's stand-ins for a phone's native pop-ups: alerts with buttons, opening a web
+// address, the mail composer (on a browser also its share sheet), the social and message
+// composers, the rate pop-up and ending the program. Without platform hooks (headless) nothing is
+// shown: alerts wait for answerAlert() (the `alert-button N` command) and every other request is
+// only recorded in actions().
 
 #include <cstdint>
 #include <functional>
@@ -42,37 +43,43 @@ struct NativeAction {
   bool accepted = false;
 };
 
-/// Told once what became of a request handed to a helper program: true when a program took it (it
-/// ended well, or still runs after kHandoverMs), false when none could (it could not be started,
-/// was refused, or failed before that).
+/// Told once what became of a request handed to the platform: true when a program took it (on the
+/// desktop a helper that ended well, or still runs after kHandoverMs; in a browser the tab, mail
+/// handler or share sheet it opened), false when none could (it could not be started, was refused,
+/// or failed before that).
 using OnHandover = std::function<void(bool started)>;
 
 /// How long a helper that still runs must have run to count as having taken its request: a mail
 /// program or browser stays open, one that cannot do the job ends within this.
 inline constexpr int kHandoverMs = 3000;
 
-/// What the desktop does for us; empty members mean "not available" (headless).
+/// What the platform does for us; empty members mean "not available" (headless).
 struct NativeHooks {
   /// Shows an alert and waits for the answer: 1-based button, or 0 when closed without one.
   std::function<int(const Alert&)> showAlert;
-  /// Starts a program with its arguments (argv[0] looked up in PATH), never through a shell; false
-  /// when it cannot be started. Otherwise `settled` (may be empty) is told later, from poll(), what
-  /// became of it; it is dropped unrun when the helper is still unsettled at shutdown.
-  std::function<bool(const std::vector<std::string>& argv, OnHandover settled)> launch;
-  /// Runs from every pump() (the desktop hooks reap their finished helper programs there).
+  /// Opens url (http, https or mailto; checked by NativeUi) with the platform's handler; false when
+  /// it cannot be handed over at all. Otherwise `settled` (may be empty) is told, from a later
+  /// poll(), what became of it; it is dropped unrun when still unsettled at shutdown.
+  std::function<bool(const std::string& url, OnHandover settled)> openUrl;
+  /// Opens a mail composer with mail (its texts checked, its unusable addresses and missing
+  /// attachments left out by NativeUi), telling `settled` as openUrl does.
+  std::function<bool(const MailRequest& mail, OnHandover settled)> composeMail;
+  /// Runs from every pump() (the hooks deliver their verdicts there).
   std::function<void()> poll;
   /// Runs once as the native layer goes (the desktop hooks wait for, then end, helpers still running).
   std::function<void()> shutdown;
 };
 
 /// The platform's hooks, built for one platform or the other. On the desktop: SDL message boxes
-/// over `window` (an SDL_Window*, may be null) and programs
-/// started with posix_spawnp (xdg-open, xdg-email); finished helpers are reaped by pump(), and one
-/// that failed gets a line in `log` (stderr when empty) with its whole command. A helper settles
-/// as started when it exits with 0 or has run handoverMs, as not started when it ends otherwise
-/// before that.
+/// over `window` (an SDL_Window*, may be null) and programs started with posix_spawnp (xdg-open,
+/// xdg-email); finished helpers are reaped by pump(), and one that failed gets a line in `log`
+/// (stderr when empty) with its whole command. A helper settles as started when it exits with 0
+/// or has run handoverMs, as not started when it ends otherwise before that. In a browser: SDL's
+/// message box, addresses opened in a new tab, a mail with recipients through its mailto:
+/// address, and one without (a share) through the Web Share API with its image where the browser
+/// can share files, else the image downloaded.
 NativeHooks platformNativeHooks(void* window, std::function<void(std::string_view)> log = {},
-                               int handoverMs = kHandoverMs);
+                                int handoverMs = kHandoverMs);
 
 /// The native layer; one per app.
 class NativeUi {
@@ -99,12 +106,14 @@ class NativeUi {
   /// alert or the number is out of range.
   bool answerAlert(int button);
 
-  /// Opens an http, https or mailto address with the desktop's handler. Other schemes, spaces
+  /// Opens an http, https or mailto address with the platform's handler. Other schemes, spaces
   /// and control characters are refused (false) and logged. `done` is told once what became of it:
   /// at once when it was refused or could not be started (false) or, headless, would have been
   /// handed over (true); else from a later pump().
   bool openUrl(const std::string& url, OnHandover done = {});
-  /// Opens the desktop's mail composer (xdg-email), telling `done` as openUrl does.
+  /// Opens the platform's mail composer, telling `done` as openUrl does. Texts with control
+  /// characters are refused; an address that could pass for an option or holds blanks, and an
+  /// attachment that is not a file, are left out with a log line.
   bool showMailComposer(const MailRequest& mail, OnHandover done = {});
   /// Whether a composer of `service` ("facebook", "twitter", "sinaWeibo") can be shown: never on
   /// desktop.
@@ -135,8 +144,8 @@ class NativeUi {
 
  private:
   void record(std::string kind, std::string detail, bool accepted);
-  // Hands argv to the launch hook; the request is recorded as kind and detail.
-  bool handOver(const std::string& kind, const std::string& detail, const std::vector<std::string>& argv,
+  // Hands the request to start (a hook given the verdict's handler); recorded as kind and detail.
+  bool handOver(const std::string& kind, const std::string& detail, const std::function<bool(OnHandover)>& start,
                 OnHandover done);
   void say(std::string_view line) const;
 

@@ -1,15 +1,12 @@
-// Alerts wait for one answer at a time; addresses and mails reach the desktop only as plain
-// argument lists, and unsafe ones not at all.
+// Alerts wait for one answer at a time; addresses and mails reach the platform only checked, and
+// unsafe ones not at all.
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
-#include <thread>
 
 #include "engine/native/native_ui.h"
 
@@ -98,14 +95,20 @@ class NativeLaunch : public ::testing::Test {
  protected:
   NativeLaunch() {
     NativeHooks hooks;
-    hooks.launch = [this](const std::vector<std::string>& argv, OnHandover settled) {
-      launched_.push_back(argv);
+    hooks.openUrl = [this](const std::string& url, OnHandover settled) {
+      opened_.push_back(url);
+      settled_.push_back(std::move(settled));
+      return true;
+    };
+    hooks.composeMail = [this](const MailRequest& mail, OnHandover settled) {
+      mails_.push_back(mail);
       settled_.push_back(std::move(settled));
       return true;
     };
     ui_ = std::make_unique<NativeUi>(hooks, [](std::string_view) {});
   }
-  std::vector<std::vector<std::string>> launched_;
+  std::vector<std::string> opened_;
+  std::vector<MailRequest> mails_;
   std::vector<OnHandover> settled_;
   std::unique_ptr<NativeUi> ui_;
 };
@@ -119,33 +122,32 @@ TEST_F(NativeLaunch, OpensOnlyPlainWebAndMailAddresses) {
                         Case{"mailto:support@quobs.games", true}, Case{"file:///etc/passwd", false},
                         Case{"javascript:alert(1)", false}, Case{"--help", false},
                         Case{"https://a b", false}, Case{"https://a\nb", false}, Case{"", false}}) {
-    launched_.clear();
+    opened_.clear();
     EXPECT_EQ(ui_->openUrl(c.url), c.opened) << c.url;
-    if (c.opened) {
-      ASSERT_EQ(launched_.size(), 1u);
-      EXPECT_EQ(launched_[0], (std::vector<std::string>{"xdg-open", c.url}));
-    } else {
-      EXPECT_TRUE(launched_.empty()) << c.url;
-    }
+    EXPECT_EQ(opened_, c.opened ? std::vector<std::string>{c.url} : std::vector<std::string>{}) << c.url;
     EXPECT_EQ(ui_->actions().back().kind, "openURL");
     EXPECT_EQ(ui_->actions().back().accepted, c.opened);
   }
 }
 
-TEST_F(NativeLaunch, MailComposerGetsItsFieldsAsSeparateArguments) {
+TEST_F(NativeLaunch, MailComposerGetsOnlyUsableAddressesAndAttachments) {
   const auto image = std::filesystem::path(::testing::TempDir()) / "record.jpg";
   std::ofstream(image) << "jpeg";
   MailRequest mail;
-  mail.to = {"support@quobs.games", "--evil", "two words@x"};
+  mail.to = {"support@quobs.games", "--evil", "two words@x", ""};
   mail.subject = "Tip for Quobs";
   mail.body = "I scored 120; $(rm -rf ~) - https://quobs.games";
-  mail.attachments = {image.string(), "/no/such/file.jpg"};
+  mail.attachments = {image.string(), "/no/such/file.jpg", ::testing::TempDir()};
   ASSERT_TRUE(ui_->showMailComposer(mail));
-  ASSERT_EQ(launched_.size(), 1u);
-  EXPECT_EQ(launched_[0], (std::vector<std::string>{"xdg-email", "--utf8", "--subject", "Tip for Quobs", "--body",
-                                                    mail.body, "--attach", image.string(),
-                                                    "support@quobs.games"}));
+  ASSERT_EQ(mails_.size(), 1u);
+  EXPECT_EQ(mails_[0].to, std::vector<std::string>{"support@quobs.games"});
+  EXPECT_EQ(mails_[0].subject, mail.subject);
+  EXPECT_EQ(mails_[0].body, mail.body);
+  EXPECT_EQ(mails_[0].attachments, std::vector<std::string>{image.string()});
   EXPECT_EQ(ui_->actions().back().kind, "mail");
+
+  EXPECT_FALSE(ui_->showMailComposer({{}, "two\rlines", "", {}}));
+  EXPECT_EQ(mails_.size(), 1u);
 }
 
 TEST_F(NativeLaunch, DesktopHasNoSocialMessageOrRateComposers) {
@@ -155,7 +157,7 @@ TEST_F(NativeLaunch, DesktopHasNoSocialMessageOrRateComposers) {
   }
   EXPECT_FALSE(ui_->showMessageComposer("hello"));
   EXPECT_FALSE(ui_->showRatePopup("1000000001", "games.quobs.app", {"google", "amazon"}));
-  EXPECT_TRUE(launched_.empty());
+  EXPECT_TRUE(opened_.empty() && mails_.empty());
   EXPECT_EQ(ui_->actions().back().kind, "rate");
   EXPECT_FALSE(ui_->exitRequested());
   ui_->requestExit();
@@ -188,31 +190,6 @@ TEST_F(NativeLaunch, EachRequestIsToldOnceWhetherAProgramTookIt) {
   NativeUi headless({}, [](std::string_view) {});
   ASSERT_TRUE(headless.showMailComposer({{}, "", "hello", {}}, tell));
   EXPECT_EQ(told.back(), true);
-}
-
-// The desktop's own hooks start real programs: one that cannot start is refused at once; one that
-// fails says so in the log with its whole command once it is reaped, and is told as not started;
-// one that ends well, or still runs after the hand-over time, as started.
-TEST(DesktopHooks, AHelperThatFailsIsLoggedAndToldAsNotStarted) {
-  std::vector<std::string> lines;
-  constexpr int kHandover = 300;
-  NativeHooks hooks =
-      platformNativeHooks(nullptr, [&lines](std::string_view line) { lines.emplace_back(line); }, kHandover);
-  std::map<std::string, bool> told;
-  const auto tell = [&told](std::string name) { return [&told, name](bool started) { told[name] = started; }; };
-  EXPECT_FALSE(hooks.launch({"quobs-no-such-helper", "--attach", "/tmp/logro.jpg"}, tell("missing")));
-  ASSERT_TRUE(hooks.launch({"false", "--attach", "/tmp/logro.jpg"}, tell("false")));
-  ASSERT_TRUE(hooks.launch({"true"}, tell("true")));
-  ASSERT_TRUE(hooks.launch({"sleep", "30"}, tell("stays open")));
-  const auto begin = std::chrono::steady_clock::now();
-  while (told.size() < 3 && std::chrono::steady_clock::now() - begin < std::chrono::seconds(10)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    hooks.poll();
-  }
-  EXPECT_EQ(told, (std::map<std::string, bool>{{"false", false}, {"true", true}, {"stays open", true}}));
-  EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(kHandover));
-  EXPECT_EQ(lines, (std::vector<std::string>{"native: false --attach /tmp/logro.jpg failed with status 1"}));
-  hooks.shutdown();
 }
 
 }  // namespace
