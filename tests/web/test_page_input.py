@@ -181,6 +181,31 @@ class TouchAndKeysTest(unittest.TestCase):
             self.assertEqual(game.browser.evaluate("history.length"), entries)
 
 
+    def test_the_exit_alerts_yes_leaves_the_page_or_says_the_game_ended(self):
+        with Game() as game:
+            for before in ("the page before it", "nothing before it"):
+                with self.subTest(before):
+                    game.browser.open("about:blank")
+                    self.assertTrue(game.browser.wait_for("location.href === 'about:blank'", 10))
+                    # Played as a player plays it, on the browser's frames, not through automation.
+                    game.browser.open(game.origin + "/")
+                    self.assertTrue(game.browser.wait_for("window.Module && Module.calledRun", 60))
+                    if before == "nothing before it":
+                        game.browser.call("Page.resetNavigationHistory")
+                    time.sleep(HATS_IN_MS / 1000)
+                    key(game, "Escape", "Escape", 27)
+                    time.sleep(1)
+                    # Enter takes the alert's last button: Yes.
+                    key(game, "Enter", "Enter", 13)
+                    if before == "the page before it":
+                        self.assertTrue(game.browser.wait_for("location.href === 'about:blank'", 10))
+                    else:
+                        self.assertTrue(game.browser.wait_for("!!document.getElementById('ended')", 10))
+                        self.assertEqual(game.browser.evaluate("document.querySelector('#ended a').href"),
+                                         game.origin + "/")
+            game.reload()
+
+
 class DeviceTest(unittest.TestCase):
     def test_language_country_and_model_come_from_the_browser(self):
         cases = [
