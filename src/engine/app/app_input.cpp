@@ -1,6 +1,7 @@
 #include "engine/app/app_input.h"
 
 #include "engine/app/app.h"
+#include "engine/display/assets.h"
 #include "engine/display/text_field.h"
 #include "engine/input/keyboard_focus.h"
 #include "engine/ui/focus_navigator.h"
@@ -22,6 +23,8 @@ void AppInput::compose(const std::string& utf8) { app_.keyboard().compose(utf8);
 void AppInput::windowChanged(WindowChange change) { app_.windowChanged(change); }
 
 void AppInput::invalidateFrame() { app_.invalidateFrame(); }
+
+void AppInput::filesArrived() { app_.assets().forgetMissing(); }
 
 std::optional<EditedField> AppInput::editedField() const {
   const TextField* field = app_.keyboard().focused();

@@ -19,6 +19,7 @@ class AppInput : public InputSink {
   void compose(const std::string& utf8) override;
   void windowChanged(WindowChange change) override;
   void invalidateFrame() override;
+  void filesArrived() override;
   std::optional<EditedField> editedField() const override;
 
  private:

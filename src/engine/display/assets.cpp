@@ -210,6 +210,15 @@ Faces Assets::faces(const std::string& name, int pixelSize) {
   return {font(name, pixelSize), [this, name, pixelSize](char32_t c) { return fallbackFont(name, pixelSize, c); }};
 }
 
+void Assets::forgetMissing() {
+  std::erase_if(images_, [](const auto& entry) { return !entry.second.files.any(); });
+  std::erase_if(fontFiles_, [](const auto& entry) { return entry.second.file.empty(); });
+  std::erase_if(fonts_, [](const auto& entry) { return !entry.second; });
+  fallbackFor_.clear();
+  fallbacks_.clear();
+  ++generation_;
+}
+
 TextSize Assets::measureText(const std::string& name, double size, const std::string& text, double wrapWidth) {
   // Measured at the pixel size it is drawn at, so the box matches the drawing.
   const int px = static_cast<int>(std::lround(size * scale_));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -79,6 +80,13 @@ class Assets {
   /// '\n'-separated line).
   TextSize measureText(const std::string& name, double size, const std::string& text, double wrapWidth);
 
+  /// Forgets what it learnt of files that were not there (images, fonts and the fallbacks' faces),
+  /// for files that arrive after the start (the browser's later package): the next ask looks again.
+  void forgetMissing();
+  /// Counts forgetMissing() calls, so a cache built on these answers knows to drop what it made of
+  /// missing files.
+  std::uint64_t generation() const { return generation_; }
+
  private:
   struct Variant {
     SDL_Surface* surface = nullptr;
@@ -107,6 +115,7 @@ class Assets {
   // Which fallback writes a character of a font name: its place in fallbacks_, -1 for none.
   std::map<std::pair<std::string, char32_t>, int> fallbackFor_;
   std::map<std::tuple<std::string, int, bool, int>, TTF_Font*> fonts_;  // file, index, embolden, pixels
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace engine

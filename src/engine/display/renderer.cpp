@@ -118,6 +118,13 @@ void Renderer::drawChildren(const Group& group, const Affine& m, double alpha) {
 }
 
 bool Renderer::drawStage(const Stage& stage, const Letterbox& box, Redraw redraw) {
+  // Files have arrived since (a face among them): texts are written again, in a frame painted whole.
+  // A missing image has no texture and is looked up again each frame anyway.
+  if (assets_.generation() != assetsGeneration_) {
+    assetsGeneration_ = assets_.generation();
+    texts_->clear();
+    damage_.invalidate();
+  }
   const SDL_Color bg = toSdl(stage.background, 1);
   const Affine view{box.scale, 0, 0, box.scale, box.offsetX, box.offsetY};
   int w = 0, h = 0;

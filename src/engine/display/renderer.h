@@ -136,6 +136,7 @@ class Renderer {
   DamageTracker damage_;
   std::unordered_map<const void*, Resolved> resolved_;
   std::uint64_t stageDraws_ = 0;  // drawStage calls, to forget objects no longer drawn
+  std::uint64_t assetsGeneration_ = 0;  // Assets::generation() the texts were written under
 };
 
 }  // namespace engine

@@ -25,16 +25,17 @@ void Text::setSize(double size) {
 }
 
 void Text::measure() const {
-  if (measured_) return;
   Assets* assets = stage() ? stage()->assets() : nullptr;
   if (!assets) {
     mw_ = mh_ = 0;
     return;
   }
+  if (measured_ && measuredUnder_ == assets->generation()) return;
   const TextSize s = assets->measureText(font_, size_, text_, wrap_);
   mw_ = wrap_ > 0 ? wrap_ : s.width;
   mh_ = s.height;
   measured_ = true;
+  measuredUnder_ = assets->generation();
 }
 
 double Text::width() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/display/display_object.h"
@@ -40,6 +41,8 @@ class Text : public DisplayObject {
   Align align_;
   mutable bool measured_ = false;
   mutable double mw_ = 0, mh_ = 0;
+  // Assets::generation() of the measure: a face that arrives later measures the text again.
+  mutable std::uint64_t measuredUnder_ = 0;
 };
 
 }  // namespace engine

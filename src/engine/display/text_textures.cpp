@@ -9,9 +9,13 @@ namespace {
 constexpr std::size_t kMaxTextTextures = 512;
 }  // namespace
 
-TextTextures::~TextTextures() {
+TextTextures::~TextTextures() { clear(); }
+
+void TextTextures::clear() {
   for (auto& [k, t] : texts_)
     if (t) SDL_DestroyTexture(t);
+  texts_.clear();
+  order_.clear();
 }
 
 SDL_Texture* TextTextures::get(const std::string& font, int px, const std::string& text, int wrapPx) {

@@ -23,6 +23,8 @@ class TextTextures {
   /// One line of text in font at px pixels (null when it cannot be rendered).
   SDL_Texture* get(const std::string& font, int px, const std::string& text, int wrapPx);
   std::size_t size() const { return texts_.size(); }
+  /// Drops every texture (their texts are written again when next asked for).
+  void clear();
 
  private:
   using Key = std::tuple<std::string, int, std::string, int>;

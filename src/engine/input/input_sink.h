@@ -36,6 +36,8 @@ class InputSink {
   virtual void windowChanged(WindowChange change) = 0;
   /// The output's pixels were lost or uncovered: the next frame is drawn and shown whole.
   virtual void invalidateFrame() = 0;
+  /// Files the game found missing may be there now (a browser's package fetched after the start).
+  virtual void filesArrived() = 0;
   /// The field being edited, if any.
   virtual std::optional<EditedField> editedField() const = 0;
 };

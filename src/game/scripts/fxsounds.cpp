@@ -79,6 +79,34 @@ struct FxSounds::Impl : engine::Owner {
     else std::fprintf(stderr, "%s\n", line.c_str());
   }
 
+  // The file of sound i: the .m4a where an iPhone or iPad has one, else the .ogg.
+  std::filesystem::path fileOf(std::size_t i) const {
+    const std::filesystem::path ogg = resourceDir / (std::string(kSounds[i].file) + ".ogg");
+    if (model.rfind("iP", 0) != 0) return ogg;
+    std::filesystem::path m4a = resourceDir / (std::string(kSounds[i].file) + ".m4a");
+    std::error_code ec;
+    return std::filesystem::exists(m4a, ec) ? m4a : ogg;
+  }
+
+  engine::SoundHandle loadOne(std::size_t i, const std::filesystem::path& file) {
+    // Music stays compressed in memory and is decoded while it plays; effects are decoded once.
+    const auto storage = kSounds[i].kind == Kind::Effect ? engine::SoundStorage::Auto
+                                                          : engine::SoundStorage::Compressed;
+    return audio.loadSound(file.string(), kSounds[i].handle, storage);
+  }
+
+  // Sounds whose files were not there at load() and are now (a browser fetches the music after
+  // the first screen), loaded before music starts so that it plays once it has arrived.
+  void loadArrived() {
+    if (!loaded) return;
+    for (std::size_t i = 0; i < kSounds.size(); ++i) {
+      if (sounds[i]) continue;
+      const std::filesystem::path file = fileOf(i);
+      std::error_code ec;
+      if (std::filesystem::exists(file, ec)) sounds[i] = loadOne(i, file);
+    }
+  }
+
   void effect(Id id, int channel, bool cuts) {
     if (!isOn(global.fx)) return;
     if (cuts) audio.stop(channel);
@@ -118,17 +146,9 @@ void FxSounds::load() {
   const bool ios = m.model.rfind("iP", 0) == 0;
   bool fellBack = false;
   for (size_t i = 0; i < kSounds.size(); ++i) {
-    std::filesystem::path file = m.resourceDir / (std::string(kSounds[i].file) + ".ogg");
-    if (ios) {
-      std::filesystem::path m4a = m.resourceDir / (std::string(kSounds[i].file) + ".m4a");
-      std::error_code ec;
-      if (std::filesystem::exists(m4a, ec)) file = m4a;
-      else fellBack = true;
-    }
-    // Music stays compressed in memory and is decoded while it plays; effects are decoded once.
-    const auto storage = kSounds[i].kind == Kind::Effect ? engine::SoundStorage::Auto
-                                                          : engine::SoundStorage::Compressed;
-    m.sounds[i] = m.audio.loadSound(file.string(), kSounds[i].handle, storage);
+    std::filesystem::path file = m.fileOf(i);
+    if (ios && file.extension() != ".m4a") fellBack = true;
+    m.sounds[i] = m.loadOne(i, file);
     if (!m.sounds[i]) m.say("fxsounds: cannot load " + file.string() + "; it stays silent");
   }
   if (fellBack) m.say("fxsounds: no .m4a sounds ship; using the .ogg files");
@@ -157,6 +177,7 @@ void FxSounds::playMusic() {
   if (!isOn(m.global.sound)) return;
   // The box music never sounds over the cycle, whichever way the cycle comes back.
   m.audio.stop(kBoxChannel);
+  m.loadArrived();
   if (m.audio.isPaused(kMusicChannel)) {
     m.audio.resume(kMusicChannel);
   } else if (!m.audio.isActive(kMusicChannel)) {
@@ -168,6 +189,7 @@ void FxSounds::playGameHuevosBox() {
   Impl& m = *impl_;
   if (!isOn(m.global.sound)) return;
   m.audio.pause(kMusicChannel);
+  m.loadArrived();
   m.audio.play(m.sounds[kHuevosCaja], kBoxChannel, -1);
 }
 

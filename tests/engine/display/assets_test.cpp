@@ -162,6 +162,42 @@ TEST_F(AssetsTest, AFirstDrawOfAPreloadedImageReadsNoFileAndLeavesOneCopy) {
   SDL_FreeSurface(target);
 }
 
+// A browser fetches some files after the first screen: until the page says they have arrived, a
+// missing image stays missing (it is looked for once); after forgetMissing() it is looked for again,
+// and the renderer draws it without being told.
+TEST_F(AssetsTest, AnImageThatArrivesIsDrawnOnceMissingFilesAreForgotten) {
+  Assets assets(dir.string(), 1);
+  Stage stage({100, 100}, &assets);
+  auto image = make<Image>(stage, "images/late.png", 20, 20);
+  image->x = image->y = 50;
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 100, 100, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+  ASSERT_NE(sdl, nullptr);
+  auto centre = [&] {
+    SDL_RenderFlush(sdl);
+    return static_cast<const Uint32*>(target->pixels)[50 * (target->pitch / 4) + 50] & 0x00FFFFFF;
+  };
+  {
+    LogCapture quiet;
+    Renderer renderer(sdl, assets);
+    stage.background = {0, 0, 1, 1};
+    renderer.drawStage(stage, letterboxFor({100, 100}, 100, 100));
+    EXPECT_EQ(centre(), 0x0000FFu);
+
+    write("images/late.png", 20, 20, 0xFFFF0000);
+    renderer.drawStage(stage, letterboxFor({100, 100}, 100, 100), Redraw::Full);
+    EXPECT_EQ(centre(), 0x0000FFu) << "a missing file is looked for once";
+    EXPECT_FALSE(assets.imageSize("images/late.png"));
+
+    assets.forgetMissing();
+    EXPECT_TRUE(assets.imageSize("images/late.png"));
+    EXPECT_TRUE(renderer.drawStage(stage, letterboxFor({100, 100}, 100, 100)));
+    EXPECT_EQ(centre(), 0xFF0000u);
+  }
+  SDL_DestroyRenderer(sdl);
+  SDL_FreeSurface(target);
+}
+
 TEST_F(AssetsTest, ACorruptFileIsLoggedOnceAndDrawsNothing) {
   fs::create_directories(dir / "images");
   std::ofstream(dir / "images/bad.png", std::ios::binary) << "\x89PNG\r\n\x1a\n but nothing after the signature";

@@ -56,6 +56,9 @@ bool canvasPixels(int& w, int& h) {
   return true;
 }
 
+// Set by the page once a package fetched after the start has put its files in place.
+bool filesArrived = false;
+
 class CanvasBackend : public Backend {
  public:
   ~CanvasBackend() override {
@@ -118,6 +121,10 @@ class CanvasBackend : public Backend {
   }
 
   bool pumpEvents(InputSink& input) override {
+    if (filesArrived) {
+      filesArrived = false;
+      input.filesArrived();
+    }
     if (!events_) return true;
     followCanvasSize();
     std::vector<PageEvent> events;
@@ -197,3 +204,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void quobs_web_input(int kind, double x, double 
   if (kind < 0 || kind > static_cast<int>(engine::PageInput::shown)) return;
   engine::pageEvents().push_back({static_cast<engine::PageInput>(kind), x, y});
 }
+
+// The page calls this when the later package's files are in place (music, badges, the CJK face):
+// what the game found missing before is looked for again from the next frame on.
+extern "C" EMSCRIPTEN_KEEPALIVE void quobs_files_arrived() { engine::filesArrived = true; }

@@ -313,6 +313,10 @@ class PartialSoundDir {
   }
   ~PartialSoundDir() { fs::remove_all(root_); }
   const fs::path& root() const { return root_; }
+  // The left-out file `name` put in place, as a package fetched after the start does.
+  void arrive(const std::string& name) const {
+    fs::copy(soundRoot() / "sounds" / (name + ".ogg"), root_ / "sounds");
+  }
 
  private:
   fs::path root_;
@@ -341,6 +345,28 @@ TEST(FxSoundsLoad, MissingFilesAreLoggedAndOnlyThoseSoundsStaySilent) {
   for (double t = 0; t <= 3200; t += 100) audio.update(t);
   EXPECT_EQ(audio.soundOn(FxSounds::kMusicChannel), "gameplayguitar");
   EXPECT_EQ(sounds.musicTrack(), 4);
+}
+
+// In a browser the music comes after the first screen: a start of the music (the cycle or the gift
+// box's tune) loads what has arrived since, and what is still missing stays silent as before.
+TEST(FxSoundsLoad, MusicThatArrivesAfterLoadPlaysFromTheNextStart) {
+  PartialSoundDir dir({"gameplay1", "gameplay", "gameplay2", "gameplayguitar", "gameplay4", "gameplaybell",
+                       "bg_huevos_cajas"});
+  engine::Audio audio(engine::makeSilentAudioBackend(), [](std::string_view) {});
+  GlobalRow row = settings(1, 1);
+  FxSounds sounds(audio, row, dir.root(), "Linux", [](std::string_view) {});
+  sounds.load();
+  sounds.playMusic();
+  EXPECT_FALSE(audio.isActive(FxSounds::kMusicChannel));
+  sounds.playGameHuevosBox();
+  EXPECT_FALSE(audio.isActive(FxSounds::kBoxChannel));
+
+  for (const char* name : {"gameplay1", "gameplay", "bg_huevos_cajas"}) dir.arrive(name);
+  sounds.playGameHuevosBox();
+  EXPECT_EQ(audio.soundOn(FxSounds::kBoxChannel), "huevosCaja");
+  sounds.playMusic();
+  EXPECT_EQ(audio.soundOn(FxSounds::kMusicChannel), "gameplay");
+  EXPECT_EQ(sounds.musicTrack(), 1);
 }
 
 }  // namespace
