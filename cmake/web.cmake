@@ -1,6 +1,7 @@
-# The browser build's program: quobs.js and quobs.wasm, with the resources packed into quobs.data
-# (fetched by quobs.js before main runs) and served by our own page (web/index.html).
-set(QUOBS_WEB_RESOURCES "" CACHE PATH "The resources folder to pack: a desktop build's, with the fonts listed")
+# The browser build's program: quobs.js and quobs.wasm, with the resources the first screen needs
+# packed into quobs.data (fetched by quobs.js before main runs) and served by our own page
+# (web/index.html).
+set(QUOBS_WEB_RESOURCES "" CACHE PATH "The resources folder to pack: the part of a desktop build's the first screen needs, with the fonts listed")
 if(NOT IS_DIRECTORY "${QUOBS_WEB_RESOURCES}")
   message(FATAL_ERROR "QUOBS_WEB_RESOURCES must name the resources to pack (tools/web/build.sh sets it)")
 endif()
@@ -30,5 +31,8 @@ set_property(TARGET quobs APPEND PROPERTY LINK_DEPENDS "${QUOBS_WEB_RESOURCES}" 
              ${PROJECT_SOURCE_DIR}/web/http_fetch.js
              ${PROJECT_SOURCE_DIR}/web/documents_store.js)
 
-# The page beside the program (copied again whenever it changes).
-configure_file(${PROJECT_SOURCE_DIR}/web/index.html ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/index.html COPYONLY)
+# The page beside the program (copied again whenever it changes); tools/web/build.sh adds the later
+# package, the icons, the files' list and the service worker.
+foreach(file index.html loader.js manifest.webmanifest)
+  configure_file(${PROJECT_SOURCE_DIR}/web/${file} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${file} COPYONLY)
+endforeach()

@@ -35,6 +35,8 @@ packages=(
   # the browser build: Debian's Emscripten, the tools that unpack Debian's source packages of the
   # libraries it links (tools/web/), and a headless Chromium driven over its DevTools protocol
   emscripten dpkg-dev chromium python3-websocket
+  # the page's files kept precompressed beside themselves (.br; .gz by gzip)
+  brotli
 )
 
 missing=()

@@ -1,10 +1,13 @@
 // artc: renders one SVG source at 1x, 2x and 4x into "name.png", "name@2x.png" and
 // "name@4x.png" (or ".jpg"). The SVG's own width and height are its size in content
 // units, so the 1x image is exactly the size the screens draw it at. The square form renders
-// one PNG of N x N pixels, for icon themes that want fixed sizes.
+// one PNG of N x N pixels, for icon themes that want fixed sizes. The maskable form renders the
+// source into the middle of an N x N square filled with one colour, for launchers that cut an
+// icon to their own shape (the middle 80% is all they promise to keep).
 //
 //   artc <source.svg> <output path without extension> <png|jpg>
 //   artc --square N <source.svg> <output.png>
+//   artc --maskable N <#rrggbb> <source.svg> <output.png>
 
 #include <cairo.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -21,6 +24,9 @@
 namespace {
 
 constexpr int kScales[] = {1, 2, 4};
+// A maskable icon's safe zone is the circle of 80% of its size about the middle; the source's
+// drawing keeps inside it with room to spare.
+constexpr double kMaskableInset = 0.8;
 
 struct Fail {
   std::string message;
@@ -28,17 +34,22 @@ struct Fail {
 
 std::string suffixFor(int scale) { return scale == 1 ? "" : "@" + std::to_string(scale) + "x"; }
 
-cairo_surface_t* render(RsvgHandle* handle, double width, double height, double scale, bool opaque) {
+struct Rgb {
+  double r, g, b;
+};
+
+// The source over background (none: transparent), drawn inside the middle `inset` share of the image.
+cairo_surface_t* render(RsvgHandle* handle, double width, double height, double scale,
+                        const Rgb* background, double inset = 1) {
   const int w = static_cast<int>(std::lround(width * scale));
   const int h = static_cast<int>(std::lround(height * scale));
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   cairo_t* cr = cairo_create(surface);
-  if (opaque) {
-    // JPEG has no alpha: flatten onto white, the colour of the screens behind it.
-    cairo_set_source_rgb(cr, 1, 1, 1);
+  if (background) {
+    cairo_set_source_rgb(cr, background->r, background->g, background->b);
     cairo_paint(cr);
   }
-  RsvgRectangle viewport{0, 0, static_cast<double>(w), static_cast<double>(h)};
+  RsvgRectangle viewport{w * (1 - inset) / 2, h * (1 - inset) / 2, w * inset, h * inset};
   GError* error = nullptr;
   const bool ok = rsvg_handle_render_document(handle, cr, &viewport, &error);
   cairo_destroy(cr);
@@ -134,8 +145,10 @@ void convert(const std::string& source, const std::string& base, const std::stri
   std::filesystem::create_directories(std::filesystem::path(base).parent_path(), ec);
   const std::string ext = jpeg ? ".jpg" : ".png";
   try {
+    // JPEG has no alpha: flattened onto white, the colour of the screens behind it.
+    const Rgb white{1, 1, 1};
     for (int scale : kScales) {
-      cairo_surface_t* surface = render(handle, width, height, scale, jpeg);
+      cairo_surface_t* surface = render(handle, width, height, scale, jpeg ? &white : nullptr);
       writeAtomically(surface, base + suffixFor(scale) + ext, base + suffixFor(scale) + ".tmp" + ext, jpeg);
     }
   } catch (...) {
@@ -145,21 +158,39 @@ void convert(const std::string& source, const std::string& base, const std::stri
   g_object_unref(handle);
 }
 
-void convertSquare(const std::string& sizeText, const std::string& source, const std::string& output) {
+int parseSize(const std::string& sizeText) {
   char* end = nullptr;
   const long size = std::strtol(sizeText.c_str(), &end, 10);
   if (end == sizeText.c_str() || *end != '\0' || size < 1 || size > 4096) {
     throw Fail{"bad size '" + sizeText + "' (1 to 4096)"};
   }
+  return static_cast<int>(size);
+}
+
+Rgb parseColour(const std::string& text) {
+  auto hex = [&](std::size_t at) {
+    const std::string pair = text.substr(at, 2);
+    char* end = nullptr;
+    const long v = std::strtol(pair.c_str(), &end, 16);
+    if (*end != '\0') throw Fail{"bad colour '" + text + "' (#rrggbb)"};
+    return v / 255.0;
+  };
+  if (text.size() != 7 || text[0] != '#') throw Fail{"bad colour '" + text + "' (#rrggbb)"};
+  return {hex(1), hex(3), hex(5)};
+}
+
+// The source's own size maps onto size x size pixels (a non-square source is stretched), its
+// drawing inside the middle `inset` share, over background when there is one.
+void convertSquare(int size, const std::string& source, const std::string& output, const Rgb* background,
+                   double inset) {
   double width = 0;
   double height = 0;
   RsvgHandle* handle = openSource(source, width, height);
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(output).parent_path(), ec);
   try {
-    // The source's own size maps onto size x size pixels; a non-square source is stretched.
     const double scale = static_cast<double>(size) / width;
-    cairo_surface_t* surface = render(handle, width, width, scale, false);
+    cairo_surface_t* surface = render(handle, width, width, scale, background, inset);
     writeAtomically(surface, output, output + ".tmp.png", false);
   } catch (...) {
     g_object_unref(handle);
@@ -171,19 +202,25 @@ void convertSquare(const std::string& sizeText, const std::string& source, const
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool square = argc == 5 && std::string(argv[1]) == "--square";
-  if (argc != 4 && !square) {
+  const std::string form = argc > 1 ? argv[1] : "";
+  const bool square = argc == 5 && form == "--square";
+  const bool maskable = argc == 6 && form == "--maskable";
+  if (argc != 4 && !square && !maskable) {
     std::fprintf(stderr,
                  "usage: artc <source.svg> <output path without extension> <png|jpg>\n"
-                 "       artc --square N <source.svg> <output.png>\n");
+                 "       artc --square N <source.svg> <output.png>\n"
+                 "       artc --maskable N <#rrggbb> <source.svg> <output.png>\n");
     return 2;
   }
   try {
     if (square) {
-      convertSquare(argv[2], argv[3], argv[4]);
-      return 0;
+      convertSquare(parseSize(argv[2]), argv[3], argv[4], nullptr, 1);
+    } else if (maskable) {
+      const Rgb background = parseColour(argv[3]);
+      convertSquare(parseSize(argv[2]), argv[4], argv[5], &background, kMaskableInset);
+    } else {
+      convert(argv[1], argv[2], argv[3]);
     }
-    convert(argv[1], argv[2], argv[3]);
   } catch (const Fail& fail) {
     std::fprintf(stderr, "artc: %s\n", fail.message.c_str());
     return 1;

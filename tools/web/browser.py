@@ -45,6 +45,9 @@ class Browser:
             self.port = f.readline().strip()
         self.metrics = {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": mobile}
         self.console = []
+        # The protocol's events a caller asked to keep (watch()), in arrival order.
+        self.watched = set()
+        self.events = []
         self._attach(self._page_socket(self.port))
 
     def _attach(self, address):
@@ -97,7 +100,31 @@ class Browser:
                 return message.get("result", {})
             self._event(message)
 
+    def watch(self, *methods):
+        """Keeps the events of these methods in self.events from now on."""
+        self.watched.update(methods)
+
+    def wait_event(self, method, timeout):
+        """The next kept event of method (watch() it first), None after timeout seconds."""
+        deadline = time.monotonic() + timeout
+        while True:
+            for i, event in enumerate(self.events):
+                if event["method"] == method:
+                    return self.events.pop(i)
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                return None
+            self.socket.settimeout(remaining)
+            try:
+                self._event(json.loads(self.socket.recv()))
+            except websocket.WebSocketTimeoutException:
+                return None
+            finally:
+                self.socket.settimeout(30)
+
     def _event(self, message):
+        if message.get("method") in self.watched:
+            self.events.append(message)
         if message.get("method") == "Runtime.consoleAPICalled":
             args = message["params"]["args"]
             self.console.append(" ".join(str(a.get("value", a.get("description", ""))) for a in args))
@@ -106,18 +133,19 @@ class Browser:
             thrown = details.get("exception", {}).get("description", "")
             self.console.append("exception: " + details.get("text", "") + " " + thrown)
 
-    def evaluate(self, expression):
-        result = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True})
+    def evaluate(self, expression, await_promise=False):
+        result = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True,
+                                                "awaitPromise": await_promise})
         return result.get("result", {}).get("value")
 
     def open(self, url):
         self.call("Page.navigate", {"url": url})
 
-    def wait_for(self, expression, timeout):
-        """True once expression is true in the page, False after timeout seconds."""
+    def wait_for(self, expression, timeout, await_promise=False):
+        """True once expression (or the promise it makes) is true in the page, False after timeout seconds."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            if self.evaluate(expression):
+            if self.evaluate(expression, await_promise):
                 return True
             time.sleep(0.1)
         return False

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the browser build (tools/web/build.sh) and checks it in Debian's headless Chromium: the
 # first frame drawn, close to the desktop's headless shot, the page played as a phone through its
-# automation entry, its ranking over fetch across origins, and the save kept in IndexedDB.
-# Screenshots in build-web/test/.
+# automation entry, its ranking over fetch across origins, the save kept in IndexedDB, and the
+# installable page (manifest, loading bar, later package, offline start). Screenshots in
+# build-web/test/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 site=$(bash "$root/tools/web/build.sh" | tail -1)
@@ -22,3 +23,4 @@ cmake --build "$host" -j "${QUOBS_WEB_JOBS:-6}" --target quobs-rankd >/dev/null
    test_page_handover)
 # The save in IndexedDB, by touch: kept across a reload and a closed tab; refused storage told.
 /usr/bin/python3 "$root/tests/web/storage.py" "$site" "$host/bin/quobs" "${QUOBS_WEB_BUILD:-$root/build-web}/test"
+/usr/bin/python3 "$root/tests/web/page.py" "$site" "$host/bin/quobs" "${QUOBS_WEB_BUILD:-$root/build-web}/test"
