@@ -100,6 +100,11 @@ class Game:
             if now == "ended" or time.monotonic() > deadline:
                 raise GameError(f"the page did not start the game; console:\n{self.log()}")
             time.sleep(0.1)
+        # The files the page fetches once the game runs (music, badges, the Chinese face), in place
+        # before the first command, as a desktop's all are.
+        if not self.browser.wait_for("document.documentElement.dataset.laterFiles === 'arrived'",
+                                     max(0, deadline - time.monotonic())):
+            raise GameError(f"the page's later files never arrived; console:\n{self.log()}")
 
     def reload(self, fresh_save=False):
         """Loads the page again in the same browser (its storage kept, the save in IndexedDB with it,
