@@ -213,12 +213,9 @@ def later_package(binary, address, out):
         browser.close()
 
 
-# The Chinese interface, as the desktop takes it from LANGUAGE: set in the environment the page
-# gives the program, before the page's own script makes its Module.
-CHINESE = """(() => { let m;
-  Object.defineProperty(window, 'Module', {configurable: true, get: () => m, set: v => {
-    m = v; v.preRun = [].concat(v.preRun || [], () => { ENV.LANGUAGE = 'zh'; ENV.LANG = 'zh_CN.UTF-8'; }); }});
-})()"""
+# A browser whose preferred language is Chinese.
+CHINESE = """Object.defineProperty(navigator, 'languages', {get: () => ['zh-CN']});
+Object.defineProperty(navigator, 'language', {get: () => 'zh-CN'});"""
 
 
 def missing_features(address):
