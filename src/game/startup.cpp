@@ -36,56 +36,32 @@ constexpr double kSplashFadeMs = 500;
 }  // namespace
 
 Startup::Startup(Settings settings, std::filesystem::path rankingFile)
-    : settings_(std::move(settings)),
-      rankingFile_(std::move(rankingFile)),
-      catalogue_(loadImages()),
-      lifetime_(std::make_unique<engine::Owner>()) {}
+    : settings_(std::move(settings)), rankingFile_(std::move(rankingFile)), lifetime_(std::make_unique<engine::Owner>()) {}
 
 Startup::~Startup() = default;
 
 void Startup::run(engine::App& app) {
   app_ = &app;
 
-  // Before anything shows (on the stage's white default): the database is opened (the seed copied
-  // on a first run) and its global row read once, through the sound module's binding, before the
-  // language choice reads it.
-  const auto& files = app.files();
-  database_ = std::make_unique<Database>(files.resourceDir(), files.documentsDir(),
-                                         [](std::string_view line) { engine::logLine(line); });
-  GlobalRow& global = database_->getGlobal();
-  sounds_ = std::make_unique<FxSounds>(app.audio(), global, files.resourceDir(), app.device().model(),
-                                       [](std::string_view line) { engine::logLine(line); });
-  lenguage_ = std::make_unique<Lenguage>(files.resourceDir(),
-                                         [](std::string_view line) { engine::logLine(line); });
+  // Before anything shows (on the stage's white default).
   const engine::Device& device = app.device();
-  RankingRecords records{&global, [this](std::int64_t v) { return database_->setValidarRecord(v); }};
-  // With no service configured the ranking is the game's own, of the players of this machine.
-  const auto [serviceUrl, listingUrl] = settings_.rankingAddresses(EmbeddedRanking::kOrigin);
-  if (serviceUrl == EmbeddedRanking::kOrigin) {
-    const auto file = rankingFile_.empty() ? files.documentsDir() / EmbeddedRanking::kFileName : rankingFile_;
-    embeddedRanking_ = std::make_unique<EmbeddedRanking>(app.http(), file);
-    engine::logLine("ranking: kept in the game, in " + file.string());
-  } else {
-    engine::logLine("ranking: service " + serviceUrl + ", listings " + listingUrl);
-  }
-  ranking_ = std::make_unique<RankingClient>(app.http(), serviceUrl, listingUrl,
-                                             RankingDevice{device.deviceId(), device.model(), device.localeCountry()},
-                                             records, [](std::string_view line) { engine::logLine(line); });
-  services_ = std::make_unique<ScreenServices>(
-      ScreenServices{app, context_, *lenguage_, *sounds_, catalogue_, *database_, *ranking_, settings_});
+  modules_ = std::make_unique<RunModules>(
+      app, settings_,
+      RunWiring{rankingFile_, RankingDevice{device.deviceId(), device.model(), device.localeCountry()},
+                [](std::string_view line) { engine::logLine(line); }});
 
-  registerScenes(app, *services_);
+  registerScenes(app, *modules_->services);
   installAutomation();
 
   showSplash();
 
   // Handlers that stay for the whole run; alerts drawn in the game's own look.
-  alerts_ = std::make_unique<AlertOverlay>(app, *lenguage_, [this] { sounds_->playButtonFX(); });
+  alerts_ = std::make_unique<AlertOverlay>(app, *modules_->lenguage, [this] { modules_->sounds->playButtonFX(); });
   app.native().drawAlertsInWindow();
   app.addService([this](double) { alerts_->update(); });
   // Storage refused (a browser's private mode, a full quota) is told in the player's language.
   storageAlert_ = std::make_unique<StorageAlert>(
-      app.native(), [this] { return lenguage_->loaded() ? lenguage_.get() : nullptr; });
+      app.native(), [this] { return modules_->lenguage->loaded() ? modules_->lenguage.get() : nullptr; });
   app.addService([this](double) { storageAlert_->update(); });
   installBackKey();
   installExit();
@@ -138,7 +114,7 @@ void Startup::installBackKey() {
 }
 
 const Lenguage& Startup::alertTexts() {
-  if (lenguage_->loaded()) return *lenguage_;
+  if (modules_->lenguage->loaded()) return *modules_->lenguage;
   // The back key can come in the first 500 ms, before the language is even chosen.
   if (!english_) {
     english_ = std::make_unique<Lenguage>(app_->files().resourceDir(),
@@ -151,32 +127,31 @@ const Lenguage& Startup::alertTexts() {
 void Startup::installExit() {
   app_->addExitListener([this] {
     engine::logLine("FIN");
-    if (database_) database_->close();
+    if (modules_) modules_->database->close();
   });
 }
 
 void Startup::afterSplashDelay() {
-  Database& db = *database_;
-  // 4.1 The language: the stored one, else the device's, stored once.
+  RunModules& m = *modules_;
+  Database& db = *m.database;
+  // The language: the stored one, else the device's, stored once; then its table.
   const int id = chooseLenguage(static_cast<int>(db.getLenguaje().value_or(0)), app_->device().language(),
                                 [&db](int chosen) { return db.setLenguaje(chosen); });
-  context_.id_idioma = id;
-  // 4.2 Its table.
-  lenguage_->get(id);
-  // 4.3 The four cached tables, which screens then read through the database.
+  m.context.id_idioma = id;
+  m.lenguage->get(id);
+  // The four cached tables, which screens then read through the database.
   db.getGlobal();
   db.getLogros();
   db.getUpgrate();
   db.getPremiosCaja();
-  // 4.4 Analytics, with the key of the device's kind.
-  app_->analytics().start(settings_.analyticsKeyFor(app_->device().model()));
-  // 4.5 The art the next screens show first.
+  // Analytics, with the key of the device's kind.
+  app_->analytics().start(m.settings.analyticsKeyFor(app_->device().model()));
+  // The art the next screens show first, and every sound.
   std::vector<std::string> imagenes;
-  for (const Archivement& a : lenguage_->archivements()) imagenes.push_back(a.imagen);
-  preloaded_ = preloadImages(app_->stage(), &app_->assets(), catalogue_, imagenes);
-  // 4.6 Every sound.
-  sounds_->load();
-  // 4.7 Fade the splash out, then the loading scene.
+  for (const Archivement& a : m.lenguage->archivements()) imagenes.push_back(a.imagen);
+  preloaded_ = preloadImages(app_->stage(), &app_->assets(), m.catalogue, imagenes);
+  m.sounds->load();
+  // The splash fades out, then the loading scene.
   engine::TweenParams fade;
   fade.time = kSplashFadeMs;
   fade.alpha = 0.0;
@@ -191,7 +166,7 @@ void Startup::afterSplashDelay() {
 void Startup::installAutomation() {
   installScenesCommand(*app_);
   app_->automation().setSetHook([this](const std::string& field, const std::string& value) {
-    return setFieldForAutomation(context_, database_.get(), field, value);
+    return setFieldForAutomation(modules_->context, modules_->database.get(), field, value);
   });
 }
 

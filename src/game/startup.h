@@ -1,18 +1,13 @@
 #pragma once
-// Start-up: the run-wide modules (database, language table, sounds, catalogue, settings) and
-// the scene context that hands them to every scene, built in the order the first screens need.
+// Start-up: the run-wide modules (run_modules.h), then the splash, the alerts, the back key and the
+// language, tables, art and sounds in the order the first screens need them.
 
 #include <filesystem>
 #include <memory>
 
 #include "engine/app/app.h"
-#include "game/gws.h"
-#include "game/net/embedded_ranking.h"
-#include "game/net/ranking_client.h"
+#include "game/run_modules.h"
 #include "game/scene_context.h"
-#include "game/screen.h"
-#include "game/scripts/data/database.h"
-#include "game/scripts/fxsounds.h"
 #include "game/scripts/utiles/lenguage.h"
 #include "game/settings.h"
 
@@ -38,7 +33,8 @@ class Startup {
   /// Runs the start-up sequence on app (the callback given to App::run).
   void run(engine::App& app);
 
-  SceneContext& context() { return context_; }
+  /// The scene context; only after run().
+  SceneContext& context() { return modules_->context; }
 
  private:
   void showSplash();
@@ -50,20 +46,13 @@ class Startup {
   void installAutomation();
 
   engine::App* app_ = nullptr;
+  // Until run() hands them to the modules.
   Settings settings_;
   std::filesystem::path rankingFile_;
-  Catalogue catalogue_;
-  std::unique_ptr<Database> database_;
-  std::unique_ptr<Lenguage> lenguage_;
+  std::unique_ptr<RunModules> modules_;
   std::unique_ptr<Lenguage> english_;
-  std::unique_ptr<FxSounds> sounds_;
   std::unique_ptr<AlertOverlay> alerts_;
   std::unique_ptr<StorageAlert> storageAlert_;
-  // Only when no ranking service is configured.
-  std::unique_ptr<EmbeddedRanking> embeddedRanking_;
-  std::unique_ptr<RankingClient> ranking_;
-  SceneContext context_;
-  std::unique_ptr<ScreenServices> services_;
   std::shared_ptr<engine::Group> splash_;
   std::shared_ptr<engine::Group> preloaded_;
   std::unique_ptr<engine::Owner> lifetime_;

@@ -8,14 +8,7 @@
 
 #include "engine/app/app.h"
 #include "engine/files/paths.h"
-#include "game/gws.h"
-#include "game/net/ranking_client.h"
-#include "game/scene_context.h"
-#include "game/screen.h"
-#include "game/scripts/data/database.h"
-#include "game/scripts/fxsounds.h"
-#include "game/scripts/utiles/lenguage.h"
-#include "game/settings.h"
+#include "game/run_modules.h"
 #include "support/unique_test_dir.h"
 
 namespace quobs::testing {
@@ -29,33 +22,23 @@ inline const engine::DisplayObject* findId(const engine::DisplayObject& o, const
   return nullptr;
 }
 
+/// The game's run-wide modules, made by the same wiring as start-up's, with the language loaded.
 class ScreenRig {
  public:
-  /// Started at once; the language table of idIdioma is loaded from resourceDir.
-  explicit ScreenRig(std::filesystem::path resourceDir = QUOBS_RESOURCE_DIR, int idIdioma = kLenguageEnglish)
-      : dir_(test_support::uniqueTestDir("quobs_screen_rig")) {
-    std::filesystem::remove_all(dir_);
-    engine::AppOptions options;
-    options.headless = true;
-    options.documentsDir = (dir_ / "docs").string();
-    options.resourceDir = resourceDir.string();
-    app = std::make_unique<engine::App>(options);
-    app->start([](engine::App&) {});
-    auto quiet = [](std::string_view) {};
-    database = std::make_unique<Database>(resourceDir, dir_ / "docs", quiet);
-    GlobalRow& global = database->getGlobal();
-    sounds = std::make_unique<FxSounds>(app->audio(), global, resourceDir, "desktop", quiet);
+  /// Started at once; the language table of idIdioma is loaded from resourceDir. With the settings'
+  /// ranking addresses empty (the default) the ranking is the game's own, in the scratch directory.
+  explicit ScreenRig(std::filesystem::path resourceDir = QUOBS_RESOURCE_DIR, int idIdioma = kLenguageEnglish,
+                     Settings settings = {})
+      : dir_(freshDir()),
+        app(startedApp(dir_, resourceDir)),
+        modules_(std::make_unique<RunModules>(
+            *app, std::move(settings), RunWiring{{}, {"test-device", "desktop", "ES"}, [](std::string_view) {}})) {
     sounds->load();
-    lenguage = std::make_unique<Lenguage>(resourceDir, quiet);
     lenguage->get(idIdioma);
-    ranking = std::make_unique<RankingClient>(app->http(), settings.serviceUrl, settings.listingUrl,
-                                              RankingDevice{"test-device", "desktop", "ES"},
-                                              RankingRecords{&global, {}}, quiet);
     context.id_idioma = idIdioma;
-    services = std::make_unique<ScreenServices>(
-        ScreenServices{*app, context, *lenguage, *sounds, catalogue, *database, *ranking, settings});
   }
   ~ScreenRig() {
+    modules_.reset();
     app.reset();
     std::filesystem::remove_all(dir_);
   }
@@ -69,18 +52,39 @@ class ScreenRig {
   }
 
  private:
+  static std::filesystem::path freshDir() {
+    auto dir = test_support::uniqueTestDir("quobs_screen_rig");
+    std::filesystem::remove_all(dir);
+    return dir;
+  }
+  static std::unique_ptr<engine::App> startedApp(const std::filesystem::path& dir,
+                                                 const std::filesystem::path& resourceDir) {
+    engine::AppOptions options;
+    options.headless = true;
+    options.documentsDir = (dir / "docs").string();
+    options.resourceDir = resourceDir.string();
+    auto app = std::make_unique<engine::App>(options);
+    app->start([](engine::App&) {});
+    return app;
+  }
+
   std::filesystem::path dir_;
 
  public:
   std::unique_ptr<engine::App> app;
-  Settings settings;
-  Catalogue catalogue = loadImages();
-  std::unique_ptr<Database> database;
-  std::unique_ptr<FxSounds> sounds;
-  std::unique_ptr<Lenguage> lenguage;
-  std::unique_ptr<RankingClient> ranking;
-  SceneContext context;
-  std::unique_ptr<ScreenServices> services;
+
+ private:
+  std::unique_ptr<RunModules> modules_;
+
+ public:
+  Settings& settings = modules_->settings;
+  Catalogue& catalogue = modules_->catalogue;
+  std::unique_ptr<Database>& database = modules_->database;
+  std::unique_ptr<FxSounds>& sounds = modules_->sounds;
+  std::unique_ptr<Lenguage>& lenguage = modules_->lenguage;
+  std::unique_ptr<RankingClient>& ranking = modules_->ranking;
+  SceneContext& context = modules_->context;
+  std::unique_ptr<ScreenServices>& services = modules_->services;
 };
 
 }  // namespace quobs::testing
