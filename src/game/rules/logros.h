@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "game/rules/stored_totals.h"
 #include "game/rules/tabla_partida.h"
 
 namespace quobs {
@@ -42,23 +43,8 @@ struct LogroTerms {
 /// is absent and is not evaluated (it stays locked, so a broken file never unlocks anything).
 using LogroTable = std::array<std::optional<LogroTerms>, kLogroCount>;
 
-/// The lifetime state the rules and the pass read (the cached global and `logros` rows).
-struct LogroState {
-  std::int64_t partidas_jugadas = 0;
-  std::int64_t partidas_jugadas_cajas = 0;
-  std::int64_t quobs_gastados = 0;
-  std::int64_t nivel_movimiento = 1;
-  std::int64_t nivel_tiempo = 1;
-  std::int64_t atomize_gastados = 0;
-  std::int64_t mixed_gastados = 0;
-  std::int64_t desactive_gastados = 0;
-  std::int64_t clone_gastados = 0;
-  bool compartir_record = false;
-  bool compartir_logro = false;
-  bool entra_info = false;
-  bool entra_caja = false;
-  std::int64_t caja_activa = 0;
-  std::int64_t total_quobs = 0;
+/// The lifetime state the rules and the pass read: the stored totals and the `logros` rows.
+struct LogroState : StoredTotals {
   /// Element id-1: achievement id is unlocked (`block` 1).
   std::array<bool, kLogroCount> unlocked{};
 };

@@ -4,7 +4,7 @@
 
 namespace quobs {
 
-SpendPlan restaSpecial(PowerSlot slot, int modo, const PowerStock& stock, TablaPartida& tally) {
+SpendPlan restaSpecial(PowerSlot slot, int modo, const StoredTotals& stock, TablaPartida& tally) {
   SpendPlan plan;
   plan.slot = slot;
   const bool firstEver = stock.atomize_gastados == 0 && stock.mixed_gastados == 0 &&

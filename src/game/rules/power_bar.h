@@ -13,6 +13,7 @@
 #include "game/rules/hat_kind.h"
 #include "game/rules/partida.h"
 #include "game/rules/purchase.h"
+#include "game/rules/stored_totals.h"
 #include "game/rules/tabla_partida.h"
 
 namespace quobs {
@@ -78,18 +79,6 @@ enum class CloneStepKind {
   error,
 };
 
-/// The lifetime counters and stocks a spend reads (the cached global row).
-struct PowerStock {
-  std::int64_t atomize = 0;
-  std::int64_t mixed = 0;
-  std::int64_t clone = 0;
-  std::int64_t atomize_gastados = 0;
-  std::int64_t mixed_gastados = 0;
-  std::int64_t desactive_gastados = 0;
-  std::int64_t clone_gastados = 0;
-  std::int64_t partidas_jugadas = 0;
-};
-
 /// The lifetime counter a spend raises.
 enum class GastadosColumn { atomize, mixed, desactive, clone };
 
@@ -107,7 +96,7 @@ struct SpendPlan {
 
 /// `restaSpecial`: spends one power-up of slot in modo (the middle raises `desactive_gastados`
 /// in "VEZ-OZU", `mixed_gastados` in "VUD-OVIR") and marks it used in tally.
-SpendPlan restaSpecial(PowerSlot slot, int modo, const PowerStock& stock, TablaPartida& tally);
+SpendPlan restaSpecial(PowerSlot slot, int modo, const StoredTotals& stock, TablaPartida& tally);
 
 /// The three buttons of one game.
 class PowerBar {

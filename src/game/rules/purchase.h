@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "game/rules/stored_totals.h"
+
 namespace quobs {
 
 /// Power-ups come in fives.
@@ -60,15 +62,9 @@ PowerUpPurchase buyPowerUps(std::int64_t count, std::int64_t price, const Wallet
                             std::optional<std::string> event);
 
 /// What an upgrade reads from the global row and `upgrate`.
-struct UpgradeState {
+struct UpgradeState : StoredTotals {
   /// 0 "VEZ-OZU" (buys `tiempo`), 1 "VUD-OVIR" (buys `movimiento`).
   int modo = 0;
-  std::int64_t nivel_tiempo = 1;
-  std::int64_t nivel_movimiento = 1;
-  std::int64_t tiempo = 0;
-  std::int64_t movimiento = 0;
-  std::int64_t total_quobs = 0;
-  std::int64_t partidas_jugadas = 0;
   /// The mode's price column of `upgrate` in table order: element L-1 prices level L to L+1.
   /// An absent element (a corrupt row) cannot be bought.
   std::vector<std::optional<std::int64_t>> prices;

@@ -1,5 +1,7 @@
 #include "game/scripts/purchase_store.h"
 
+#include "game/scripts/stored_totals.h"
+
 namespace quobs {
 
 namespace {
@@ -38,28 +40,8 @@ Wallet walletFrom(const GlobalRow& global) {
   return {global.total_quobs.value_or(0), global.quobs_gastados.value_or(0)};
 }
 
-PowerStock powerStockFrom(const GlobalRow& g) {
-  PowerStock s;
-  s.atomize = g.atomize.value_or(0);
-  s.mixed = g.mixed.value_or(0);
-  s.clone = g.clone.value_or(0);
-  s.atomize_gastados = g.atomize_gastados.value_or(0);
-  s.mixed_gastados = g.mixed_gastados.value_or(0);
-  s.desactive_gastados = g.desactive_gastados.value_or(0);
-  s.clone_gastados = g.clone_gastados.value_or(0);
-  s.partidas_jugadas = g.partidas_jugadas.value_or(0);
-  return s;
-}
-
 UpgradeState upgradeStateFrom(const GlobalRow& g, const std::vector<UpgrateRow>& upgrate, int modo) {
-  UpgradeState s;
-  s.modo = modo;
-  s.nivel_tiempo = g.nivel_tiempo.value_or(1);
-  s.nivel_movimiento = g.nivel_movimiento.value_or(1);
-  s.tiempo = g.tiempo.value_or(0);
-  s.movimiento = g.movimiento.value_or(0);
-  s.total_quobs = g.total_quobs.value_or(0);
-  s.partidas_jugadas = g.partidas_jugadas.value_or(0);
+  UpgradeState s{storedTotalsFrom(g), modo, {}};
   for (const UpgrateRow& row : upgrate) s.prices.push_back(modo == 1 ? row.precio_move : row.precio_time);
   return s;
 }
@@ -116,7 +98,7 @@ UpgradePurchase storeUpgrade(Database& db, int modo) {
 std::optional<SpendPlan> storeSpend(Database& db, PowerSlot slot, int modo, TablaPartida& tally) {
   // The tally is marked only for a spend that was stored.
   TablaPartida marked = tally;
-  SpendPlan plan = restaSpecial(slot, modo, powerStockFrom(db.getGlobal()), marked);
+  SpendPlan plan = restaSpecial(slot, modo, storedTotalsFrom(db.getGlobal()), marked);
   const bool committed = db.transaction([&] {
     setStock(db, slot, plan.stock);
     setGastados(db, plan.column, plan.gastados);

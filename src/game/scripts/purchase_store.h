@@ -17,8 +17,6 @@ namespace quobs {
 std::int64_t stockOf(const GlobalRow& global, PowerSlot slot);
 /// The currency of the cached global row.
 Wallet walletFrom(const GlobalRow& global);
-/// The stocks and lifetime counters of the cached global row.
-PowerStock powerStockFrom(const GlobalRow& global);
 /// The upgrade state of modo from the cached global row and `upgrate` rows.
 UpgradeState upgradeStateFrom(const GlobalRow& global, const std::vector<UpgrateRow>& upgrate, int modo);
 

@@ -157,7 +157,7 @@ struct SpendCase {
   const char* name;
   PowerSlot slot;
   int modo;
-  PowerStock stock;
+  StoredTotals stock;
   std::int64_t stockAfter;
   GastadosColumn column;
   std::int64_t gastadosAfter;
@@ -180,9 +180,16 @@ TEST_P(RestaSpecial, LowersTheStockRaisesItsCounterAndMarksTheTally) {
   EXPECT_EQ(tally.used_clone, c.usedClone);
 }
 
-PowerStock stock(std::int64_t atomizeGastados, std::int64_t mixedGastados, std::int64_t desactiveGastados,
-                 std::int64_t cloneGastados) {
-  return PowerStock{4, 3, 2, atomizeGastados, mixedGastados, desactiveGastados, cloneGastados, 12};
+StoredTotals stock(std::int64_t atomizeGastados, std::int64_t mixedGastados, std::int64_t desactiveGastados,
+                   std::int64_t cloneGastados) {
+  return StoredTotals{.atomize = 4,
+                      .mixed = 3,
+                      .clone = 2,
+                      .atomize_gastados = atomizeGastados,
+                      .mixed_gastados = mixedGastados,
+                      .desactive_gastados = desactiveGastados,
+                      .clone_gastados = cloneGastados,
+                      .partidas_jugadas = 12};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -197,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                   GastadosColumn::mixed, 5, {"GASTA MIXED"}, false, true, false},
         SpendCase{"clone_after_another_power_up", kClone, 1, stock(0, 0, 0, 9), 1, GastadosColumn::clone, 10,
                   {"GASTA CLONE"}, false, false, true},
-        SpendCase{"a_stock_already_at_zero_stays_zero", kAtomize, 0, PowerStock{0, 0, 0, 1, 0, 0, 0, 0}, 0,
+        SpendCase{"a_stock_already_at_zero_stays_zero", kAtomize, 0, StoredTotals{.atomize_gastados = 1}, 0,
                   GastadosColumn::atomize, 2, {"GASTA ATOMIZE"}, true, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "forked_database.h"
+#include "game/scripts/stored_totals.h"
 #include "temp_dir.h"
 
 namespace quobs {
@@ -24,6 +25,21 @@ void PrintTo(const GlobalRow& g, std::ostream* os) {
 }
 
 namespace {
+
+// What the rules take of a row with nothing stored: a new player's levels of 1, and no flag set by
+// a value other than 1.
+TEST(StoredTotals, AbsentValuesReadAsTheirStartingOnes) {
+  GlobalRow row;
+  row.compartir_record = 2;
+  row.entra_caja = 1;
+  const StoredTotals t = storedTotalsFrom(row);
+  EXPECT_EQ(t.nivel_tiempo, 1);
+  EXPECT_EQ(t.nivel_movimiento, 1);
+  EXPECT_EQ(t.total_quobs, 0);
+  EXPECT_EQ(t.partidas_jugadas, 0);
+  EXPECT_FALSE(t.compartir_record);
+  EXPECT_TRUE(t.entra_caja);
+}
 
 constexpr std::int64_t kQuobs = 7000;
 
