@@ -20,6 +20,10 @@ using audio_detail::Mixer;
 // Registered once per process; SDL has no way to give an event type back.
 std::atomic<Uint32> wakeEvent_{0};
 
+// A device that asked for no sound for this long was held back (a browser keeps its output
+// suspended until the player's first gesture): what was started before then ends unheard.
+constexpr Uint64 kHeldBackMs = 1000;
+
 class DeviceBackend final : public AudioBackend {
  public:
   bool open(std::string& why) {
@@ -46,6 +50,7 @@ class DeviceBackend final : public AudioBackend {
       why = SDL_GetError();
       return false;
     }
+    lastPullMs_ = SDL_GetTicks64();
     SDL_PauseAudioDevice(device_, 0);
     return true;
   }
@@ -57,6 +62,7 @@ class DeviceBackend final : public AudioBackend {
 
   void start(int channel, const SoundHandle& sound, int loops, double edgeFadeMs, double) override {
     Mixer::Voice voice = Mixer::prepare(sound, loops, edgeFadeMs);
+    voice.startedMs = static_cast<std::int64_t>(SDL_GetTicks64());
     SDL_LockAudioDevice(device_);
     mixer_.install(channel, voice);
     SDL_UnlockAudioDevice(device_);
@@ -96,7 +102,11 @@ class DeviceBackend final : public AudioBackend {
 
  private:
   static void callback(void* user, Uint8* stream, int bytes) {
-    const bool ended = static_cast<DeviceBackend*>(user)->mixer_.mix(reinterpret_cast<std::int16_t*>(stream), bytes / 4);
+    auto& self = *static_cast<DeviceBackend*>(user);
+    const Uint64 now = SDL_GetTicks64();
+    bool ended = now - self.lastPullMs_ > kHeldBackMs && self.mixer_.endStale(static_cast<std::int64_t>(now - kHeldBackMs));
+    self.lastPullMs_ = now;
+    ended = self.mixer_.mix(reinterpret_cast<std::int16_t*>(stream), bytes / 4) || ended;
     if (ended && wakeEvent_ != 0) {
       SDL_Event wake{};
       wake.type = wakeEvent_;
@@ -106,6 +116,8 @@ class DeviceBackend final : public AudioBackend {
 
   SDL_AudioDeviceID device_ = 0;
   bool initialised_ = false;
+  // When the device last asked for sound (its own thread's, under the device lock).
+  Uint64 lastPullMs_ = 0;
   Mixer mixer_;
 };
 

@@ -35,6 +35,16 @@ void Mixer::setPaused(int channel, bool paused) {
   if (channel >= 1 && channel < kVoices) voices_[static_cast<std::size_t>(channel)].paused = paused;
 }
 
+bool Mixer::endStale(std::int64_t beforeMs) {
+  bool ended = false;
+  for (Voice& v : voices_) {
+    if (!v.sound || v.ended || v.loopsLeft < 0 || v.startedMs >= beforeMs) continue;
+    v.ended = true;
+    ended = true;
+  }
+  return ended;
+}
+
 int Mixer::takeEnded(Voice& gone) {
   for (int c = 1; c < kVoices; ++c) {
     Voice& v = voices_[static_cast<std::size_t>(c)];

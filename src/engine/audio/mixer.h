@@ -28,6 +28,7 @@ class Mixer {
     bool firstPass = true;
     bool paused = false;
     bool ended = false;
+    std::int64_t startedMs = 0;         // the device's clock when it was started
   };
 
   /// A voice for `sound` playing 1 + loops passes (loops -1: without end), its first pass
@@ -38,6 +39,11 @@ class Mixer {
   void install(int channel, Voice& voice);
   /// Holds or releases a channel.
   void setPaused(int channel, bool paused);
+  /// Ends every voice that has an end (a set number of passes) and was started before beforeMs: a
+  /// device that asked for no sound since then was held back (a browser before the player's first
+  /// gesture), and such a sound would come late, all of them at once. Music without end waits to
+  /// be heard. True when a voice ended.
+  bool endStale(std::int64_t beforeMs);
   /// The first channel whose voice ran out, moved into `gone` (free it unlocked); 0 when none.
   int takeEnded(Voice& gone);
   /// Output frames played within the current pass of the channel.

@@ -56,6 +56,44 @@ TEST(MixerTest, SumsVoicesClampsAndEndsEachAfterItsPasses) {
   EXPECT_EQ(mixer.takeEnded(gone), 0);
 }
 
+// A device held back (a browser before the first gesture) would play everything started meanwhile
+// at once when it comes: what has an end and was started before the given time ends unheard.
+TEST(MixerTest, AHeldBackDeviceEndsWhatWasStartedBeforeItCameAndKeepsMusicWithoutEnd) {
+  struct Case {
+    int channel;
+    int loops;
+    std::int64_t startedMs;
+    bool paused;
+    bool ends;
+  };
+  const Case cases[] = {
+      {1, 0, 100, false, true},    // an effect from long before
+      {2, 3, 100, false, true},    // repeats that would all come late
+      {3, -1, 100, false, false},  // music without end starts when it can be heard
+      {4, 0, 900, false, false},   // started just now: the gesture's own sound
+      {5, 0, 100, true, true},     // held by the game, and as late
+  };
+  Mixer mixer;
+  for (const Case& c : cases) {
+    Mixer::Voice v = Mixer::prepare(constant(100000, 1000), c.loops);
+    v.startedMs = c.startedMs;
+    mixer.install(c.channel, v);
+    mixer.setPaused(c.channel, c.paused);
+  }
+  EXPECT_TRUE(mixer.endStale(500));
+  std::vector<int> ended;
+  Mixer::Voice gone;
+  for (int channel; (channel = mixer.takeEnded(gone)) != 0;) ended.push_back(channel);
+  std::vector<int> expected;
+  for (const Case& c : cases)
+    if (c.ends) expected.push_back(c.channel);
+  EXPECT_EQ(ended, expected);
+  EXPECT_FALSE(mixer.endStale(500)) << "nothing left to end";
+  std::vector<std::int16_t> out(10 * 2);
+  mixer.mix(out.data(), 10);
+  EXPECT_EQ(out[0], 2000) << "the music and the new sound play";
+}
+
 // The device wakes a sleeping loop when mix() says a voice ran out: it says so in the call where
 // the voice ends, and not before or after.
 TEST(MixerTest, MixTellsTheCallInWhichAVoiceRanOut) {
