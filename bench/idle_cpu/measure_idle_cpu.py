@@ -18,6 +18,7 @@ Klickety, when installed, are started idle in the same display and measured over
 KDE library set).
 
     bench/idle_cpu/measure_idle_cpu.py [--build build] [--old OTHER_BUILD] [--runs 2] [--seconds 30]
+                                       [--screens "running game,info screen"]
 """
 
 import argparse
@@ -211,7 +212,11 @@ def main():
     ap.add_argument("--settle", type=float, default=5)
     ap.add_argument("--no-sound", action="store_true", help="no sound device (SDL's audio driver left unset)")
     ap.add_argument("--install-peers", action="store_true")
+    ap.add_argument("--screens", help="a comma-separated list of the screens to measure (default: all)")
     args = ap.parse_args()
+    chosen = [s for s in SCREENS if not args.screens or s[0] in args.screens.split(",")]
+    if not chosen:
+        sys.exit("no such screen; the screens are: " + ", ".join(s[0] for s in SCREENS))
     builds = [("new" if args.old else "quobs", args.build)] + ([("old", args.old)] if args.old else [])
     if args.install_peers:
         sudo = [] if os.geteuid() == 0 else ["sudo"]
@@ -269,7 +274,7 @@ def main():
               f" ({sound}; {os.cpu_count()} cores):", flush=True)
         for run in range(args.runs):
             print(f"run {run + 1}", flush=True)
-            for i, (label, docs, reach) in enumerate(SCREENS):
+            for i, (label, docs, reach) in enumerate(chosen):
                 # Alternate which build goes first, so a drift of the machine's load favours neither.
                 order = builds if (i + run) % 2 == 0 else builds[::-1]
                 for build, _ in order:
