@@ -8,6 +8,7 @@
 #include "engine/display/draw_support.h"
 #include "engine/display/image.h"
 #include "engine/display/image_textures.h"
+#include "engine/display/scaled_copies.h"
 #include "engine/display/sprite.h"
 
 namespace engine {
@@ -40,13 +41,13 @@ void Renderer::draw(const Image& o, const Affine& m, double alpha) {
                                 o.grayscale());
     if (!r.texture) return;
     const double f = sheetFactor(r.texture, *o.sheet(), r.factor);
-    if (damage_.skip(o, m, alpha, look, o.width(), o.height(), scaledCopy(m, o.width(), o.height(), fr->width * f, fr->height * f)))
+    if (damage_.skip(o, m, alpha, look, o.width(), o.height(), scaledBySdl(r.texture, m, o.width(), o.height(), fr->width * f, fr->height * f)))
       return;
     drawImage(r.texture, m, o.width(), o.height(), fr->x * f, fr->y * f, fr->width * f, fr->height * f, tint, alpha);
   } else {
     const Resolved& r = resolve(o, o.path(), -1, o.width(), o.height(), o.grayscale());
     if (!r.texture) return;
-    if (damage_.skip(o, m, alpha, look, o.width(), o.height(), scaledCopy(m, o.width(), o.height(), r.tw, r.th))) return;
+    if (damage_.skip(o, m, alpha, look, o.width(), o.height(), scaledBySdl(r.texture, m, o.width(), o.height(), r.tw, r.th))) return;
     drawImage(r.texture, m, o.width(), o.height(), 0, 0, r.tw, r.th, tint, alpha);
   }
 }
@@ -77,7 +78,7 @@ void Renderer::draw(const Sprite& o, const Affine& m, double alpha) {
   if (!tex || !fr) return;
   const double f = sheetFactor(tex, *o.sheet(), r.factor);
   if (damage_.skip(o, m, alpha, Fingerprint().add(static_cast<const void*>(o.sheet().get())).add(o.sheetFrame()), o.width(),
-           o.height(), scaledCopy(m, fr->width, fr->height, fr->width * f, fr->height * f)))
+           o.height(), scaledBySdl(tex, m, fr->width, fr->height, fr->width * f, fr->height * f)))
     return;
   drawImage(tex, m, fr->width, fr->height, fr->x * f, fr->y * f, fr->width * f, fr->height * f, o.fillColor(),
             alpha);
@@ -99,8 +100,22 @@ void Renderer::drawImage(SDL_Texture* tex, const Affine& m, double w, double h, 
   SDL_Vertex v[4];
   for (int i = 0; i < 4; ++i)
     v[i] = {{static_cast<float>(m.mapX(xs[i], ys[i])), static_cast<float>(m.mapY(xs[i], ys[i]))}, c, {us[i], vs[i]}};
+  // An upright copy at another size comes from its stretched copy, if the canvas can make one.
+  SDL_Rect from, to;
+  if (const SDL_Surface* pixels = images_->readable(tex); pixels && quadAsCopy(v, tw, th, from, to) &&
+                                                          (from.w != to.w || from.h != to.h) && to.w > 0 && to.h > 0)
+    if (SDL_Texture* copy = scaled_->get(tex, pixels, from, to.w, to.h)) {
+      SDL_SetTextureColorMod(copy, c.r, c.g, c.b);
+      SDL_SetTextureAlphaMod(copy, c.a);
+      SDL_RenderCopy(sdl_, copy, nullptr, &to);
+      return;
+    }
   const int idx[6] = {0, 1, 2, 0, 2, 3};
   SDL_RenderGeometry(sdl_, tex, v, 4, idx, 6);
+}
+
+bool Renderer::scaledBySdl(SDL_Texture* tex, const Affine& m, double w, double h, double srcW, double srcH) const {
+  return scaledCopy(m, w, h, srcW, srcH) && !(images_->readable(tex) && m.a > 0 && m.d > 0);
 }
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include "engine/display/image.h"
 #include "engine/display/image_textures.h"
 #include "engine/display/mask_cache.h"
+#include "engine/display/scaled_copies.h"
 #include "engine/display/shapes.h"
 #include "engine/display/sprite.h"
 #include "engine/display/stage.h"
@@ -71,6 +72,7 @@ Renderer::Renderer(SDL_Renderer* sdl, Assets& assets, std::function<SDL_Surface*
       images_(std::make_unique<ImageTextures>(sdl, assets, static_cast<bool>(canvas_))),
       texts_(std::make_unique<TextTextures>(sdl, assets)),
       masks_(std::make_unique<MaskCache>(sdl)),
+      scaled_(std::make_unique<ScaledCopies>(sdl)),
       tints_(std::make_unique<TintCache>()) {
   SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
   // A software target is a surface that keeps its pixels from frame to frame; a GPU's back buffer

@@ -28,6 +28,7 @@ class ImageTextures;
 class MaskCache;
 class Line;
 class Rect;
+class ScaledCopies;
 class RoundedRect;
 class Sprite;
 class Stage;
@@ -97,6 +98,9 @@ class Renderer {
   // no canvas for it or SDL's own copy is as fast or smoother.
   bool blendMappedIntoCanvas(SDL_Texture* tex, const Affine& m, double w, double h, double sx, double sy,
                              double sw, double sh, SDL_Color c);
+  // True when SDL scales this copy itself (an upright copy at another size that no stretched copy
+  // stands in for), so that a clip cutting it changes its pixels.
+  bool scaledBySdl(SDL_Texture* tex, const Affine& m, double w, double h, double srcW, double srcH) const;
   void drawImage(SDL_Texture* tex, const Affine& m, double w, double h, double sx, double sy,
                  double sw, double sh, Color tint, double alpha);
   // A box shape's fill (unless a fast path already filled it) and stroke, from its outline.
@@ -131,6 +135,7 @@ class Renderer {
   std::unique_ptr<ImageTextures> images_;
   std::unique_ptr<TextTextures> texts_;
   std::unique_ptr<MaskCache> masks_;
+  std::unique_ptr<ScaledCopies> scaled_;
   // Tinted copies of the parts a software canvas draws tinted.
   std::unique_ptr<TintCache> tints_;
   DamageTracker damage_;

@@ -65,10 +65,16 @@ class FullRedraw {
 
 class DamageDrawing : public ::testing::Test {
  protected:
-  DamageDrawing() : dir_(test_support::uniqueTestDir("quobs_damage")), startup_(std::make_unique<Startup>(Settings{})) {
+  // A frame of w x h pixels, or the default size when 0.
+  explicit DamageDrawing(int w = 0, int h = 0)
+      : dir_(test_support::uniqueTestDir("quobs_damage")), startup_(std::make_unique<Startup>(Settings{})) {
     std::filesystem::remove_all(dir_);
     engine::AppOptions options;
     options.headless = true;
+    if (w > 0) {
+      options.pixelWidth = w;
+      options.pixelHeight = h;
+    }
     options.documentsDir = dir_.string();
     options.resourceDir = QUOBS_RESOURCE_DIR;
     options.seed = 7;
@@ -99,6 +105,7 @@ class DamageDrawing : public ::testing::Test {
       ASSERT_EQ(differing, 0u) << what << ", frame " << f << ": first at x " << first % w << " y " << first / w
                                << ": " << std::hex << drawn[first] << " instead of " << whole[first];
       const auto& regions = app_->renderer()->paintedRegions();
+      for (const auto& r : regions) largestRegion_ = std::max(largestRegion_, r.area());
       if (regions.empty()) ++unchanged_;
       else if (!(regions.size() == 1 && regions[0] == engine::PixelRect{0, 0, w, h})) ++partial_;
     }
@@ -160,7 +167,28 @@ class DamageDrawing : public ::testing::Test {
   std::unique_ptr<engine::App> app_;
   std::unique_ptr<FullRedraw> full_;
   int unchanged_ = 0, partial_ = 0;  // frames drawn not at all, and in part
+  long largestRegion_ = 0;           // in pixels, of any region painted
 };
+
+// A window whose size is no whole multiple of the pictures' own: every picture is a scaled copy.
+class DamageDrawingAtAnOddScale : public DamageDrawing {
+ protected:
+  DamageDrawingAtAnOddScale() : DamageDrawing(788, 1400) {}
+};
+
+TEST_F(DamageDrawingAtAnOddScale, TheRestingBoardRedrawsOnlyAroundTheFusesAndEqualsAWholeRedraw) {
+  Game* game = startGame();
+  ASSERT_NE(game, nullptr);
+  app_->step(3000);
+  compareFrames(1, "the board come to rest");
+  largestRegion_ = 0;
+  compareFrames(12, "the resting board, its fuses turning");
+  EXPECT_GT(partial_, 0);
+  // A fuse's region holds the fuse and what lies under it (two fuses a row apart may share one),
+  // not the column of pieces whose scaled pictures overlap one another (6.6 % of the frame, when
+  // each one drawn whole pulled in the next).
+  EXPECT_LT(largestRegion_, 788L * 1400 * 3 / 100);
+}
 
 TEST_F(DamageDrawing, EveryFrameOfARealGameEqualsAWholeRedraw) {
   Game* game = startGame();

@@ -1,0 +1,66 @@
+#include "engine/display/scaled_copies.h"
+
+namespace engine {
+
+namespace {
+
+// Pieces and buttons at one window size are a few hundred parts; a size that keeps changing (a
+// tween of a scale) must not fill memory, so past these the oldest copies go.
+constexpr std::size_t kMaxCopies = 384;
+constexpr long kMaxPixels = 4L << 20;
+
+}  // namespace
+
+ScaledCopies::~ScaledCopies() {
+  for (auto& [key, texture] : copies_) SDL_DestroyTexture(texture);
+}
+
+SDL_Texture* ScaledCopies::get(SDL_Texture* texture, const SDL_Surface* readable, const SDL_Rect& from, int w, int h) {
+  const Key key{texture, from.x, from.y, from.w, from.h, w, h};
+  if (auto it = copies_.find(key); it != copies_.end()) return it->second;
+  Uint32 format = 0;
+  if (SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) != 0) return nullptr;
+  // Stretched in the texture's own format, as SDL stretches the texture's pixels.
+  SDL_Surface* source = SDL_ConvertSurfaceFormat(const_cast<SDL_Surface*>(readable), format, 0);
+  SDL_Surface* stretched = source ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format) : nullptr;
+  SDL_Texture* copy = nullptr;
+  SDL_Rect part = from;
+  if (stretched && SDL_SoftStretchLinear(source, &part, stretched, nullptr) == 0) {
+    copy = SDL_CreateTextureFromSurface(sdl_, stretched);
+    if (copy) SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+  }
+  if (stretched) SDL_FreeSurface(stretched);
+  if (source) SDL_FreeSurface(source);
+  if (!copy) return nullptr;
+  const long size = long{w} * h;
+  while (!order_.empty() && (copies_.size() >= kMaxCopies || pixels_ + size > kMaxPixels)) {
+    auto old = copies_.find(order_.front());
+    order_.pop_front();
+    pixels_ -= long{old->first.toW} * old->first.toH;
+    SDL_DestroyTexture(old->second);
+    copies_.erase(old);
+  }
+  copies_.emplace(key, copy);
+  order_.push_back(key);
+  pixels_ += size;
+  return copy;
+}
+
+bool quadAsCopy(const SDL_Vertex (&v)[4], int tw, int th, SDL_Rect& from, SDL_Rect& to) {
+  const SDL_FPoint &a = v[0].position, &b = v[1].position, &c = v[2].position, &d = v[3].position;
+  // Upright and not mirrored: the first corner top left, the third bottom right, sides on the axes.
+  if (!(a.x <= c.x && a.y <= c.y && a.x <= d.x && a.y <= d.y)) return false;
+  if (!(a.x == d.x && c.y == d.y && a.y == b.y && c.x == b.x)) return false;
+  // The part and the place in SDL's own float arithmetic, cut to whole pixels toward zero.
+  from.x = static_cast<int>(v[0].tex_coord.x * static_cast<float>(tw));
+  from.y = static_cast<int>(v[0].tex_coord.y * static_cast<float>(th));
+  from.w = static_cast<int>(v[2].tex_coord.x * static_cast<float>(tw) - static_cast<float>(from.x));
+  from.h = static_cast<int>(v[2].tex_coord.y * static_cast<float>(th) - static_cast<float>(from.y));
+  if (from.w <= 0 || from.h <= 0 || from.x < 0 || from.y < 0 || from.x + from.w > tw || from.y + from.h > th)
+    return false;
+  const float w = c.x - a.x, h = c.y - a.y;
+  to = {static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(w), static_cast<int>(h)};
+  return true;
+}
+
+}  // namespace engine

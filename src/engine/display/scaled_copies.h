@@ -1,0 +1,44 @@
+#pragma once
+// Upright copies of image parts at another size, scaled once as SDL's software renderer scales them
+// (its smooth stretch into a picture of the drawn size, then a plain blend of that picture) and kept,
+// so drawing one is a plain blend: it costs no stretch per frame, and a clip cutting it leaves its
+// pixels as they are (SDL's own scaled copy samples differently once clipped).
+
+#include <SDL.h>
+
+#include <compare>
+#include <deque>
+#include <map>
+
+namespace engine {
+
+class ScaledCopies {
+ public:
+  /// Makes textures with sdl (not owned).
+  explicit ScaledCopies(SDL_Renderer* sdl) : sdl_(sdl) {}
+  ~ScaledCopies();
+  ScaledCopies(const ScaledCopies&) = delete;
+  ScaledCopies& operator=(const ScaledCopies&) = delete;
+
+  /// The part from of texture (whose pixels readable holds) stretched to w x h, as a texture of
+  /// texture's format; null when it cannot be made. Valid until the next call.
+  SDL_Texture* get(SDL_Texture* texture, const SDL_Surface* readable, const SDL_Rect& from, int w, int h);
+
+ private:
+  struct Key {
+    SDL_Texture* texture;
+    int x, y, w, h, toW, toH;
+    auto operator<=>(const Key&) const = default;
+  };
+  SDL_Renderer* sdl_;
+  std::map<Key, SDL_Texture*> copies_;
+  std::deque<Key> order_;  // oldest first
+  long pixels_ = 0;
+};
+
+/// Where SDL's software renderer copies a textured quad (vertices v of a texture tw x th, drawn in
+/// the order 0 1 2, 0 2 3) as a plain rectangle: from the texture's part from to the pixels to. False
+/// when it draws the quad otherwise (turned, mirrored or shaded), so that the caller leaves it to SDL.
+bool quadAsCopy(const SDL_Vertex (&v)[4], int tw, int th, SDL_Rect& from, SDL_Rect& to);
+
+}  // namespace engine
