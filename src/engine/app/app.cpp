@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <string>
 
@@ -25,7 +26,6 @@
 #include "engine/core/log.h"
 #include "engine/display/assets.h"
 #include "engine/display/renderer.h"
-#include "engine/display/sprite.h"
 #include "engine/display/stage.h"
 #include "engine/input/accelerometer.h"
 #include "engine/input/arrow_key_tilt.h"
@@ -42,13 +42,13 @@ namespace {
 
 void logService(std::string_view line) { logLine(line); }
 
-// A playing sprite changes its frame by game time alone.
-bool anySpritePlaying(const DisplayObject& o) {
-  if (!o.isVisible) return false;
-  if (const auto* sprite = dynamic_cast<const Sprite*>(&o); sprite && sprite->isPlaying()) return true;
-  for (const auto& child : o.children())
-    if (anySpritePlaying(*child)) return true;
-  return false;
+// The earliest game time at which something shown starts to look different by itself (a playing
+// sprite's next frame).
+double nextChangeUnder(const DisplayObject& o) {
+  if (!o.isVisible) return std::numeric_limits<double>::infinity();
+  double next = o.nextChangeMs();
+  for (const auto& child : o.children()) next = std::min(next, nextChangeUnder(*child));
+  return next;
 }
 
 // The longest the window's loop waits with nothing scheduled: a bound on what no schedule shows
@@ -249,7 +249,7 @@ void App::start(std::function<void(App&)> startup) {
     // The first frame shows at once, before the game (or the sound device) loads anything.
     if (!options_.headless) {
       draw();
-      p.backend->present();
+      p.backend->present(p.renderer->paintedRegions());
       trace_.mark("first-present");
       p.audio = std::make_unique<Audio>(makeDeviceAudioBackend(logService), logService);
     }
@@ -287,9 +287,9 @@ double App::quietUntilMs() const {
   const double now = clock_.nowMs();
   if (p.tweens.anyRunning() || p.frames.anyActive() || p.accelerometer.listening() || p.http->inFlight() > 0 ||
       p.scenes->pending() || p.scenes->transitioning() || quitting_ ||
-      (p.physics->bodyCount() > 0 && !p.physics->paused()) || anySpritePlaying(*p.stageShared))
+      (p.physics->bodyCount() > 0 && !p.physics->paused()))
     return now;
-  return std::min(p.timers.nextDueMs(), p.audio->nextEndMs());
+  return std::min({p.timers.nextDueMs(), p.audio->nextEndMs(), nextChangeUnder(*p.stageShared)});
 }
 
 double App::waitMs() const {
@@ -331,7 +331,7 @@ void App::drawAndPresent() {
   const Uint64 begin = trace_.enabled() ? SDL_GetPerformanceCounter() : 0;
   // A frame that looks like the last one is neither drawn nor presented.
   if (!draw()) return;
-  parts_->backend->present();
+  parts_->backend->present(parts_->renderer->paintedRegions());
   if (!trace_.enabled()) return;
   const double ms = static_cast<double>(SDL_GetPerformanceCounter() - begin) * 1000.0 /
                     static_cast<double>(SDL_GetPerformanceFrequency());

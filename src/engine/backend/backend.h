@@ -7,8 +7,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/clock.h"
+#include "engine/display/damage.h"
 
 struct SDL_Renderer;
 struct SDL_Window;
@@ -28,8 +30,9 @@ class Backend {
   virtual SDL_Renderer* renderer() const = 0;
   /// Current output size in pixels (a window may have been resized).
   virtual void outputSize(int& width, int& height) const = 0;
-  /// Shows the drawn frame (nothing headless).
-  virtual void present() = 0;
+  /// Shows the drawn frame (nothing headless). changed: the regions drawn since the last one shown
+  /// (see Renderer::paintedRegions), so that a window whose pixels are ours sends only those.
+  virtual void present(const std::vector<PixelRect>& changed) = 0;
   /// Delivers pending input to input; false once the window asked to close.
   virtual bool pumpEvents(InputSink& input) = 0;
   /// The surface a software renderer draws into, for drawing of our own; null when drawing on a GPU.

@@ -35,6 +35,8 @@ class Fingerprint {
     return mix(bits);
   }
   Fingerprint& add(int v) { return mix(static_cast<std::uint32_t>(v)); }
+  /// A hash made earlier (a text's content key).
+  Fingerprint& add(std::uint64_t v) { return mix(v); }
   Fingerprint& add(bool v) { return mix(v ? 1 : 0); }
   Fingerprint& add(const void* p) { return mix(reinterpret_cast<std::uintptr_t>(p)); }
   /// Adds the text and its length (so "ab"+"c" differs from "a"+"bc").

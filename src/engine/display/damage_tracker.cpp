@@ -53,19 +53,26 @@ const std::vector<PixelRect>& DamageTracker::endRecording(std::uint64_t setting,
   return painted_;
 }
 
+PixelRect DamageTracker::reachOf(const DisplayObject& o, const Affine& m, double w, double h) {
+  const double margin = 3 + std::max(o.strokeWidth(), 0.0) * pixelScaleOf(m);
+  const Bounds b = boxOf(m, w, h);
+  return {static_cast<int>(std::floor(b.xMin - margin)), static_cast<int>(std::floor(b.yMin - margin)),
+          static_cast<int>(std::ceil(b.xMax + margin)), static_cast<int>(std::ceil(b.yMax + margin))};
+}
+
+bool DamageTracker::outsideRegion(const DisplayObject& o, const Affine& m, double w, double h) const {
+  return region_ && !recording_ && overlap(reachOf(o, m, w, h), *region_).empty();
+}
+
 bool DamageTracker::skip(const DisplayObject& o, const Affine& m, double alpha, Fingerprint look, double w, double h,
                          bool whole) {
   if (!recording_ && !region_) return false;
-  // Antialiased rims, mask margins and glyphs reach a little past the box; a stroke half its width.
-  const double margin = 3 + std::max(o.strokeWidth(), 0.0) * pixelScaleOf(m);
-  const Bounds b = boxOf(m, w, h);
-  const PixelRect reach{static_cast<int>(std::floor(b.xMin - margin)), static_cast<int>(std::floor(b.yMin - margin)),
-                       static_cast<int>(std::ceil(b.xMax + margin)), static_cast<int>(std::ceil(b.yMax + margin))};
+  const PixelRect reach = reachOf(o, m, w, h);
   if (!recording_) return overlap(reach, *region_).empty();
   const PixelRect shown = overlap(reach, recordClip_);
   if (shown.empty()) return true;
   const Color f = o.fillColor(), st = o.strokeColor();
-  look.add(o.kindName()).add(m.a).add(m.b).add(m.c).add(m.d).add(m.tx).add(m.ty).add(alpha);
+  look.add(static_cast<const void*>(o.kindName())).add(m.a).add(m.b).add(m.c).add(m.d).add(m.tx).add(m.ty).add(alpha);
   look.add(&f, sizeof f).add(&st, sizeof st).add(o.strokeWidth()).add(w).add(h);
   look.add(&recordClip_, sizeof recordClip_);
   thisFrame_.push_back({&o, look.value(), shown, whole});

@@ -28,6 +28,9 @@ class DamageTracker {
   /// or not at all in a region (see PaintItem::whole).
   bool skip(const DisplayObject& o, const Affine& m, double alpha, Fingerprint look, double w, double h,
             bool whole = false);
+  /// True while a region is painted and o (a leaf: no children), drawn w x h under m, lies wholly
+  /// outside it, so that it need not be asked to draw at all.
+  bool outsideRegion(const DisplayObject& o, const Affine& m, double w, double h) const;
   /// The clip the recording pass is inside (a group's clip box narrows it for its children).
   const PixelRect& recordClip() const { return recordClip_; }
   void setRecordClip(const PixelRect& clip) { recordClip_ = clip; }
@@ -40,6 +43,9 @@ class DamageTracker {
   const std::vector<PixelRect>& painted() const { return painted_; }
 
  private:
+  // Where o, drawn w x h under m, can reach: antialiased rims, mask margins and glyphs reach a
+  // little past the box; a stroke half its width.
+  static PixelRect reachOf(const DisplayObject& o, const Affine& m, double w, double h);
   bool recording_ = false;
   bool haveFrame_ = false;
   std::vector<PaintItem> lastFrame_, thisFrame_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +86,9 @@ class DisplayObject : public Owner, public std::enable_shared_from_this<DisplayO
   virtual bool hits(double x, double y) const { return contentBounds().contains(x, y); }
   /// True when a touch at the content point (x, y) is offered to the children at all.
   virtual bool childrenHit(double, double) const { return true; }
+  /// Game time at which this object starts to look different by itself (a playing sprite's next
+  /// frame); infinity when only a change made to it would (the default).
+  virtual double nextChangeMs() const { return std::numeric_limits<double>::infinity(); }
   /// Unscaled local width and height in content units (a group: its children's extent).
   virtual double width() const = 0;
   virtual double height() const = 0;

@@ -26,8 +26,14 @@ double sheetFactor(SDL_Texture* tex, const ImageSheet& sheet, double fallback) {
 }  // namespace
 
 void Renderer::draw(const Image& o, const Affine& m, double alpha) {
-  const Fingerprint look =
-      Fingerprint().add(o.path()).add(static_cast<const void*>(o.sheet().get())).add(o.sheet() ? o.frame() : 0).add(o.grayscale());
+  // The texture stands for the file, its variant and its colouring (one texture each, kept for the
+  // run), so no path is hashed per frame.
+  auto look = [&o](const Resolved& r) {
+    return Fingerprint()
+        .add(static_cast<const void*>(r.texture))
+        .add(static_cast<const void*>(o.sheet().get()))
+        .add(o.sheet() ? o.frame() : 0);
+  };
   Color tint = o.fillColor();
   if (o.grayscale()) {
     // The tint is greyed with the pixels, so a tinted white image shows the grey of its tint.
@@ -41,13 +47,15 @@ void Renderer::draw(const Image& o, const Affine& m, double alpha) {
                                 o.grayscale());
     if (!r.texture) return;
     const double f = sheetFactor(r.texture, *o.sheet(), r.factor);
-    if (damage_.skip(o, m, alpha, look, o.width(), o.height(), scaledBySdl(r.texture, m, o.width(), o.height(), fr->width * f, fr->height * f)))
+    if (damage_.skip(o, m, alpha, look(r), o.width(), o.height(),
+                     scaledBySdl(r.texture, m, o.width(), o.height(), fr->width * f, fr->height * f)))
       return;
     drawImage(r.texture, m, o.width(), o.height(), fr->x * f, fr->y * f, fr->width * f, fr->height * f, tint, alpha);
   } else {
     const Resolved& r = resolve(o, o.path(), -1, o.width(), o.height(), o.grayscale());
     if (!r.texture) return;
-    if (damage_.skip(o, m, alpha, look, o.width(), o.height(), scaledBySdl(r.texture, m, o.width(), o.height(), r.tw, r.th))) return;
+    if (damage_.skip(o, m, alpha, look(r), o.width(), o.height(), scaledBySdl(r.texture, m, o.width(), o.height(), r.tw, r.th)))
+      return;
     drawImage(r.texture, m, o.width(), o.height(), 0, 0, r.tw, r.th, tint, alpha);
   }
 }

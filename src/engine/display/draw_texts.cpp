@@ -17,7 +17,11 @@ namespace engine {
 
 void Renderer::draw(const Text& o, const Affine& m, double alpha) {
   if (damage_.skip(o, m, alpha,
-           Fingerprint().add(o.text()).add(o.font()).add(o.size()).add(o.wrapWidth()).add(static_cast<int>(o.align())),
+           Fingerprint()
+               .add(o.contentKey())
+               .add(o.size())
+               .add(o.wrapWidth())
+               .add(static_cast<int>(o.align())),
            o.width(), o.height(), scaledCopy(m, 1, 1, assets_.scale(), assets_.scale())))
     return;
   const double scale = assets_.scale();

@@ -100,6 +100,9 @@ void Renderer::drawObject(const DisplayObject& o, const Affine& view, double par
                  o.height(), true);
     return;
   }
+  // While a region is painted, a leaf outside it is passed over before it looks anything up (every
+  // kind culls by the same box when it draws).
+  if (o.children().empty() && damage_.outsideRegion(o, m, o.width(), o.height())) return;
   // Each kind draws itself; new kinds need no change here.
   o.draw(*this, m, alpha);
 }

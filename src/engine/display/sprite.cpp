@@ -1,6 +1,8 @@
 #include "engine/display/sprite.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/display/stage.h"
 #include "engine/display/renderer.h"
@@ -29,6 +31,18 @@ int Sprite::frameAt(double elapsed, bool* finished) const {
     return n - 1;
   }
   return static_cast<int>(step % n);
+}
+
+double Sprite::nextChangeMs() const {
+  const int n = static_cast<int>(seq_.frames.size());
+  const double perFrame = seq_.timeMs / n;
+  if (!isPlaying() || n < 2 || perFrame <= 0) return std::numeric_limits<double>::infinity();
+  // The step frameAt counts now, and the time the next one begins.
+  const double steps = std::max(0.0, std::floor(elapsedNow() / perFrame + 1e-9));
+  // The last step of the last pass stays.
+  if (seq_.loopCount > 0 && steps + 1 >= static_cast<double>(n) * seq_.loopCount)
+    return std::numeric_limits<double>::infinity();
+  return startMs_ + (steps + 1) * perFrame;
 }
 
 void Sprite::play() {

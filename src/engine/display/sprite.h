@@ -29,6 +29,7 @@ class Sprite : public DisplayObject {
   void describe(Description& out) const override;
   double width() const override;
   double height() const override;
+  double nextChangeMs() const override;
 
   /// Starts or resumes playing (restarts from the first frame when it had finished).
   void play();

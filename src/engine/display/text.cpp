@@ -1,6 +1,7 @@
 #include "engine/display/text.h"
 
 #include "engine/display/assets.h"
+#include "engine/display/damage.h"
 #include "engine/display/renderer.h"
 #include "engine/display/stage.h"
 
@@ -11,11 +12,15 @@ Text::Text(std::string text, double x0, double y0, std::string font, double size
   x = x0;
   y = y0;
   fill_ = {0, 0, 0, 1};
+  keyContent();
 }
+
+void Text::keyContent() { contentKey_ = Fingerprint().add(text_).add(font_).value(); }
 
 void Text::setText(std::string text) {
   if (text == text_) return;
   text_ = std::move(text);
+  keyContent();
   measured_ = false;
 }
 

@@ -28,6 +28,8 @@ class Text : public DisplayObject {
   const std::string& text() const { return text_; }
   void setText(std::string text);
   const std::string& font() const { return font_; }
+  /// A hash of text() and font(), made when they are set, for a frame to compare without reading them.
+  std::uint64_t contentKey() const { return contentKey_; }
   double size() const { return size_; }
   void setSize(double size);
   double wrapWidth() const { return wrap_; }
@@ -36,7 +38,9 @@ class Text : public DisplayObject {
 
  private:
   void measure() const;
+  void keyContent();
   std::string text_, font_;
+  std::uint64_t contentKey_ = 0;
   double size_, wrap_;
   Align align_;
   mutable bool measured_ = false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,45 @@ TEST(Sprite, PlaysPausesAndLoopsOnGameTime) {
   EXPECT_FALSE(once->isPlaying());
   once->play();  // restarts from the first frame
   EXPECT_EQ(once->sheetFrame(), 2);
+}
+
+// The window's loop sleeps until a playing sprite's next frame: that time is when the frame
+// changes, not a moment before or after, and there is none once it stops.
+TEST(Sprite, TellsWhenItsFrameChangesNext) {
+  Stage stage({320, 480}, nullptr);
+  auto sheet = ImageSheet::uniform("images/menu/sprite_loading.png", 64, 64, 8, 512, 64);
+  auto spin = make<Sprite>(stage, sheet, Sequence{.start = 1, .count = 8, .timeMs = 1000});
+  auto once = make<Sprite>(stage, sheet, Sequence{.frames = {2, 4, 6}, .timeMs = 300, .loopCount = 1});
+  EXPECT_EQ(spin->nextChangeMs(), std::numeric_limits<double>::infinity());  // not playing
+  stage.setNowMs(40);
+  spin->play();
+  once->play();
+  // Playing from 40: the spinner steps every 125 ms, the other every 100 ms, three times.
+  for (const double now : {40.0, 100.0, 164.9, 165.0, 300.0, 1039.0}) {
+    stage.setNowMs(now);
+    for (const auto& sprite : {spin, once}) {
+      if (!sprite->isPlaying()) continue;
+      const double next = sprite->nextChangeMs();
+      ASSERT_GT(next, now) << now;
+      const int shown = sprite->frameIndex();
+      if (next == std::numeric_limits<double>::infinity()) {
+        // On the last frame of its last pass, where it stays.
+        stage.setNowMs(now + 10000);
+        EXPECT_EQ(sprite->frameIndex(), shown) << "from " << now;
+        stage.setNowMs(now);
+        continue;
+      }
+      stage.setNowMs(next - 0.01);
+      EXPECT_EQ(sprite->frameIndex(), shown) << "from " << now << ", before " << next;
+      stage.setNowMs(next);
+      EXPECT_NE(sprite->frameIndex(), shown) << "from " << now << ", at " << next;
+      stage.setNowMs(now);
+    }
+  }
+  stage.setNowMs(400);  // the single pass is over
+  EXPECT_EQ(once->nextChangeMs(), std::numeric_limits<double>::infinity());
+  spin->pause();
+  EXPECT_EQ(spin->nextChangeMs(), std::numeric_limits<double>::infinity());
 }
 
 TEST(Line, BoundsCoverBothEndsAndTheStroke) {

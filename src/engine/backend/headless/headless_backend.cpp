@@ -33,7 +33,7 @@ class HeadlessBackend : public Backend {
     w = surface_ ? surface_->w : 0;
     h = surface_ ? surface_->h : 0;
   }
-  void present() override { SDL_RenderPresent(renderer_); }
+  void present(const std::vector<PixelRect>&) override { SDL_RenderPresent(renderer_); }
   bool pumpEvents(InputSink&) override { return true; }
   SDL_Surface* canvas() const override { return surface_; }
 

@@ -113,7 +113,19 @@ class WindowBackend : public Backend {
     return SDL_GetWindowSurface(window_);
   }
   void outputSize(int& w, int& h) const override { SDL_GetRendererOutputSize(renderer_, &w, &h); }
-  void present() override { SDL_RenderPresent(renderer_); }
+  void present(const std::vector<PixelRect>& changed) override {
+    // In software the renderer draws into the window's own surface: only what changed is sent to
+    // the display. A GPU's frame is shown whole.
+    if (!canvas()) {
+      SDL_RenderPresent(renderer_);
+      return;
+    }
+    SDL_RenderFlush(renderer_);
+    std::vector<SDL_Rect> rects;
+    rects.reserve(changed.size());
+    for (const PixelRect& r : changed) rects.push_back({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
+    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  }
 
   bool pumpEvents(InputSink& input) override { return events_ ? events_->pump(input) : true; }
 

@@ -111,7 +111,7 @@ class CanvasBackend : public Backend {
   // A frame the browser's loop drew while a change is being stored is shown once it is stored: the
   // player sees a purchase or a prize only when a reload or a closed tab would keep it. (Frames the
   // automation commands draw, on their virtual clock, show at once: no loop would show them later.)
-  void present() override {
+  void present(const std::vector<PixelRect>&) override {
     if (inPass_ && documentsStorePending()) {
       presentHeld_ = true;
       return;
@@ -144,7 +144,7 @@ class CanvasBackend : public Backend {
           // Nothing moves on (input waits) until the change is stored; then the held frame shows,
           // whether or not the next pass draws anew.
           if (documentsStorePending()) return;
-          if (backend.presentHeld_) backend.present();
+          if (backend.presentHeld_) backend.present({});
           backend.inPass_ = true;
           const bool more = backend.pass_() >= 0;
           backend.inPass_ = false;
