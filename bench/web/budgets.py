@@ -117,7 +117,7 @@ def bytes_before_later(events):
     name = lambda r: urls[r].rsplit("/", 1)[1] or "index.html"  # noqa: E731
     return {
         "bytes before the first screen": sum(sizes.get(r, 0) for r in first),
-        "responses before it": {name(r): [sizes.get(r, 0), encodings.get(r, "")] for r in first},
+        "responses before it": {name(r): f"{sizes.get(r, 0)} {encodings.get(r, '')}".strip() for r in first},
         "later package bytes": sum(sizes.get(r, 0) for r in after),
     }
 
@@ -148,10 +148,11 @@ def games(site, count):
     try:
         game.step(1500)
         game.ok("set tutorial 1")
+        out = {"tab resident memory at start (MB)": round(renderer_rss_kb(game.browser) / 1024, 1)}
         frames = game.browser.evaluate(TIMED_GAME % 2700)
-        out = {"game frames timed": len(frames), "heaviest game frame (ms)": round(max(frames), 2),
-               "99th percentile frame (ms)": round(percentile(frames, 99), 2),
-               "median frame (ms)": round(percentile(frames, 50), 2)}
+        out.update({"game frames timed": len(frames), "heaviest game frame (ms)": round(max(frames), 2),
+                    "99th percentile frame (ms)": round(percentile(frames, 99), 2),
+                    "median frame (ms)": round(percentile(frames, 50), 2)})
         started = time.monotonic()
         for _ in range(count):
             for command in ("set modo 0", "goto game", "step 90000"):
