@@ -17,6 +17,10 @@ using nlohmann::json;
 std::optional<Refusal> checkText(std::string_view name, std::string_view value, std::size_t max, bool allowEmpty) {
   if (!allowEmpty && value.empty()) return Refusal{std::string(name) + " is empty"};
   if (value.size() > max) return Refusal{std::string(name) + " is longer than " + std::to_string(max) + " bytes"};
+  // Printable ASCII (every id the game makes) is valid UTF-8 and holds no refused character: one
+  // pass over the bytes, where decoding each character costs several times that on every listing.
+  if (std::all_of(value.begin(), value.end(), [](unsigned char c) { return c >= 0x20 && c < 0x7f; }))
+    return std::nullopt;
   if (!isValidUtf8(value)) return Refusal{std::string(name) + " is not valid UTF-8"};
   if (holdsRefusedCharacter(value)) return Refusal{std::string(name) + " holds a control or invisible character"};
   return std::nullopt;
