@@ -24,17 +24,29 @@ class Browser:
     def phone(cls):
         """A browser as a phone: PHONE's screen, touch events and a mobile user agent."""
         browser = cls(**PHONE)
-        browser.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
-        browser.call("Emulation.setUserAgentOverride", {"userAgent": PHONE_USER_AGENT, "platform": "Linux armv8l"})
+        browser.emulate("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        browser.emulate("Emulation.setUserAgentOverride", {"userAgent": PHONE_USER_AGENT, "platform": "Linux armv8l"})
         return browser
 
     def __init__(self, width=390, height=844, scale=1, mobile=False):
         self.profile = tempfile.mkdtemp(prefix="quobs-chromium-")
+        # What every tab is set up with, in order (a new tab or a restarted browser too).
+        self.emulation = [("Emulation.setDeviceMetricsOverride",
+                           {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": mobile})]
+        self.console = []
+        # The protocol's events a caller asked to keep (watch()), in arrival order.
+        self.watched = set()
+        self.events = []
+        self._launch()
+
+    def _launch(self):
+        port_file = os.path.join(self.profile, "DevToolsActivePort")
+        if os.path.exists(port_file):
+            os.remove(port_file)
         self.process = subprocess.Popen(
             ["chromium", "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
              "--remote-debugging-port=0", "--user-data-dir=" + self.profile, "about:blank"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        port_file = os.path.join(self.profile, "DevToolsActivePort")
         deadline = time.monotonic() + 30
         while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:
             if time.monotonic() > deadline or self.process.poll() is not None:
@@ -43,11 +55,6 @@ class Browser:
             time.sleep(0.05)
         with open(port_file) as f:
             self.port = f.readline().strip()
-        self.metrics = {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": mobile}
-        self.console = []
-        # The protocol's events a caller asked to keep (watch()), in arrival order.
-        self.watched = set()
-        self.events = []
         self._attach(self._page_socket(self.port))
 
     def _attach(self, address):
@@ -55,7 +62,23 @@ class Browser:
         self.next_id = 0
         self.call("Runtime.enable")
         self.call("Page.enable")
-        self.call("Emulation.setDeviceMetricsOverride", self.metrics)
+        for method, params in self.emulation:
+            self.call(method, params)
+
+    def emulate(self, method, params):
+        """An Emulation call for this tab and every later one."""
+        self.emulation.append((method, params))
+        self.call(method, params)
+
+    def crash_and_restart(self):
+        """Kills the browser outright, as a crash or a phone ending it would (no page is told), and
+        starts it again on the same profile, with a blank tab."""
+        timeout = self.socket.gettimeout()
+        self.socket.close()
+        self.process.kill()
+        self.process.wait()
+        self._launch()
+        self.socket.settimeout(timeout)
 
     def reopen(self, url):
         """Closes the tab as a player does and opens url in a new tab of the same profile."""
@@ -63,8 +86,10 @@ class Browser:
         with urllib.request.urlopen(request, timeout=10) as r:
             target = json.load(r)
         self.call("Page.close")
+        timeout = self.socket.gettimeout()
         self.socket.close()
         self._attach(target["webSocketDebuggerUrl"])
+        self.socket.settimeout(timeout)
         self.open(url)
 
     def add_script(self, source):

@@ -21,6 +21,9 @@ cmake --build "$host" -j "${QUOBS_WEB_JOBS:-6}" --target quobs-rankd >/dev/null
    QUOBS_WEB_TEST_OUT="${QUOBS_WEB_BUILD:-$root/build-web}/test" PYTHONDONTWRITEBYTECODE=1 \
    /usr/bin/python3 -m unittest test_page_automation test_phone test_page_input test_ranking_across_origins \
    test_page_handover)
-# The save in IndexedDB, by touch: kept across a reload and a closed tab; refused storage told.
-/usr/bin/python3 "$root/tests/web/storage.py" "$site" "$host/bin/quobs" "${QUOBS_WEB_BUILD:-$root/build-web}/test"
 /usr/bin/python3 "$root/tests/web/page.py" "$site" "$host/bin/quobs" "${QUOBS_WEB_BUILD:-$root/build-web}/test"
+# The save in IndexedDB, by touch: kept across a reload and a closed tab; refused storage told; a
+# purchase kept across a reload, a closed tab and a killed browser.
+/usr/bin/python3 "$root/tests/web/storage.py" "$site" "$host/bin/quobs" "${QUOBS_WEB_BUILD:-$root/build-web}/test"
+(cd "$root/tests/web" && QUOBS_WEB_SITE="$site" QUOBS_BINARY="$host/bin/quobs" PYTHONDONTWRITEBYTECODE=1 \
+   /usr/bin/python3 -m unittest test_purchase_kept)
