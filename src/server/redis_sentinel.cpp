@@ -37,7 +37,9 @@ bool parseEndpointList(const std::string& text, std::vector<RedisEndpoint>& out)
 SentinelClient::SentinelClient(std::vector<RedisEndpoint> sentinels, std::string masterName, double timeoutSeconds)
     : sentinels_(std::move(sentinels)), masterName_(std::move(masterName)), timeoutSeconds_(timeoutSeconds) {}
 
-SentinelClient::~SentinelClient() {
+SentinelClient::~SentinelClient() { stopWatching(); }
+
+void SentinelClient::stopWatching() {
   {
     std::lock_guard lock(mutex_);
     stop_ = true;

@@ -17,7 +17,7 @@ namespace rankd {
 class SentinelClient {
  public:
   SentinelClient(std::vector<RedisEndpoint> sentinels, std::string masterName, double timeoutSeconds);
-  /// Stops the watcher (within a quarter of a second).
+  /// Stops the watcher.
   ~SentinelClient();
   SentinelClient(const SentinelClient&) = delete;
   SentinelClient& operator=(const SentinelClient&) = delete;
@@ -33,6 +33,9 @@ class SentinelClient {
   /// Starts a thread subscribed to `+switch-master` on one Sentinel at a time (the next one after a
   /// failure), calling `moved` with the new primary each time the Sentinels announce one for this name.
   void watch(std::function<void(const RedisEndpoint&)> moved);
+
+  /// Stops the watcher (within a quarter of a second) and waits for it; `moved` is not called after.
+  void stopWatching();
 
   const std::string& masterName() const { return masterName_; }
 

@@ -174,7 +174,8 @@ RedisStore::RedisStore(std::string host, int port, std::string prefix, double to
 
 RedisStore::~RedisStore() {
   // The watcher moves the primary and drops cached lists: it stops before anything it touches goes.
-  sentinel_.reset();
+  // The client itself stays until the members go, for the prober that asks it until it stops below.
+  if (sentinel_) sentinel_->stopWatching();
   {
     std::lock_guard lock(probeMutex_);
     probeStop_ = true;
@@ -341,8 +342,11 @@ void RedisStore::checkReplica(std::unique_ptr<RedisConnection>& connection, std:
     connection.reset();
     ++replicaEpoch_;
   }
+  // The watcher may drop the choice meanwhile (the replica promoted): this round uses the one it read.
+  std::optional<RedisEndpoint> node = replica();
+  if (!node) return;
   double deadline = secondsNow() + timeoutSeconds_;
-  if (!connection) connection = RedisConnection::open(*replica(), deadline, error);
+  if (!connection) connection = RedisConnection::open(*node, deadline, error);
   std::vector<Reply> answer;
   if (connection) answer = connection->call({{"INFO", "replication"}}, deadline, error);
   // INFO keeps a replica's offset while its link is down (ROLE then says -1). A replica just promoted
@@ -356,15 +360,18 @@ void RedisStore::checkReplica(std::unique_ptr<RedisConnection>& connection, std:
     // Fresh while it holds what the primary had at some moment of the last `maxStale_` seconds.
     long long offsetHeld = std::atoll(held.c_str());
     for (const auto& [offset, at] : primaryOffsets_) fresh = fresh || offsetHeld >= offset;
+  } else if (answer.empty()) {
+    // No answer in time: not read this round, asked again at the next.
+    connection.reset();
   } else {
-    // Gone or hung: another replica is chosen next time.
+    // Neither a replica nor a primary now: another replica is chosen next time.
     connection.reset();
     std::lock_guard lock(primaryMutex_);
-    replica_.reset();
+    if (replica_ == node) replica_.reset();
   }
   if (fresh != replicaUsable_.exchange(fresh)) {
     logMessage(std::string("rankd: redis: listings read ") +
-               (fresh ? "the replica " + replica()->text() : std::string("the primary")));
+               (fresh ? "the replica " + node->text() : std::string("the primary")));
   }
 }
 

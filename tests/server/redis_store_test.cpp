@@ -11,6 +11,7 @@
 
 #include "blocking_store.h"
 #include "server/options.h"
+#include "server/redis_sentinel.h"
 #include "sentinel_cluster.h"
 #include "slow_proxy.h"
 #include "test_support.h"
@@ -203,6 +204,58 @@ TEST(RedisStore, WritesWaitForAReplica) {
   EXPECT_TRUE(stored) << "the repeated write is acknowledged once the replica has caught up";
   EXPECT_FALSE(redisCommand(replica.port(), {"ZSCORE", "w:rank:0", "a"}).empty());
 }
+// Listings through a store that reads replicas: from the replica while it is in step, from the primary
+// while the replica hangs, and from the replica again once the primary has crashed, before the
+// Sentinels have promoted anything (writes are refused meanwhile).
+TEST(RedisStore, ListingsReadAFreshReplicaAndOutliveThePrimary) {
+  SentinelCluster cluster;
+  if (!cluster.running()) GTEST_SKIP() << "redis-server could not start a primary, a replica and three Sentinels";
+  std::vector<RedisEndpoint> sentinels;
+  ASSERT_TRUE(parseEndpointList(cluster.sentinelList(), sentinels));
+  RedisStore store("", 0, "r:", 0, 0.25);
+  store.followSentinels(sentinels, SentinelCluster::kMaster);
+  store.requireReplicas(1);
+  store.readFromReplicas(5);
+  std::string error;
+  ASSERT_TRUE(store.connect(error)) << error;
+  bool stored = false;
+  for (int i = 0; i < 30 && !(stored = submitRecord(store, {"a", "ana", 0, 5})); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(stored);
+  // Whether a listing is answered, and by which node: the one whose read count rose.
+  auto reads = [](RedisProcess& node) {
+    std::string info = redisCommand(node.port(), {"INFO", "commandstats"}, 0.2);
+    std::size_t at = info.find("cmdstat_zrevrank:calls=");
+    return at == std::string::npos ? 0L : std::stol(info.substr(at + 23));
+  };
+  auto listedBy = [&](RedisProcess& node) {
+    long before = reads(node);
+    std::optional<TopTen> listing = topTen(store, 0, "a");
+    return listing && listing->own && listing->own->record == 5 && reads(node) > before;
+  };
+  auto within = [](double seconds, const std::function<bool()>& condition) {
+    for (auto start = Clock::now(); secondsSince(start) < seconds;) {
+      if (condition()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  RedisProcess& primary = cluster.node(0);
+  RedisProcess& replica = cluster.node(1);
+  EXPECT_TRUE(within(2, [&] { return listedBy(replica); })) << "a replica in step was never read";
+
+  replica.pause();
+  EXPECT_TRUE(within(2, [&] { return listedBy(primary); })) << "a hung replica kept listings from the primary";
+  replica.resume();
+  EXPECT_TRUE(within(2, [&] { return listedBy(replica); })) << "the replica was not read again once in step";
+
+  primary.kill();
+  EXPECT_FALSE(submitRecord(store, {"a", "ana", 0, 6}));
+  EXPECT_TRUE(listedBy(replica)) << "the surviving replica did not answer a listing";
+  EXPECT_NE(cluster.primaryIndex(), 1) << "the Sentinels promoted it already: the listing did not outlive the primary";
+}
+
 // The primary is named one way, the Sentinel flags go together, and writes wait for a replica by
 // default only when there are Sentinels to find one.
 TEST(RedisOptions, SentinelFlagsAndTheReplicasWritesWaitFor) {

@@ -1,6 +1,7 @@
 #include "sentinel_cluster.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,6 +102,8 @@ bool RedisProcess::start(const std::vector<std::string>& extra) {
   std::fflush(stdout);
   pid_ = fork();
   if (pid_ == 0) {
+    // A test that dies leaves no server behind.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     std::freopen("/dev/null", "w", stdout);
     execvp("redis-server", argv.data());
     _exit(127);
