@@ -15,11 +15,12 @@ cmake --build "$host" -j "${QUOBS_WEB_JOBS:-6}" --target quobs-rankd >/dev/null
   "${QUOBS_WEB_BUILD:-$root/build-web}/test"
 # The tests that drive the page through its automation entry (tests/e2e/browser_driver.py), the
 # scenes' shots beside the desktop's in build-web/test/scenes/; the player's input, device, sound
-# and canvas beside the desktop's game after the same input; the ranking across origins; what the
+# and canvas beside the desktop's game after the same input; the canvas's pixels shown one to one
+# in phone, tablet, turned and desktop viewports; the ranking across origins; what the
 # page hands to the browser.
 (cd "$root/tests/web" && QUOBS_WEB_SITE="$site" QUOBS_BINARY="$host/bin/quobs" QUOBS_RANKD="$host/bin/quobs-rankd" \
    QUOBS_WEB_TEST_OUT="${QUOBS_WEB_BUILD:-$root/build-web}/test" PYTHONDONTWRITEBYTECODE=1 \
-   /usr/bin/python3 -m unittest test_page_automation test_phone test_page_input test_ranking_across_origins \
+   /usr/bin/python3 -m unittest test_page_automation test_phone test_page_input test_page_pixels test_ranking_across_origins \
    test_page_handover)
 /usr/bin/python3 "$root/tests/web/page.py" "$site" "$host/bin/quobs" "${QUOBS_WEB_BUILD:-$root/build-web}/test"
 # The save in IndexedDB, by touch: kept across a reload and a closed tab; refused storage told; a

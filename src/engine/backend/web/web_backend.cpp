@@ -1,8 +1,8 @@
 // The browser's canvas: SDL's Emscripten video on the page's canvas, drawn by SDL's software
 // renderer (the pixels of the desktop's headless shots). Keys and text come through SDL as on the
 // desktop; the touch, the back button and the page's visibility come from the page's own
-// listeners (web/web_input.js) through a queue read once per frame. The page lays the canvas out;
-// the browser drives the frames.
+// listeners (web/web_input.js) through a queue read once per frame. The canvas is laid out in whole
+// device pixels (web/canvas_fit.js) each frame; the browser drives the frames.
 
 #include <SDL.h>
 #include <emscripten.h>
@@ -22,6 +22,7 @@
 
 extern "C" {
 void quobs_web_listen();
+void quobs_web_fit_canvas();
 void quobs_web_leave();
 }
 
@@ -45,8 +46,10 @@ std::vector<PageEvent>& pageEvents() {
 
 constexpr const char* kCanvas = "#canvas";
 
-// The canvas's size in device pixels as the page lays it out; false before it has a size.
+// The canvas's size in device pixels, laid out for the viewport as it is now; false before it has a
+// size.
 bool canvasPixels(int& w, int& h) {
+  quobs_web_fit_canvas();
   double cssW = 0, cssH = 0;
   if (emscripten_get_element_css_size(kCanvas, &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS || cssW < 1 || cssH < 1)
     return false;
@@ -70,7 +73,7 @@ class CanvasBackend : public Backend {
   // w x h is the content's shape; the window is the canvas at devicePixelRatio pixels to each CSS
   // pixel, and the game letterboxes in it. SDL's high-DPI mode would make a window of CSS pixels
   // whose software surface fills only a corner of the canvas, so the window is made at the pixel
-  // size and follows the canvas's size itself (pump), while the page's style keeps its CSS size.
+  // size and follows the canvas's size itself (pump), while canvas_fit.js keeps its CSS size.
   bool open(int w, int h) override {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       logLine(std::string("video failed: ") + SDL_GetError());

@@ -1,0 +1,20 @@
+// Lays the canvas out for the canvas backend, which calls it before it reads the canvas's size:
+// the largest box of the game's portrait shape (640 x 1136) the viewport holds, centred, in whole
+// device pixels. A canvas placed between device pixels, or shown at another size than its own
+// pixels, is resampled by the browser and its art blurs. Where the ratio is a whole number the box
+// is in whole CSS pixels too, as a browser may snap its layout to either. Asked every frame, it
+// follows resizes, a turned phone and a new ratio (zoom, another screen) with no listener to miss.
+mergeInto(LibraryManager.library, {
+  quobs_web_fit_canvas: function () {
+    var style = Module['canvas'].style, ratio = window.devicePixelRatio || 1;
+    var grid = Number.isInteger(ratio) ? ratio : 1;
+    var snap = function (pixels) { return Math.floor(pixels / grid) * grid; };
+    var viewW = Math.floor(innerWidth * ratio), viewH = Math.floor(innerHeight * ratio);
+    var w = snap(Math.min(viewW, viewH * 640 / 1136)), h = snap(Math.min(viewH, viewW * 1136 / 640));
+    var place = {width: w, height: h, left: snap((viewW - w) / 2), top: snap((viewH - h) / 2)};
+    for (var edge in place) {
+      var css = place[edge] / ratio + 'px';
+      if (style[edge] !== css) style[edge] = css;
+    }
+  },
+});
