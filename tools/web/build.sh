@@ -38,8 +38,13 @@ emcmake cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DQUOBS_WEB_RESOURCES="$first" >/dev/null
 cmake --build "$out" -j "$jobs" --target quobs
 site="$out/bin"
-(cd "$package/later" && "$(em-config EMSCRIPTEN_ROOT)/tools/file_packager" "$site/quobs-later.data" --preload resources@/resources \
-  --js-output="$site/quobs-later.js" >/dev/null)
+# Packed beside the site and moved in only when it differs, so an unchanged package keeps its date
+# and its compressed copies are not made again.
+(cd "$package/later" && "$(em-config EMSCRIPTEN_ROOT)/tools/file_packager" "$package/quobs-later.data" \
+  --preload resources@/resources --js-output="$package/quobs-later.js" >/dev/null)
+for name in quobs-later.data quobs-later.js; do
+  cmp -s "$package/$name" "$site/$name" || mv "$package/$name" "$site/$name"
+done
 
 # The manifest's icons, from the desktop's icon source.
 icons="$site/icons"

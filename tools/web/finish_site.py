@@ -45,10 +45,17 @@ def describe(site):
 def precompress(path):
     with open(path, "rb") as f:
         data = f.read()
+    brotli = shutil.which("brotli")
+    # A build rewrites files it did not change: copies already of these bytes are kept.
+    if os.path.exists(path + ".gz") and (not brotli or os.path.exists(path + ".br")):
+        with open(path + ".gz", "rb") as f:
+            if gzip.decompress(f.read()) == data:
+                return
+    # The .gz last: one that matches says the .br beside it is whole.
+    if brotli:
+        subprocess.run([brotli, "-f", "-q", "11", "-o", path + ".br", path], check=True)
     with open(path + ".gz", "wb") as out:
         out.write(gzip.compress(data, 9, mtime=0))
-    if shutil.which("brotli"):
-        subprocess.run(["brotli", "-f", "-q", "11", "-o", path + ".br", path], check=True)
 
 
 def write_lists(site, worker):
