@@ -175,7 +175,9 @@ BENCHMARK(BM_DeviceTableFind);
 // The listing's answer text: ten names of 12 bytes, the asker's entry and place.
 void BM_TopTenBody(benchmark::State& state) {
   rankd::TopTen answer;
-  for (int i = 0; i < 10; ++i) answer.records.push_back({"player_" + std::to_string(10000 + i), 999990u - i});
+  std::vector<rankd::ListedEntry> entries;
+  for (int i = 0; i < 10; ++i) entries.push_back({"player_" + std::to_string(10000 + i), 999990u - i});
+  answer.records = rankd::makeTopRecords(std::move(entries));
   answer.own = rankd::ListedEntry{"Zo\xc3\xab \"q\"", 1};
   answer.position = 999999;
   for (auto _ : state) benchmark::DoNotOptimize(rankd::topTenBody(answer));

@@ -215,23 +215,37 @@ std::string failureBody(std::string_view error) {
 
 std::string successBody() { return R"({"success":true})"; }
 
-std::string topTenBody(const TopTen& answer) {
-  auto appendEntry = [](std::string& out, const ListedEntry& entry) {
-    out += R"({"user":)";
-    writeJsonString(out, entry.user);
-    out += R"(,"record":)";
-    writeJsonNumber(out, entry.record);
-    out.push_back('}');
-  };
-  std::string body;
-  // Ten entries with names of 12 bytes fit without growing.
-  body.reserve(96 + 40 * (answer.records.size() + 1));
-  body += R"({"success":true,"records":[)";
-  for (std::size_t i = 0; i < answer.records.size(); ++i) {
-    if (i > 0) body.push_back(',');
-    appendEntry(body, answer.records[i]);
+namespace {
+
+void appendEntry(std::string& out, const ListedEntry& entry) {
+  out += R"({"user":)";
+  writeJsonString(out, entry.user);
+  out += R"(,"record":)";
+  writeJsonNumber(out, entry.record);
+  out.push_back('}');
+}
+
+}  // namespace
+
+std::shared_ptr<const TopRecords> makeTopRecords(std::vector<ListedEntry> entries) {
+  auto records = std::make_shared<TopRecords>();
+  records->entries = std::move(entries);
+  std::string& out = records->json;
+  out.push_back('[');
+  for (std::size_t i = 0; i < records->entries.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    appendEntry(out, records->entries[i]);
   }
-  body.push_back(']');
+  out.push_back(']');
+  return records;
+}
+
+std::string topTenBody(const TopTen& answer) {
+  std::string body;
+  // The shared records and the asker's entry with a name of 12 bytes fit without growing.
+  body.reserve(96 + (answer.records ? answer.records->json.size() : 2));
+  body += R"({"success":true,"records":)";
+  body += answer.records ? std::string_view(answer.records->json) : std::string_view("[]");
   if (answer.own) {
     body += R"(,"record":)";
     appendEntry(body, *answer.own);

@@ -50,6 +50,8 @@ std::optional<Refusal> checkDeviceId(std::string_view id, const Limits& limits);
 std::string failureBody(std::string_view error);
 /// `{"success": true}`.
 std::string successBody();
+/// `entries` with their text written.
+std::shared_ptr<const TopRecords> makeTopRecords(std::vector<ListedEntry> entries);
 /// The top-10 answer: `success`, `records` and, when the device has an entry, `record` and `position`.
 std::string topTenBody(const TopTen& answer);
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "server/log.h"
+#include "server/messages.h"
 #include "server/redis_sentinel.h"
 
 namespace rankd {
@@ -535,6 +536,7 @@ void RedisStore::readTopTen(Call& call, int mode, const std::string& deviceId, L
     if (top->element[i]->type != REDIS_REPLY_STRING) return done(std::nullopt);
     lookup.emplace_back(top->element[i]->str, top->element[i]->len);
   }
+  std::vector<ListedEntry> entries;
   if (lookup.size() > 2) {
     std::vector<Reply> found = call.pipeline({lookup});
     if (found.size() != 1 || found[0]->type != REDIS_REPLY_ARRAY || found[0]->elements != lookup.size() - 2) {
@@ -544,10 +546,11 @@ void RedisStore::readTopTen(Call& call, int mode, const std::string& deviceId, L
       std::optional<std::uint32_t> record = recordOf(top->element[2 * i + 1]);
       if (!record) return done(std::nullopt);
       const redisReply* name = found[0]->element[i];
-      answer.records.push_back(
+      entries.push_back(
           {name->type == REDIS_REPLY_STRING ? std::string(name->str, name->len) : std::string(), *record});
     }
   }
+  answer.records = makeTopRecords(std::move(entries));
   {
     std::lock_guard lock(cacheMutex_);
     TopCache& c = cache_[mode];

@@ -112,7 +112,7 @@ class RedisStore : public Store {
   void readTopTen(Call& call, int mode, const std::string& deviceId, Listed& done);
 
   struct TopCache {
-    std::vector<ListedEntry> records;
+    std::shared_ptr<const TopRecords> records;
     double fetchedAt = 0;
     bool valid = false;
     // Raised by every invalidation, so a read that overlapped a write does not refill the cache.

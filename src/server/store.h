@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,10 +35,17 @@ struct ListedEntry {
   std::uint32_t record = 0;
 };
 
-/// The answer to a top-10 request: the best entries and, when the device has one, its own entry and the
-/// number of entries ranked ahead of it.
+/// A mode's best entries with their text in a listing, written once (`makeTopRecords`) and shared by
+/// every listing until they change: every asker sees the same ten.
+struct TopRecords {
+  std::vector<ListedEntry> entries;
+  std::string json;  // the entries as the listing's "records" array
+};
+
+/// The answer to a top-10 request: the best entries (none when null) and, when the device has one, its
+/// own entry and the number of entries ranked ahead of it.
 struct TopTen {
-  std::vector<ListedEntry> records;
+  std::shared_ptr<const TopRecords> records;
   std::optional<ListedEntry> own;
   std::uint64_t position = 0;
 };

@@ -59,11 +59,13 @@ TEST(JsonWriter, AParserReadsBackEveryHostileName) {
 TEST(JsonWriter, TopTenBodyMatchesTheSameAnswerBuiltAsADom) {
   for (bool withOwn : {true, false}) {
     TopTen answer;
+    std::vector<ListedEntry> entries;
     json records = json::array();
     for (std::size_t i = 0; i < kHostile.size() && i < 10; ++i) {
-      answer.records.push_back({kHostile[i].text, static_cast<std::uint32_t>(2097151 - i)});
+      entries.push_back({kHostile[i].text, static_cast<std::uint32_t>(2097151 - i)});
       records.push_back({{"user", kHostile[i].expected}, {"record", 2097151 - i}});
     }
+    answer.records = makeTopRecords(std::move(entries));
     json expected{{"success", true}, {"records", records}};
     if (withOwn) {
       answer.own = ListedEntry{kHostile[7].text, 0};

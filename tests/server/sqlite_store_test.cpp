@@ -16,7 +16,8 @@ std::string listing(SqliteStore& store, int mode, const std::string& id) {
   std::optional<TopTen> answer = test::topTen(store, mode, id);
   if (!answer) return "failed";
   std::string text;
-  for (const ListedEntry& e : answer->records) text += e.user + "=" + std::to_string(e.record) + " ";
+  if (answer->records)
+    for (const ListedEntry& e : answer->records->entries) text += e.user + "=" + std::to_string(e.record) + " ";
   if (answer->own) text += "| " + answer->own->user + "=" + std::to_string(answer->own->record) + " @" + std::to_string(answer->position);
   return text;
 }
