@@ -108,10 +108,11 @@ void Renderer::drawImage(SDL_Texture* tex, const Affine& m, double w, double h, 
   SDL_Vertex v[4];
   for (int i = 0; i < 4; ++i)
     v[i] = {{static_cast<float>(m.mapX(xs[i], ys[i])), static_cast<float>(m.mapY(xs[i], ys[i]))}, c, {us[i], vs[i]}};
-  // An upright copy at another size comes from its stretched copy, if the canvas can make one.
+  // An upright copy at another size comes from its stretched copy on a software renderer (a GPU
+  // stretches as it draws).
   SDL_Rect from, to;
-  if (const SDL_Surface* pixels = images_->readable(tex); pixels && quadAsCopy(v, tw, th, from, to) &&
-                                                          (from.w != to.w || from.h != to.h) && to.w > 0 && to.h > 0)
+  if (const SDL_Surface* pixels = keepsPixels_ ? images_->readable(tex) : nullptr;
+      pixels && quadAsCopy(v, tw, th, from, to) && (from.w != to.w || from.h != to.h) && to.w > 0 && to.h > 0)
     if (SDL_Texture* copy = scaled_->get(tex, pixels, from, to.w, to.h)) {
       SDL_SetTextureColorMod(copy, c.r, c.g, c.b);
       SDL_SetTextureAlphaMod(copy, c.a);
@@ -123,7 +124,7 @@ void Renderer::drawImage(SDL_Texture* tex, const Affine& m, double w, double h, 
 }
 
 bool Renderer::scaledBySdl(SDL_Texture* tex, const Affine& m, double w, double h, double srcW, double srcH) const {
-  return scaledCopy(m, w, h, srcW, srcH) && !(images_->readable(tex) && m.a > 0 && m.d > 0);
+  return scaledCopy(m, w, h, srcW, srcH) && !(keepsPixels_ && images_->readable(tex) && m.a > 0 && m.d > 0);
 }
 
 }  // namespace engine
