@@ -256,6 +256,63 @@ TEST(RedisStore, ListingsReadAFreshReplicaAndOutliveThePrimary) {
   EXPECT_NE(cluster.primaryIndex(), 1) << "the Sentinels promoted it already: the listing did not outlive the primary";
 }
 
+// A replica that answers but has stopped applying the primary's stream (its writes paused, so it still
+// serves reads and INFO) is read for at most the staleness allowed: once it holds less than the primary
+// had that long ago, listings come from the primary, and from the replica again once it catches up.
+TEST(RedisStore, ListingsLeaveAReplicaThatFellBehindTheStalenessAllowed) {
+  SentinelCluster cluster;
+  if (!cluster.running()) GTEST_SKIP() << "redis-server could not start a primary, a replica and three Sentinels";
+  std::vector<RedisEndpoint> sentinels;
+  ASSERT_TRUE(parseEndpointList(cluster.sentinelList(), sentinels));
+  constexpr double kMaxStale = 1;
+  RedisStore store("", 0, "s:", 0, 0.25);
+  store.followSentinels(sentinels, SentinelCluster::kMaster);
+  store.readFromReplicas(kMaxStale);
+  std::string error;
+  ASSERT_TRUE(store.connect(error)) << error;
+  RedisProcess& replica = cluster.node(1);
+  auto replicaRecord = [&] {
+    std::string packed = redisCommand(replica.port(), {"ZSCORE", "s:rank:0", "a"}, 0.2);
+    return packed.empty() ? -1L : static_cast<long>(std::stod(packed) / 4294967296.0);
+  };
+  auto listed = [&] {
+    std::optional<TopTen> listing = topTen(store, 0, "a");
+    return listing && listing->own ? static_cast<long>(listing->own->record) : -1L;
+  };
+  auto within = [](double seconds, const std::function<bool()>& condition) {
+    for (auto start = Clock::now(); secondsSince(start) < seconds;) {
+      if (condition()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  ASSERT_TRUE(submitRecord(store, {"a", "ana", 0, 5}));
+  ASSERT_TRUE(within(3, [&] { return replicaRecord() == 5; })) << "the replica never had the first write";
+
+  ASSERT_EQ(redisCommand(replica.port(), {"CLIENT", "PAUSE", "8000", "WRITE"}), "OK");
+  ASSERT_TRUE(submitRecord(store, {"a", "ana", 0, 9}));
+  const auto written = Clock::now();
+  // The probe's round (a quarter of a second) twice over, past the staleness allowed.
+  std::this_thread::sleep_for(std::chrono::duration<double>(kMaxStale + 0.75));
+  ASSERT_EQ(replicaRecord(), 5) << "the replica caught up: it never fell behind";
+  while (secondsSince(written) < kMaxStale + 2.5) {
+    ASSERT_EQ(listed(), 9) << "listed from a replica lacking a write made " << secondsSince(written) << " s before";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(replicaRecord(), 5) << "the replica caught up before the last listing";
+
+  ASSERT_EQ(redisCommand(replica.port(), {"CLIENT", "UNPAUSE"}), "OK");
+  auto reads = [&] {
+    std::string info = redisCommand(replica.port(), {"INFO", "commandstats"}, 0.2);
+    std::size_t at = info.find("cmdstat_zrevrank:calls=");
+    return at == std::string::npos ? 0L : std::stol(info.substr(at + 23));
+  };
+  EXPECT_TRUE(within(2, [&] {
+    long before = reads();
+    return listed() == 9 && reads() > before;
+  })) << "the replica was not read again once it caught up";
+}
+
 // The primary is named one way, the Sentinel flags go together, and writes wait for a replica by
 // default only when there are Sentinels to find one.
 TEST(RedisOptions, SentinelFlagsAndTheReplicasWritesWaitFor) {
