@@ -36,13 +36,14 @@ FailoverOutcome runFailover(SentinelCluster& cluster, const std::vector<std::uin
   };
   sleepFor(scenario.before);
 
-  // A crash: the Sentinels promote the replica. The dead node comes back only once they have (it keeps
+  // A crash: the Sentinels promote a replica. The dead node comes back only once they have (it keeps
   // no data, and a node that returned as a primary before the failover would wipe its replica), as a
   // replica of the new primary.
   step("primary killed (SIGKILL)");
   cluster.node(0).kill();
-  if (!cluster.waitForPrimary(1, 15)) return fail("the Sentinels did not promote the replica");
-  step("the Sentinels name the replica as primary");
+  const int promoted = cluster.waitForPrimaryOtherThan(0, 15);
+  if (promoted < 0) return fail("the Sentinels did not promote a replica");
+  step("the Sentinels name a replica as primary");
   if (!cluster.restartAsReplica(0)) return fail("the killed node did not start again");
   if (!cluster.waitForReplicaInStep(0, 10)) return fail("the killed node did not catch up as a replica");
   step("the killed node is back as a replica in step");
@@ -50,14 +51,14 @@ FailoverOutcome runFailover(SentinelCluster& cluster, const std::vector<std::uin
 
   // A hang: the new primary stops answering for longer than the Sentinels wait, then runs again.
   step("new primary stopped (SIGSTOP)");
-  cluster.node(1).pause();
+  cluster.node(promoted).pause();
   sleepFor(scenario.hang);
-  cluster.node(1).resume();
+  cluster.node(promoted).resume();
   step("it runs again (SIGCONT)");
-  if (!cluster.waitForPrimary(0, 15)) return fail("the Sentinels did not fail over from the hung primary");
-  step("the Sentinels name the first node as primary");
+  if (cluster.waitForPrimaryOtherThan(promoted, 15) < 0) return fail("the Sentinels did not fail over from the hung primary");
+  step("the Sentinels name another node as primary");
   // The Sentinels turn a primary that comes back into a replica only once it has been back for 8 s.
-  if (!cluster.waitForReplicaInStep(1, 20)) return fail("the hung node did not become a replica in step");
+  if (!cluster.waitForReplicaInStep(promoted, 20)) return fail("the hung node did not become a replica in step");
   step("the hung node is a replica in step");
   sleepFor(scenario.after);
   outcome.load = load.stop();

@@ -37,7 +37,7 @@ struct FailoverOutcome {
 std::vector<std::string> instanceFlags(const SentinelCluster& cluster);
 
 /// Runs `scenario`'s load through the instances at `ports` (each following `cluster`'s Sentinels):
-/// SIGKILL of the primary, its return as a replica once the Sentinels have promoted the other node,
+/// SIGKILL of the primary, its return as a replica once the Sentinels have promoted another node,
 /// then a SIGSTOP of the new primary for `hang` seconds; then checks what the instances hold against
 /// the acknowledged writes, resubmits what was not acknowledged, and checks every listing against the
 /// model.

@@ -122,16 +122,20 @@ void RedisProcess::pause() { ::kill(pid_, SIGSTOP); }
 
 void RedisProcess::resume() { ::kill(pid_, SIGCONT); }
 
-SentinelCluster::SentinelCluster() {
+SentinelCluster::SentinelCluster(int replicas) {
   if (std::system("command -v redis-server >/dev/null 2>&1") != 0) return;
   // No persistence (the tests restart a node only once the Sentinels have moved the primary away from
   // it), and a replica's full sync starts at once instead of after the default five seconds.
   const std::vector<std::string> nodeArgs{"--save", "", "--appendonly", "no", "--repl-diskless-sync-delay", "0",
                                           "--repl-ping-replica-period", "1"};
-  for (const char* name : {"node0", "node1"}) nodes_.push_back(std::make_unique<RedisProcess>(name, nodeArgs));
+  for (int i = 0; i <= replicas; ++i) nodes_.push_back(std::make_unique<RedisProcess>("node" + std::to_string(i), nodeArgs));
   if (!nodes_[0]->start()) return;
-  if (!nodes_[1]->start({"--replicaof", "127.0.0.1", std::to_string(nodes_[0]->port())})) return;
-  if (!waitForReplicaInStep(1, 5)) return;
+  for (int i = 1; i <= replicas; ++i) {
+    if (!nodes_[i]->start({"--replicaof", "127.0.0.1", std::to_string(nodes_[0]->port())})) return;
+  }
+  for (int i = 1; i <= replicas; ++i) {
+    if (!waitForReplicaInStep(i, 5)) return;
+  }
   const std::string primaryPort = std::to_string(nodes_[0]->port());
   for (int i = 0; i < 3; ++i) {
     sentinels_.push_back(std::make_unique<RedisProcess>(
@@ -143,12 +147,14 @@ SentinelCluster::SentinelCluster() {
         true));
     if (!sentinels_.back()->start()) return;
   }
-  // A failover needs the Sentinels to know the replica and each other.
+  // A failover needs the Sentinels to know the replicas and each other.
   running_ = waitUntil(10, [&] {
     for (auto& sentinel : sentinels_) {
-      std::string replicas = redisCommand(sentinel->port(), {"SENTINEL", "replicas", kMaster});
+      std::string known = redisCommand(sentinel->port(), {"SENTINEL", "replicas", kMaster});
       std::string peers = redisCommand(sentinel->port(), {"SENTINEL", "sentinels", kMaster});
-      if (replicas.find(std::to_string(nodes_[1]->port())) == std::string::npos) return false;
+      for (std::size_t i = 1; i < nodes_.size(); ++i) {
+        if (known.find(std::to_string(nodes_[i]->port())) == std::string::npos) return false;
+      }
       int others = 0;
       for (auto& other : sentinels_) {
         if (other != sentinel && peers.find(std::to_string(other->port())) != std::string::npos) ++others;
@@ -181,6 +187,15 @@ int SentinelCluster::primaryIndex() {
 
 bool SentinelCluster::waitForPrimary(int index, double seconds) {
   return waitUntil(seconds, [&] { return primaryIndex() == index; });
+}
+
+int SentinelCluster::waitForPrimaryOtherThan(int index, double seconds) {
+  int named = -1;
+  waitUntil(seconds, [&] {
+    named = primaryIndex();
+    return named >= 0 && named != index;
+  });
+  return named >= 0 && named != index ? named : -1;
 }
 
 bool SentinelCluster::waitForReplicaInStep(int index, double seconds) {

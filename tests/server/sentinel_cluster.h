@@ -40,13 +40,13 @@ class RedisProcess {
   TempDir dir_;
 };
 
-/// One primary and one replica watched by three Sentinels (quorum 2, a node is down after 1000 ms
-/// without an answer) under the name `kMaster`.
+/// One primary (node 0) and `replicas` replicas (nodes 1 on) watched by three Sentinels (quorum 2, a
+/// node is down after 1000 ms without an answer) under the name `kMaster`.
 class SentinelCluster {
  public:
   static constexpr const char* kMaster = "quobs";
-  /// Starts the nodes and the Sentinels and waits until the Sentinels know the replica; check `running()`.
-  SentinelCluster();
+  /// Starts the nodes and the Sentinels and waits until the Sentinels know the replicas; check `running()`.
+  explicit SentinelCluster(int replicas = 1);
   bool running() const { return running_; }
   RedisProcess& node(int index) { return *nodes_[index]; }
   /// "127.0.0.1:port,..." of the Sentinels, for --redis-sentinel.
@@ -55,6 +55,8 @@ class SentinelCluster {
   int primaryIndex();
   /// Waits up to `seconds` until a majority names node `index`; false when it does not happen.
   bool waitForPrimary(int index, double seconds);
+  /// Waits up to `seconds` until a majority names a node other than `index`; that node, or -1.
+  int waitForPrimaryOtherThan(int index, double seconds);
   /// Waits up to `seconds` until node `index` is a replica whose link to the primary is up.
   bool waitForReplicaInStep(int index, double seconds);
   /// Starts node `index` again after a kill, as a replica of the primary the Sentinels name.
