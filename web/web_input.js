@@ -35,6 +35,9 @@ mergeInto(LibraryManager.library, {
       active = null;
       at(Kind.cancelled, e);
     });
+    // The browser's own menu (a right click, a long press) is not the game's: the desktop game
+    // shows none.
+    canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
 
     // One history entry of our own above the page's: the back button comes back to the page's
     // entry, which is the game's back key, and the entry is put back for the next press. A reload

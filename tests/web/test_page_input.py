@@ -145,10 +145,13 @@ class TouchAndKeysTest(unittest.TestCase):
     def test_the_left_mouse_button_is_the_touch_and_the_others_are_not(self):
         with Game() as game:
             game.step(HATS_IN_MS)
+            # Heard after the page's own listener: whether the browser would open its menu.
+            game.browser.evaluate("window.menus = []; addEventListener('contextmenu', e => menus.push(e.defaultPrevented))")
             for button in ("right", "middle"):
                 mouse(game, "mousePressed", *HAT, button=button)
                 mouse(game, "mouseReleased", *HAT, button=button)
             self.assert_hat_taken(game, taken=False)
+            self.assertEqual(game.browser.evaluate("menus"), [True], "the right button opens no browser menu")
             mouse(game, "mouseMoved", *HAT)
             mouse(game, "mousePressed", *HAT)
             mouse(game, "mouseReleased", *HAT)
