@@ -17,6 +17,7 @@ target_link_options(quobs PRIVATE
   "SHELL:--js-library ${PROJECT_SOURCE_DIR}/web/sdl_runtime.js"
   "SHELL:--js-library ${PROJECT_SOURCE_DIR}/web/web_input.js"
   "SHELL:--js-library ${PROJECT_SOURCE_DIR}/web/canvas_fit.js"
+  "SHELL:--js-library ${PROJECT_SOURCE_DIR}/web/canvas_present.js"
   # The documents directory kept in IndexedDB.
   -lidbfs.js
   "SHELL:--js-library ${PROJECT_SOURCE_DIR}/web/documents_store.js"
@@ -29,6 +30,7 @@ target_link_options(quobs PRIVATE
   --preload-file "${QUOBS_WEB_RESOURCES}@/resources")
 set_property(TARGET quobs APPEND PROPERTY LINK_DEPENDS "${QUOBS_WEB_RESOURCES}" ${PROJECT_SOURCE_DIR}/web/sdl_runtime.js
              ${PROJECT_SOURCE_DIR}/web/web_input.js ${PROJECT_SOURCE_DIR}/web/canvas_fit.js
+             ${PROJECT_SOURCE_DIR}/web/canvas_present.js
              ${PROJECT_SOURCE_DIR}/web/web_native.js
              ${PROJECT_SOURCE_DIR}/web/http_fetch.js
              ${PROJECT_SOURCE_DIR}/web/documents_store.js)

@@ -1,5 +1,6 @@
 // The browser's canvas: SDL's Emscripten video on the page's canvas, drawn by SDL's software
-// renderer (the pixels of the desktop's headless shots). Keys and text come through SDL as on the
+// renderer into the window's surface (the pixels of the desktop's headless shots), and only the
+// regions a frame painted copied to the canvas (web/canvas_present.js). Keys and text come through SDL as on the
 // desktop; the touch, the back button and the page's visibility come from the page's own
 // listeners (web/web_input.js) through a queue read once per frame. The canvas is laid out in whole
 // device pixels (web/canvas_fit.js) each frame; the browser drives the frames.
@@ -24,6 +25,7 @@ extern "C" {
 void quobs_web_listen();
 void quobs_web_fit_canvas();
 void quobs_web_leave();
+void quobs_web_present(const void* pixels, int pitch, int w, int h, const engine::PixelRect* rects, int count);
 }
 
 namespace engine {
@@ -114,13 +116,18 @@ class CanvasBackend : public Backend {
   // A frame the browser's loop drew while a change is being stored is shown once it is stored: the
   // player sees a purchase or a prize only when a reload or a closed tab would keep it. (Frames the
   // automation commands draw, on their virtual clock, show at once: no loop would show them later.)
-  void present(const std::vector<PixelRect>&) override {
+  void present(const std::vector<PixelRect>& changed) override {
+    held_.insert(held_.end(), changed.begin(), changed.end());
     if (inPass_ && documentsStorePending()) {
       presentHeld_ = true;
       return;
     }
     presentHeld_ = false;
-    SDL_RenderPresent(renderer_);
+    SDL_RenderFlush(renderer_);
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface && !held_.empty())
+      quobs_web_present(surface->pixels, surface->pitch, surface->w, surface->h, held_.data(), static_cast<int>(held_.size()));
+    held_.clear();
   }
 
   bool pumpEvents(InputSink& input) override {
@@ -195,6 +202,8 @@ class CanvasBackend : public Backend {
   std::function<double()> pass_;
   bool inPass_ = false;
   bool presentHeld_ = false;
+  // What the frames drawn since the canvas was last sent painted.
+  std::vector<PixelRect> held_;
 };
 
 }  // namespace
