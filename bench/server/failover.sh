@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # quobs-rankd on a replicated Redis: the failover run at a benchmark's size (rankd_failover_bench:
 # DEVICES, default 3000, through three instances, SIGKILL of the primary, then SIGSTOP of the new one for
-# HANG seconds), Redis's memory per device holding ENTRIES entries per mode, the listing rate of one, two
+# HANG seconds), with one replica and with two, Redis's memory per device holding ENTRIES entries per mode, the listing rate of one, two
 # and three instances on one Redis, and the submission rate of one instance whose writes wait for a
 # replica beside one that waits for none, and what registering a device adds to Redis's memory.
 # usage: bench/server/failover.sh [build dir]   (DEVICES, HANG, ENTRIES (default 1,000,000), DURATION
@@ -23,8 +23,10 @@ process_cpu() {
 redis_cpu() { redis-cli -p "$1" info cpu | awk -F: '/^used_cpu_(sys|user):/ { sum += $2 } END { print sum }'; }
 
 echo "== $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg); $client_threads client threads, $((workers / 3 > 0 ? workers / 3 : 1)) workers per instance"
-echo "== failover run"
-"$bin/rankd_failover_bench" "${DEVICES:-3000}" "$client_threads" 5 "${HANG:-5}"
+for replicas in 1 2; do
+  echo "== failover run, $replicas replica(s)"
+  "$bin/rankd_failover_bench" "${DEVICES:-3000}" "$client_threads" 5 "${HANG:-5}" "$replicas"
+done
 
 echo "== a primary and a replica holding $entries entries per mode"
 primary="$(free_port)"
