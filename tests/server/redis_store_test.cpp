@@ -23,6 +23,22 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// Polls `condition` every 50 ms for up to `seconds`.
+bool within(double seconds, const std::function<bool()>& condition) {
+  for (auto start = Clock::now(); secondsSince(start) < seconds;) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// How many listings the Redis at `port` has answered: its count of rank lookups.
+long rankReads(std::uint16_t port) {
+  std::string info = redisCommand(port, {"INFO", "commandstats"}, 0.2);
+  std::size_t at = info.find("cmdstat_zrevrank:calls=");
+  return at == std::string::npos ? 0L : std::stol(info.substr(at + 23));
+}
+
 // A stopped Redis (SIGSTOP: connections open, nothing answers) costs one request the timeout; after it
 // every request, /healthz and /metrics answer at once, and service comes back once Redis does.
 TEST(RedisStore, AStoppedRedisAnswers503WithinTheTimeoutAndRecovers) {
@@ -224,22 +240,10 @@ TEST(RedisStore, ListingsReadAFreshReplicaAndOutliveThePrimary) {
   }
   ASSERT_TRUE(stored);
   // Whether a listing is answered, and by which node: the one whose read count rose.
-  auto reads = [](RedisProcess& node) {
-    std::string info = redisCommand(node.port(), {"INFO", "commandstats"}, 0.2);
-    std::size_t at = info.find("cmdstat_zrevrank:calls=");
-    return at == std::string::npos ? 0L : std::stol(info.substr(at + 23));
-  };
   auto listedBy = [&](RedisProcess& node) {
-    long before = reads(node);
+    long before = rankReads(node.port());
     std::optional<TopTen> listing = topTen(store, 0, "a");
-    return listing && listing->own && listing->own->record == 5 && reads(node) > before;
-  };
-  auto within = [](double seconds, const std::function<bool()>& condition) {
-    for (auto start = Clock::now(); secondsSince(start) < seconds;) {
-      if (condition()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return listing && listing->own && listing->own->record == 5 && rankReads(node.port()) > before;
   };
   RedisProcess& primary = cluster.node(0);
   RedisProcess& replica = cluster.node(1);
@@ -279,13 +283,6 @@ TEST(RedisStore, ListingsLeaveAReplicaThatFellBehindTheStalenessAllowed) {
     std::optional<TopTen> listing = topTen(store, 0, "a");
     return listing && listing->own ? static_cast<long>(listing->own->record) : -1L;
   };
-  auto within = [](double seconds, const std::function<bool()>& condition) {
-    for (auto start = Clock::now(); secondsSince(start) < seconds;) {
-      if (condition()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  };
   ASSERT_TRUE(submitRecord(store, {"a", "ana", 0, 5}));
   ASSERT_TRUE(within(3, [&] { return replicaRecord() == 5; })) << "the replica never had the first write";
 
@@ -302,14 +299,9 @@ TEST(RedisStore, ListingsLeaveAReplicaThatFellBehindTheStalenessAllowed) {
   ASSERT_EQ(replicaRecord(), 5) << "the replica caught up before the last listing";
 
   ASSERT_EQ(redisCommand(replica.port(), {"CLIENT", "UNPAUSE"}), "OK");
-  auto reads = [&] {
-    std::string info = redisCommand(replica.port(), {"INFO", "commandstats"}, 0.2);
-    std::size_t at = info.find("cmdstat_zrevrank:calls=");
-    return at == std::string::npos ? 0L : std::stol(info.substr(at + 23));
-  };
   EXPECT_TRUE(within(2, [&] {
-    long before = reads();
-    return listed() == 9 && reads() > before;
+    long before = rankReads(replica.port());
+    return listed() == 9 && rankReads(replica.port()) > before;
   })) << "the replica was not read again once it caught up";
 }
 
