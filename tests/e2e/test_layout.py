@@ -1,6 +1,6 @@
 """Texts stay inside the places their screens give them, in all seven languages, read from the
 automation tree's bounds: the achievement cards, the unlocked and detail screens' names and the
-labels of the share and continue pills."""
+labels of the share and continue pills, the names on the shop's and the in-game store's rows."""
 
 import unittest
 
@@ -129,6 +129,38 @@ class ScreenTexts(unittest.TestCase):
                             self.assert_label_on_its_pill(boxes, "share", where)
                         else:
                             self.assert_on_screen(boxes, "logro description", where)
+
+
+class BuyRowNames(unittest.TestCase):
+    """A row's name under its count stays clear of the row's "+" toggle, in the hub's shop and in
+    the store a game opens when a power-up has run out, in both modes."""
+
+    def assert_names_clear(self, game, rows, where):
+        boxes = by_id(game)
+        for row in rows:
+            self.assertIn(f"{row} name", boxes, where)
+            self.assertFalse(overlap(boxes[f"{row} name"], boxes[f"{row} toggle"]),
+                             f"{where}: {row} name {boxes[f'{row} name']} runs into its toggle "
+                             f"{boxes[f'{row} toggle']}")
+
+    def test_shop_and_in_game_store(self):
+        for language in LANGUAGES:
+            for modo in (0, 1):
+                with self.subTest(language=language, modo=modo), open_game(language) as game:
+                    game.ok(f"set modo {modo}")
+                    game.ok("goto store")
+                    game.step(2500)
+                    self.assert_names_clear(game, [f"shop {n}" for n in ("upgrade", "atomize", "mixed", "clone")],
+                                            f"{language} shop, mode {modo}")
+                    game.ok("set atomize 0")
+                    game.ok("goto game")
+                    game.step(1500)
+                    game.tap(W / 6, 568 - 25)
+                    game.step(2000)
+                    rows = sorted({o["id"][:-len(" name")] for o in game.tree()
+                                   if (o.get("id") or "").startswith("buy ") and o["id"].endswith(" name")})
+                    self.assertTrue(rows, f"{language}: the in-game store opened")
+                    self.assert_names_clear(game, rows, f"{language} in-game store, mode {modo}")
 
 
 if __name__ == "__main__":

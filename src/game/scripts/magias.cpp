@@ -25,9 +25,7 @@ constexpr double kArriveStagger = 200;
 constexpr double kOpenMs = 1000;
 constexpr double kCloseMs = 300;
 constexpr double kBackMs = 800;
-constexpr double kLabelMaxWidth = 60;
 constexpr double kLabelSize = 13;
-constexpr double kLabelSmallSize = 8;
 // The upgrade icon is drawn this much larger than its catalogue size each way.
 constexpr double kUpgradeIconGrow = 6;
 
@@ -80,7 +78,6 @@ void Magias::buildUpgradeRow() {
   look.tabTint = {0, 0, 0};
   look.label = services_.lenguage.text("store", moves ? "tap" : "run");
   rows_[kUpgrade] = std::make_unique<BuyRow>(*group_, services_.font, look);
-  rows_[kUpgrade]->fitLabel(kLabelMaxWidth, kLabelSmallSize);
   rows_[kUpgrade]->group()->y = restY_[kUpgrade];
   const std::int64_t level = moves ? global.nivel_movimiento.value_or(1) : global.nivel_tiempo.value_or(1);
   showUpgradeLevel(level, moves ? global.movimiento.value_or(0) : global.tiempo.value_or(0), false);
@@ -127,7 +124,6 @@ void Magias::buildPowerRow(int row) {
   look.line1 = "+5 " + look.label;
   look.line2 = quobsText(powerUpPrice(slot));
   rows_[row] = std::make_unique<BuyRow>(*group_, services_.font, look);
-  rows_[row]->fitLabel(kLabelMaxWidth, kLabelSmallSize);
   rows_[row]->group()->y = restY_[row];
 
   PressButton::Options rowOptions;

@@ -20,6 +20,9 @@ constexpr double kTextX = 56;
 constexpr double kToggleX = 98;
 // The tab's lines end this far inside its right edge.
 constexpr double kTabTextRight = kTabWidth / 2 - 12;
+// The name under the count keeps clear of the toggle: at this width or wider it is written small.
+constexpr double kLabelRoom = 60;
+constexpr double kLabelSmallSize = 8;
 
 }  // namespace
 
@@ -56,17 +59,16 @@ BuyRow::BuyRow(engine::Group& parent, const std::string& font, const BuyRowLook&
   count_->id = look.countId;
   label_ = engine::make<engine::Text>(*row_, look.label, kTextX, 12, font, look.labelSize);
   label_->setFillColor(kInk);
+  label_->id = look.rowId + " name";
+  engine::fitText(*label_, kLabelRoom, engine::SizeSteps{{label_->size(), kLabelSmallSize}});
   toggle_ = engine::make<engine::Image>(*row_, "images/menu/plus.png", 22, 20);
   toggle_->x = kToggleX;
+  toggle_->id = look.rowId + " toggle";
 }
 
 void BuyRow::placeRight(engine::Text& text, double y) {
   text.x = kTabTextRight - text.width() / 2;
   text.y = y;
-}
-
-void BuyRow::fitLabel(double maxWidth, double smallSize) {
-  engine::fitText(*label_, maxWidth, engine::SizeSteps{{label_->size(), smallSize}});
 }
 
 void BuyRow::setCount(const std::string& text) { count_->setText(text); }

@@ -69,8 +69,6 @@ class BuyRow {
   /// Turns the toggle icon back at once and slides the tab behind the row while it fades out.
   void close(engine::TweenManager& tweens, const engine::Owner& owner, double ms, engine::Easing easing,
              std::function<void()> done);
-  /// Sets the name under the count to smallSize when it would be maxWidth or wider.
-  void fitLabel(double maxWidth, double smallSize);
   /// Shrinks the row to 0.8 and lets it grow back in 1000 ms (elastic): a purchase.
   void bounce(engine::TweenManager& tweens, const engine::Owner& owner);
 
