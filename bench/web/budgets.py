@@ -12,7 +12,7 @@ DPR 3, mobile) on loopback, the page served by tools/web/serve.py (precompressed
   second, its largest and 99th percentile;
 - the tab's memory after --games whole games (`set modo 0`, `goto game`, `step 90000`: the clock
   runs out, the after-game screens run): the resident memory of the page's renderer process, with
-  the WebAssembly memory and the JavaScript heap.
+  the WebAssembly memory and the JavaScript heap, and the same resident memory of a blank page.
 
 A benchmark to run by hand, never by ctest:
 
@@ -143,12 +143,25 @@ def renderer_rss_kb(browser):
                default=0)
 
 
+def blank_page():
+    """The same measure of a blank page's tab in the same browser: what Chromium's renderer holds
+    before any page of ours."""
+    browser = Browser(**PHONE)
+    try:
+        browser.open("about:blank")
+        time.sleep(1)
+        return {"blank page's tab resident memory (MB)": round(renderer_rss_kb(browser) / 1024, 1)}
+    finally:
+        browser.close()
+
+
 def games(site, count):
     game = Game(site=site, seed=7)
     try:
         game.step(1500)
         game.ok("set tutorial 1")
-        out = {"tab resident memory at start (MB)": round(renderer_rss_kb(game.browser) / 1024, 1)}
+        out = {"tab resident memory at start (MB)": round(renderer_rss_kb(game.browser) / 1024, 1),
+               "WebAssembly memory at start (MB)": round(game.browser.evaluate("Module.HEAP8.length") / 2**20, 1)}
         frames = game.browser.evaluate(TIMED_GAME % 2700)
         out.update({"game frames timed": len(frames), "heaviest game frame (ms)": round(max(frames), 2),
                     "99th percentile frame (ms)": round(percentile(frames, 99), 2),
@@ -176,6 +189,7 @@ def main():
     version = subprocess.run(["chromium", "--version"], capture_output=True, text=True).stdout.strip()
     results = {"chromium": version, "cores": os.cpu_count(), "device pixel ratio": PHONE["scale"]}
     results.update(first_screen(args.site))
+    results.update(blank_page())
     results.update(games(args.site, args.games))
     print(json.dumps(results, indent=1))
 
