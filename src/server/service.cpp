@@ -4,6 +4,7 @@
 #include <future>
 #include <mutex>
 
+#include "server/header_text.h"
 #include "server/json_writer.h"
 
 namespace rankd {
@@ -30,24 +31,10 @@ Response ok(std::string body, Route route) {
   return r;
 }
 
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
-
 // The game sends " application/json" with a leading space; parameters such as a charset are allowed.
 bool isJsonType(std::string_view contentType) {
   if (contentType.empty()) return true;
-  std::string_view type = trim(contentType.substr(0, contentType.find(';')));
+  std::string_view type = trimBlanks(contentType.substr(0, contentType.find(';')));
   return iequals(type, "application/json");
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "server/header_text.h"
 #include "server/messages.h"
 
 namespace rankd {
@@ -30,26 +31,12 @@ int FileDescriptor::release() { return std::exchange(fd_, -1); }
 
 namespace {
 
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
-
 // Calls `each` with every comma-separated item of a header value, trimmed; stops when it returns true.
 template <typename Each>
 bool anyItem(std::string_view list, Each each) {
   while (!list.empty()) {
     std::size_t comma = list.find(',');
-    if (each(trim(list.substr(0, comma)))) return true;
+    if (each(trimBlanks(list.substr(0, comma)))) return true;
     if (comma == std::string_view::npos) break;
     list.remove_prefix(comma + 1);
   }
@@ -140,10 +127,10 @@ bool acceptsEncoding(std::string_view acceptEncoding, std::string_view coding) {
   double any = -1;
   anyItem(acceptEncoding, [&](std::string_view item) {
     std::size_t semicolon = item.find(';');
-    std::string_view name = trim(item.substr(0, semicolon));
+    std::string_view name = trimBlanks(item.substr(0, semicolon));
     double q = 1;
     if (semicolon != std::string_view::npos) {
-      std::string_view parameter = trim(item.substr(semicolon + 1));
+      std::string_view parameter = trimBlanks(item.substr(semicolon + 1));
       if (parameter.size() > 2 && (parameter[0] == 'q' || parameter[0] == 'Q') && parameter[1] == '=') {
         std::string value(parameter.substr(2));
         char* end = nullptr;

@@ -23,6 +23,7 @@ import sys
 import time
 import urllib.parse
 
+from driver_commands import Commands, GameError  # noqa: F401 (GameError is the drivers' error)
 from rankd_server import STARTED, closed_port_url, reached_elsewhere, service_args
 
 _ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
@@ -38,15 +39,11 @@ READY_TIMEOUT_S = 90
 ANSWER_TIMEOUT_S = 300
 
 
-class GameError(RuntimeError):
-    pass
-
-
 def default_site():
     return os.environ.get("QUOBS_WEB_SITE") or os.path.join(_ROOT, "build-web", "bin")
 
 
-class Game:
+class Game(Commands):
     def __init__(self, site=None, seed=1, args=(), closed_port=True, page=None):
         """site: the built page's directory, served on a free loopback port. page: instead, the
         address of the page as another server serves it (`quobs-rankd --web-root`, say); its origin
@@ -138,31 +135,6 @@ class Game:
         if answer is None:
             raise GameError(f"no answer to {line!r}; console:\n{self.log()}")
         return json.loads(answer)
-
-    def ok(self, line):
-        answer = self.send(line)
-        if "error" in answer:
-            raise GameError(f"{line!r} answered {answer}")
-        return answer
-
-    def step(self, ms):
-        return self.ok(f"step {ms}")["time"]
-
-    def scene(self):
-        return self.ok("scene")["scene"]
-
-    def tree(self):
-        return self.ok("tree")["objects"]
-
-    def find(self, object_id):
-        """Visible objects whose accessibility id is object_id."""
-        return [o for o in self.tree() if o.get("id") == object_id]
-
-    def texts(self):
-        return [o["text"] for o in self.tree() if o.get("text")]
-
-    def tap(self, x, y):
-        return self.ok(f"tap {x} {y}")
 
     def touch(self, x, y):
         """A finger down and up at content point (x, y) through the browser's touch events, on the

@@ -12,14 +12,11 @@ import os
 import subprocess
 import tempfile
 
+from driver_commands import Commands, GameError  # noqa: F401 (GameError is the drivers' error)
 from rankd_server import closed_port_url, reached_elsewhere, service_args
 
 # Environment that would point a game somewhere the test did not choose.
 _FOREIGN = ("QUOBS_SERVICE_URL", "QUOBS_LISTING_URL")
-
-
-class GameError(RuntimeError):
-    pass
 
 
 # The first line of every AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer report.
@@ -32,7 +29,7 @@ def sanitizer_report(log):
     return log[min(starts):][:20000] if starts else ""
 
 
-class Game:
+class Game(Commands):
     def __init__(self, binary=None, documents=None, seed=1, args=(), env=None, window=False, closed_port=True,
                  settings=None, extra_env=None):
         """closed_port: a game given no ranking address in args is pointed at a closed port; False leaves
@@ -88,31 +85,6 @@ class Game:
         if not out:
             raise GameError(f"no answer to {line!r}; log:\n{self.log()}")
         return json.loads(out)
-
-    def ok(self, line):
-        answer = self.send(line)
-        if "error" in answer:
-            raise GameError(f"{line!r} answered {answer}")
-        return answer
-
-    def step(self, ms):
-        return self.ok(f"step {ms}")["time"]
-
-    def scene(self):
-        return self.ok("scene")["scene"]
-
-    def tree(self):
-        return self.ok("tree")["objects"]
-
-    def find(self, object_id):
-        """Visible objects whose accessibility id is object_id."""
-        return [o for o in self.tree() if o.get("id") == object_id]
-
-    def texts(self):
-        return [o["text"] for o in self.tree() if o.get("text")]
-
-    def tap(self, x, y):
-        return self.ok(f"tap {x} {y}")
 
     def log(self):
         self._stderr.flush()
