@@ -25,7 +25,7 @@ STAND_INS = """(() => {
 })()"""
 
 STORE_PAGE = "https://play.google.com/store/apps/details?id=games.quobs.app"
-NO_BROWSER = "No web browser"
+NO_BROWSER = "Page not opened"
 NO_MAIL = "No mail program"
 
 
