@@ -31,6 +31,7 @@ sys.path.insert(0, os.path.join(ROOT, "tools", "web"))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
 from browser import Browser  # noqa: E402
+from page_server import start_page_server  # noqa: E402
 from browser_driver import Game  # noqa: E402
 from first_frame import CANVAS_DRAWN  # noqa: E402
 
@@ -66,15 +67,9 @@ TIMED_GAME = """(() => {
 })()"""
 
 
-def serve(site):
-    server = subprocess.Popen([sys.executable, os.path.join(ROOT, "tools", "web", "serve.py"), site, "0"],
-                              stdout=subprocess.PIPE, text=True)
-    return server, server.stdout.readline().strip()
-
-
 def first_screen(site):
     """Bytes before the first screen and the first frame's time, cold then warm."""
-    server, address = serve(site)
+    server, address = start_page_server(site)
     browser = Browser(**PHONE)
     try:
         browser.watch("Network.requestWillBeSent", "Network.loadingFinished", "Network.responseReceived")

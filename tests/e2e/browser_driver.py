@@ -18,7 +18,6 @@ close() fails when the game sent a request to a service this test process did no
 import base64
 import json
 import os
-import subprocess
 import sys
 import time
 import urllib.parse
@@ -29,6 +28,7 @@ from rankd_server import STARTED, closed_port_url, reached_elsewhere, service_ar
 _ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 sys.path.insert(0, os.path.join(_ROOT, "tools", "web"))
 from browser import Browser  # noqa: E402
+from page_server import start_page_server  # noqa: E402
 
 # The game's content area in content units (its 640 x 1136 pixel size at scale 2).
 CONTENT = (320, 568)
@@ -63,9 +63,7 @@ class Game(Commands):
             site = site or default_site()
             if not os.path.exists(os.path.join(site, "quobs.wasm")):
                 raise GameError(f"no browser build in {site} (tools/web/build.sh makes one)")
-            self.server = subprocess.Popen([sys.executable, os.path.join(_ROOT, "tools", "web", "serve.py"), site, "0"],
-                                           stdout=subprocess.PIPE, text=True)
-            page = self.server.stdout.readline().strip()
+            self.server, page = start_page_server(site)
         try:
             if not page:
                 raise GameError("the page server did not start")

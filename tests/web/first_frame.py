@@ -13,6 +13,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "web"))
 from browser import Browser  # noqa: E402
+from page_server import start_page_server  # noqa: E402
 
 # Mean difference per channel (0-255) between the canvas and the nearer of the desktop's shots of
 # the first screens (the loading spinner at 300 ms, the hats at 2 s: which one the canvas shows
@@ -87,12 +88,9 @@ def tap(browser, x, y):
 def main():
     site, binary, out = sys.argv[1:4]
     os.makedirs(out, exist_ok=True)
-    server = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "web",
-                                                            "serve.py"), site, "0"],
-                              stdout=subprocess.PIPE, text=True)
+    server, address = start_page_server(site)
     browser = None
     try:
-        address = server.stdout.readline().strip()
         desktop = [os.path.join(out, f"desktop-{ms}ms.png") for ms in DESKTOP_TIMES_MS]
         for ms, path in zip(DESKTOP_TIMES_MS, desktop):
             desktop_shot(binary, ms, path)

@@ -19,9 +19,9 @@ sys.path.insert(0, os.path.join(here, "..", "..", "tools", "web"))
 sys.path.insert(0, here)
 from browser import Browser  # noqa: E402
 import finish_site  # noqa: E402
+from page_server import start_page_server  # noqa: E402
 from first_frame import CANVAS_DRAWN, MAX_MEAN_DIFFERENCE, differences_from, tap, HAT, AFTER_TAP_MS  # noqa: E402
 
-SERVE = os.path.join(here, "..", "..", "tools", "web", "serve.py")
 WORKER = os.path.join(here, "..", "..", "web", "service_worker.js")
 TIMEOUT_S = 60
 # Slow enough that the first package takes a second or so to arrive, so the bar is seen filling.
@@ -46,9 +46,7 @@ class Server:
         self.site, self.port, self.process = site, 0, None
 
     def start(self):
-        self.process = subprocess.Popen([sys.executable, SERVE, self.site, str(self.port)], stdout=subprocess.PIPE,
-                                        text=True)
-        address = self.process.stdout.readline().strip()
+        self.process, address = start_page_server(self.site, self.port)
         self.port = int(address.rsplit(":", 1)[1].strip("/"))
         return address
 

@@ -7,7 +7,6 @@ Usage: storage.py SITE_DIR QUOBS_BINARY OUT_DIR (tools/web/test.sh runs it)."""
 import base64
 import os
 import sqlite3
-import subprocess
 import sys
 import tempfile
 import time
@@ -15,6 +14,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "web"))
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
 from browser import Browser  # noqa: E402
+from page_server import start_page_server  # noqa: E402
 from first_frame import CANVAS_DRAWN, MAX_MEAN_DIFFERENCE, differences_from, tap  # noqa: E402
 from on_screen import centre  # noqa: E402
 from quobs_driver import Game  # noqa: E402
@@ -166,12 +166,9 @@ def expect_kept(browser, what):
 def main():
     site, binary, out = sys.argv[1:4]
     os.makedirs(out, exist_ok=True)
-    server = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "web",
-                                                            "serve.py"), site, "0"],
-                              stdout=subprocess.PIPE, text=True)
+    server, address = start_page_server(site)
     browser = None
     try:
-        address = server.stdout.readline().strip()
         points, shots = desktop_first_run(binary, out)
         browser = Browser(width=390, height=844, scale=3, mobile=True)
 

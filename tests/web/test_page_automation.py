@@ -2,15 +2,13 @@
 on the virtual clock, with the page's arg= words as the command line."""
 import json
 import os
-import subprocess
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from browser_driver import Game, GameError, default_site  # noqa: E402
-
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+from page_server import start_page_server  # noqa: E402
 
 
 def registered_models(game):
@@ -70,10 +68,8 @@ class PageAutomationTest(unittest.TestCase):
                 pass
 
     def test_a_page_served_elsewhere_is_driven_the_same(self):
-        server = subprocess.Popen([sys.executable, os.path.join(ROOT, "tools", "web", "serve.py"), default_site(), "0"],
-                                  stdout=subprocess.PIPE, text=True)
+        server, page = start_page_server(default_site())
         try:
-            page = server.stdout.readline().strip()
             with Game(page=page) as game:
                 self.assertIsNone(game.server)
                 self.assertEqual(game.step(3000), 3000)
