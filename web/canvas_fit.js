@@ -5,9 +5,20 @@
 // is in whole CSS pixels too, as a browser may snap its layout to either. Asked every frame, it
 // follows resizes, a turned phone and a new ratio (zoom, another screen) with no listener to miss.
 mergeInto(LibraryManager.library, {
+  // The fewest device pixels that are also a whole number of CSS pixels at this ratio (3 at 3,
+  // 21 at 2.625, 5 at 1.25): a box laid out on that grid is whole in both, so no browser resamples
+  // it. A ratio with no such step within 32 CSS pixels keeps a grid of one device pixel.
+  $wholeStep: function (ratio) {
+    for (var css = 1; css <= 32; css++) {
+      var device = css * ratio;
+      if (Math.abs(device - Math.round(device)) < 1e-6) return Math.round(device);
+    }
+    return 1;
+  },
+  quobs_web_fit_canvas__deps: ['$wholeStep'],
   quobs_web_fit_canvas: function () {
     var style = Module['canvas'].style, ratio = window.devicePixelRatio || 1;
-    var grid = Number.isInteger(ratio) ? ratio : 1;
+    var grid = wholeStep(ratio);
     var snap = function (pixels) { return Math.floor(pixels / grid) * grid; };
     var viewW = Math.floor(innerWidth * ratio), viewH = Math.floor(innerHeight * ratio);
     var w = snap(Math.min(viewW, viewH * 640 / 1136)), h = snap(Math.min(viewH, viewW * 1136 / 640));

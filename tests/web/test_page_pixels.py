@@ -1,5 +1,5 @@
 """The canvas as the player sees it: in every viewport (phones, a small phone, tablets, a turned
-phone, a desktop window) the page shows the game's pixels one to one, at whole device pixels,
+phone, a desktop window, phones and a zoomed window whose ratio is not a whole number) the page shows the game's pixels one to one, at whole device pixels,
 centred in the largest box of the game's shape, so the art is as sharp as the game drew it and a
 touch lands where the driver's fitted content area says.
 
@@ -20,6 +20,9 @@ VIEWPORTS = [
     (1024, 1366, 2),  # a large tablet
     (844, 390, 3),    # a phone turned
     (1280, 800, 1),   # a desktop window
+    (412, 915, 2.625),  # phones whose ratio is not a whole number
+    (393, 873, 2.75),
+    (1280, 800, 1.25),  # a desktop window zoomed
 ]
 
 # The canvas's box in device pixels, its own size, and how many of the shown pixels differ from
@@ -46,6 +49,15 @@ DIFFERING = """(shot, left, top) => new Promise(done => {
 })"""
 
 
+def whole_step(ratio):
+    """The fewest device pixels that are a whole number of CSS pixels too, the grid the box is
+    laid out on (the ratio itself where it is a whole number)."""
+    for css in range(1, 33):
+        if abs(css * ratio - round(css * ratio)) < 1e-6:
+            return round(css * ratio)
+    return 1
+
+
 class CanvasPixelsTest(unittest.TestCase):
     def test_the_canvas_shows_its_pixels_one_to_one_in_every_viewport(self):
         with Game() as game:
@@ -64,12 +76,14 @@ class CanvasPixelsTest(unittest.TestCase):
                     for edge in ("left", "top", "width", "height"):
                         self.assertAlmostEqual(box[edge], round(box[edge]), delta=1e-3, msg=f"{edge}: {box}")
                     self.assertEqual((round(box["width"]), round(box["height"])), (box["pixelsW"], box["pixelsH"]), box)
-                    # The largest box of the game's shape, centred (within a CSS pixel, which the box
-                    # keeps whole where the ratio is a whole number).
-                    self.assertLess(min(box["viewW"] - box["width"], box["viewH"] - box["height"]), scale, box)
-                    self.assertAlmostEqual(box["height"] / box["width"], CONTENT[1] / CONTENT[0], delta=0.01)
-                    self.assertLessEqual(abs(2 * box["left"] + box["width"] - box["viewW"]), 2 * scale, box)
-                    self.assertLessEqual(abs(2 * box["top"] + box["height"] - box["viewH"]), 2 * scale, box)
+                    # The largest box of the game's shape, centred, within a step of the grid it is
+                    # laid out on.
+                    step = whole_step(scale)
+                    self.assertLess(min(box["viewW"] - box["width"], box["viewH"] - box["height"]), step, box)
+                    self.assertAlmostEqual(box["height"] / box["width"], CONTENT[1] / CONTENT[0],
+                                           delta=max(0.01, 2 * step / box["width"]))
+                    self.assertLessEqual(abs(2 * box["left"] + box["width"] - box["viewW"]), 2 * step, box)
+                    self.assertLessEqual(abs(2 * box["top"] + box["height"] - box["viewH"]), 2 * step, box)
 
 
 if __name__ == "__main__":
