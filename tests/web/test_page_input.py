@@ -142,6 +142,15 @@ class TouchAndKeysTest(unittest.TestCase):
             fingers(game, "touchCancel")
             self.assert_hat_taken(game, taken=False)
 
+    def test_a_finger_held_past_a_long_press_is_still_the_games_touch(self):
+        with Game() as game:
+            game.step(HATS_IN_MS)
+            fingers(game, "touchStart", (1, *HAT))
+            # Past the browser's long press, which it tells by its own clock (about half a second).
+            time.sleep(1.5)
+            fingers(game, "touchEnd")
+            self.assert_hat_taken(game)
+
     def test_the_left_mouse_button_is_the_touch_and_the_others_are_not(self):
         with Game() as game:
             game.step(HATS_IN_MS)
