@@ -3,7 +3,10 @@
 // be read against the 33 ms budget of a frame at 30 per second. Every repetition starts a fresh
 // program with the same seed and plays the same moves, so the same pieces are in flight on every
 // run (the counters show them). Then every frame of five whole games from fixed seeds, a group
-// touched each second, as percentiles (the tail is what a player feels). Then the frames that should
+// touched each second, as percentiles (the tail is what a player feels), in wall time and in the
+// thread's CPU time, with the slowest frames listed by game, frame and what happened in them (the
+// sounds played, the caches' first uses, the context switches), so a frame the machine's load
+// stretched (wall far above CPU, switches forced) is told apart from one the game made slow. Then the frames that should
 // cost next to nothing: a board at rest and the pause menu at rest; and a touch sliding off a held
 // piece and back on, which clears and re-runs markGroup and checkCombo with their highlights. Runs
 // the real start-up headless at 640 x 1136 on the software renderer, with the resources beside the
@@ -12,11 +15,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -24,6 +30,7 @@
 #include <vector>
 
 #include "engine/app/app.h"
+#include "engine/audio/audio.h"
 #include "engine/app/body_links.h"
 #include "engine/display/renderer.h"
 #include "engine/display/stage.h"
@@ -197,6 +204,86 @@ std::vector<quobs::Cell> groupsToTouch(quobs::Game& game) {
   return cells;
 }
 
+// What one thread has spent so far: CPU time and its context switches, voluntary (it waited: a
+// disk sync, a lock) and forced (the machine gave its core to something else).
+struct ThreadUse {
+  double cpuMs = 0;
+  long waited = 0, preempted = 0;
+  static ThreadUse now() {
+    ThreadUse u;
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    u.cpuMs = static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+    rusage r{};
+    getrusage(RUSAGE_THREAD, &r);
+    u.waited = r.ru_nvcsw;
+    u.preempted = r.ru_nivcsw;
+    return u;
+  }
+};
+
+// One timed frame of a whole game and what happened in it.
+struct FrameRecord {
+  int game = 0, frame = 0;
+  double wallMs = 0, cpuMs = 0, drawMs = 0;  // drawMs: the wall time of the draw alone
+  long waited = 0, preempted = 0;
+  bool touched = false, left = false;
+  std::string sounds;  // the sounds played by the touch before it and by the frame
+  engine::Renderer::Made made;  // what the caches made in it
+};
+
+// What a frame's record says happened, as one line's tail.
+std::string happened(const FrameRecord& r) {
+  std::string s;
+  auto add = [&](const std::string& what) { s += (s.empty() ? "" : ", ") + what; };
+  if (r.touched) add("touch");
+  if (!r.sounds.empty()) add("sounds " + r.sounds);
+  auto count = [&](std::uint64_t n, const char* what) {
+    if (n) add(std::to_string(n) + " " + what);
+  };
+  count(r.made.images, "images decoded");
+  count(r.made.texts, "texts rendered");
+  count(r.made.tints, "tinted copies");
+  count(r.made.masks, "masks");
+  count(r.made.stretched, "stretched copies");
+  if (r.left) add("left the game");
+  return s.empty() ? "-" : s;
+}
+
+void printFrames(const char* title, const std::vector<FrameRecord>& frames) {
+  std::fprintf(stderr, "%s\n  game frame    wall ms (draw)    cpu ms  waits  preempted  what happened\n", title);
+  for (const FrameRecord& r : frames)
+    std::fprintf(stderr, "  %4d %5d %10.3f (%6.3f) %8.3f %6ld %10ld  %s\n", r.game, r.frame, r.wallMs, r.drawMs,
+                 r.cpuMs, r.waited, r.preempted, happened(r).c_str());
+}
+
+// The n records with the most of key, most first.
+template <class Key>
+std::vector<FrameRecord> slowest(std::vector<FrameRecord> frames, std::size_t n, Key key) {
+  n = std::min(n, frames.size());
+  std::partial_sort(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(n), frames.end(),
+                    [&](const FrameRecord& a, const FrameRecord& b) { return key(a) > key(b); });
+  frames.resize(n);
+  return frames;
+}
+
+// The names of the sounds played since the log held `before` plays. A full log drops its oldest
+// as it takes more, so what is new there cannot be told (a game plays far fewer).
+std::string playedSince(const engine::Audio& audio, std::size_t before) {
+  const auto& plays = audio.plays();
+  if (plays.size() == engine::Audio::kKeptPlays) return "(the log is full)";
+  std::string names;
+  for (std::size_t i = before; i < plays.size(); ++i) names += (names.empty() ? "" : " ") + plays[i].sound;
+  return names;
+}
+
+engine::Renderer::Made madeSince(const engine::Renderer::Made& before, const engine::Renderer::Made& after) {
+  return {after.images - before.images, after.texts - before.texts, after.tints - before.tints,
+          after.masks - before.masks, after.stretched - before.stretched};
+}
+
+constexpr std::size_t kListedFrames = 12;
+
 // FNV-1a over a frame's pixels, folded into a running digest.
 std::uint64_t foldFrame(std::uint64_t digest, const std::vector<std::uint32_t>& pixels) {
   for (const std::uint32_t p : pixels) digest = (digest ^ p) * 1099511628211ull;
@@ -210,14 +297,19 @@ constexpr int kMostFramesAGame = 30 * 120;
 // Every frame of five whole games, each from its own seed: a group picked by the seed's own
 // generator is touched every second until the game leaves for its end. The frame that leaves is
 // counted apart (leaving_ms, the slowest of the five): it stores the result, syncing the database
-// to disk, and builds the next screen, which is no frame of play.
+// to disk, and builds the next screen, which is no frame of play. The same in the thread's CPU
+// time (the _cpu_ms counters), and the slowest frames listed on stderr.
 void BM_WholeGames(benchmark::State& state) {
   const bool digesting = std::getenv("QUOBS_FRAME_DIGEST") != nullptr;
-  std::vector<double> ms;
+  std::vector<double> ms, cpu;
+  std::vector<FrameRecord> played, leavingFrames;
   double leaving = 0;
   std::uint64_t digest = 1469598103934665603ull;
   for (auto _ : state) {
     ms.clear();
+    cpu.clear();
+    played.clear();
+    leavingFrames.clear();
     leaving = 0;
     double total = 0;
     std::size_t all = 0;
@@ -229,21 +321,46 @@ void BM_WholeGames(benchmark::State& state) {
       rig->app().draw(engine::Redraw::Full);
       state.ResumeTiming();
       for (int f = 0; f < kMostFramesAGame && rig->app().scenes().currentName() == "game"; ++f) {
+        FrameRecord record;
+        record.game = g;
+        record.frame = f;
+        const std::size_t playsBefore = rig->app().audio().plays().size();
+        const engine::Renderer::Made madeBefore = rig->app().renderer()->made();
         if (f % kTouchEveryFrames == 0) {
           const auto cells = groupsToTouch(game);
           if (!cells.empty()) {
             const engine::DisplayObject& piece = game.board().at(cells[pick() % cells.size()])->group();
             rig->app().touches().dispatch(engine::TouchPhase::Began, piece.contentX(), piece.contentY());
             rig->app().touches().dispatch(engine::TouchPhase::Ended, piece.contentX(), piece.contentY());
+            record.touched = true;
           }
         }
+        const ThreadUse use0 = ThreadUse::now();
         const auto t0 = std::chrono::steady_clock::now();
-        runFrame(rig->app());
-        const double frameMs = seconds(std::chrono::steady_clock::now() - t0) * 1000;
+        rig->app().frame();
+        const auto updated = std::chrono::steady_clock::now();
+        rig->app().draw();
+        const auto t1 = std::chrono::steady_clock::now();
+        const double frameMs = seconds(t1 - t0) * 1000;
+        record.drawMs = seconds(t1 - updated) * 1000;
+        const ThreadUse use1 = ThreadUse::now();
         total += frameMs;
         ++all;
-        if (rig->app().scenes().currentName() == "game") ms.push_back(frameMs);
-        else leaving = std::max(leaving, frameMs);
+        record.wallMs = frameMs;
+        record.cpuMs = use1.cpuMs - use0.cpuMs;
+        record.waited = use1.waited - use0.waited;
+        record.preempted = use1.preempted - use0.preempted;
+        record.sounds = playedSince(rig->app().audio(), playsBefore);
+        record.made = madeSince(madeBefore, rig->app().renderer()->made());
+        record.left = rig->app().scenes().currentName() != "game";
+        if (!record.left) {
+          ms.push_back(frameMs);
+          cpu.push_back(record.cpuMs);
+          played.push_back(std::move(record));
+        } else {
+          leaving = std::max(leaving, frameMs);
+          leavingFrames.push_back(std::move(record));
+        }
         if (digesting) {
           std::vector<std::uint32_t> pixels;
           int w = 0, h = 0;
@@ -257,12 +374,26 @@ void BM_WholeGames(benchmark::State& state) {
     state.SetIterationTime(total / 1000 / static_cast<double>(std::max<std::size_t>(1, all)));
   }
   std::sort(ms.begin(), ms.end());
-  auto at = [&](double q) { return ms.empty() ? 0 : ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))]; };
+  std::sort(cpu.begin(), cpu.end());
+  auto at = [](const std::vector<double>& v, double q) {
+    return v.empty() ? 0 : v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
+  };
   state.counters["frames"] = static_cast<double>(ms.size());
-  state.counters["p50_ms"] = at(0.5);
-  state.counters["p99_ms"] = at(0.99);
+  state.counters["p50_ms"] = at(ms, 0.5);
+  state.counters["p99_ms"] = at(ms, 0.99);
   state.counters["worst_ms"] = ms.empty() ? 0 : ms.back();
   state.counters["leaving_ms"] = leaving;
+  state.counters["p50_cpu_ms"] = at(cpu, 0.5);
+  state.counters["p99_cpu_ms"] = at(cpu, 0.99);
+  state.counters["worst_cpu_ms"] = cpu.empty() ? 0 : cpu.back();
+  double leavingCpu = 0;
+  for (const FrameRecord& r : leavingFrames) leavingCpu = std::max(leavingCpu, r.cpuMs);
+  state.counters["leaving_cpu_ms"] = leavingCpu;
+  printFrames("The slowest frames of play, in wall time:",
+              slowest(played, kListedFrames, [](const FrameRecord& r) { return r.wallMs; }));
+  printFrames("The slowest frames of play, in the thread's CPU time:",
+              slowest(played, kListedFrames, [](const FrameRecord& r) { return r.cpuMs; }));
+  printFrames("The frames that left each game:", leavingFrames);
   if (digesting) std::fprintf(stderr, "frame digest %016llx\n", static_cast<unsigned long long>(digest));
 }
 BENCHMARK(BM_WholeGames)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);

@@ -101,6 +101,7 @@ const Mask& MaskCache::get(const MaskKey& key) {
     }
   }
   order_.push_back(key);
+  ++made_;
   return masks_[key] = mask;
 }
 

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <compare>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -40,12 +41,15 @@ class MaskCache {
 
   /// The mask of key, made when first asked for; valid until the next call.
   const Mask& get(const MaskKey& key);
+  /// Masks made so far.
+  std::uint64_t made() const { return made_; }
 
  private:
   SDL_Renderer* sdl_;
   std::map<MaskKey, Mask> masks_;
   std::vector<MaskKey> order_;  // oldest first
   long pixels_ = 0;
+  std::uint64_t made_ = 0;
 };
 
 }  // namespace engine

@@ -85,6 +85,10 @@ Renderer::~Renderer() = default;
 
 std::size_t Renderer::textureCount() const { return images_->size() + texts_->size(); }
 
+Renderer::Made Renderer::made() const {
+  return {images_->size(), texts_->made(), tints_->made(), masks_->made(), scaled_->made()};
+}
+
 void Renderer::drawObject(const DisplayObject& o, const Affine& view, double parentAlpha) {
   if (!o.isVisible) return;
   const double alpha = parentAlpha * std::clamp(o.alpha, 0.0, 1.0);

@@ -89,6 +89,12 @@ class Renderer {
   SDL_Renderer* sdl() const { return sdl_; }
   /// Number of textures made so far (files plus texts).
   std::size_t textureCount() const;
+  /// What the caches have made so far, each a first use that costs more than a later one: a frame
+  /// that makes any pays for it (a benchmark tells such frames apart).
+  struct Made {
+    std::uint64_t images = 0, texts = 0, tints = 0, masks = 0, stretched = 0;
+  };
+  Made made() const;
 
  private:
   // Our own blends straight into the software canvas (where SDL's general code is slow).

@@ -41,6 +41,7 @@ SDL_Texture* ScaledCopies::get(SDL_Texture* texture, const SDL_Surface* readable
     copies_.erase(old);
   }
   copies_.emplace(key, copy);
+  ++made_;
   order_.push_back(key);
   pixels_ += size;
   return copy;

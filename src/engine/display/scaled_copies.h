@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <compare>
+#include <cstdint>
 #include <deque>
 #include <map>
 
@@ -23,6 +24,8 @@ class ScaledCopies {
   /// The part from of texture (whose pixels readable holds) stretched to w x h, as a texture of
   /// texture's format; null when it cannot be made. Valid until the next call.
   SDL_Texture* get(SDL_Texture* texture, const SDL_Surface* readable, const SDL_Rect& from, int w, int h);
+  /// Copies stretched so far.
+  std::uint64_t made() const { return made_; }
 
  private:
   struct Key {
@@ -34,6 +37,7 @@ class ScaledCopies {
   std::map<Key, SDL_Texture*> copies_;
   std::deque<Key> order_;  // oldest first
   long pixels_ = 0;
+  std::uint64_t made_ = 0;
 };
 
 /// Where SDL's software renderer copies a textured quad (vertices v of a texture tw x th, drawn in

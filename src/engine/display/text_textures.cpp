@@ -41,6 +41,7 @@ SDL_Texture* TextTextures::get(const std::string& font, int px, const std::strin
   }
   texts_[key] = tex;
   order_.push_back(key);
+  ++made_;
   return tex;
 }
 

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <tuple>
@@ -23,6 +24,8 @@ class TextTextures {
   /// One line of text in font at px pixels (null when it cannot be rendered).
   SDL_Texture* get(const std::string& font, int px, const std::string& text, int wrapPx);
   std::size_t size() const { return texts_.size(); }
+  /// Lines rendered so far (evicted ones counted again when written again).
+  std::uint64_t made() const { return made_; }
   /// Drops every texture (their texts are written again when next asked for).
   void clear();
 
@@ -32,6 +35,7 @@ class TextTextures {
   Assets& assets_;
   std::map<Key, SDL_Texture*> texts_;
   std::vector<Key> order_;  // oldest first
+  std::uint64_t made_ = 0;
 };
 
 }  // namespace engine

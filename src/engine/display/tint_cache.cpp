@@ -31,6 +31,7 @@ Texels TintCache::tinted(const void* image, const SDL_Surface* src, const SDL_Re
       copies_.erase(old);
     }
     it = copies_.emplace(key, Copy{surface, area}).first;
+    ++made_;
     order_.push_back(key);
     pixels_ += size;
   }

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <compare>
+#include <cstdint>
 #include <deque>
 #include <map>
 
@@ -22,6 +23,8 @@ class TintCache {
   /// The texels of from inside src (the readable pixels of image, which names them), tinted by
   /// (r, g, b); none when from misses src. Valid until the next call.
   Texels tinted(const void* image, const SDL_Surface* src, const SDL_Rect& from, Uint8 r, Uint8 g, Uint8 b);
+  /// Copies tinted so far (a count of misses, so first uses can be told in a frame).
+  std::uint64_t made() const { return made_; }
 
  private:
   struct Key {
@@ -37,6 +40,7 @@ class TintCache {
   std::map<Key, Copy> copies_;
   std::deque<Key> order_;  // oldest first
   long pixels_ = 0;
+  std::uint64_t made_ = 0;
 };
 
 }  // namespace engine
