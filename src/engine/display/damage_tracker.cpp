@@ -53,6 +53,13 @@ const std::vector<PixelRect>& DamageTracker::endRecording(std::uint64_t setting,
   return painted_;
 }
 
+std::vector<PaintItem> DamageTracker::reaching(const PixelRect& region) const {
+  std::vector<PaintItem> items;
+  for (const PaintItem& item : lastFrame_)
+    if (!overlap(item.box, region).empty()) items.push_back(item);
+  return items;
+}
+
 PixelRect DamageTracker::reachOf(const DisplayObject& o, const Affine& m, double w, double h) {
   const double margin = 3 + std::max(o.strokeWidth(), 0.0) * pixelScaleOf(m);
   const Bounds b = boxOf(m, w, h);

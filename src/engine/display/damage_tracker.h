@@ -41,6 +41,8 @@ class DamageTracker {
   void invalidate() { haveFrame_ = false; }
   /// The regions the last frame painted.
   const std::vector<PixelRect>& painted() const { return painted_; }
+  /// What the frame last recorded draws into region, back to front: all that decides its pixels.
+  std::vector<PaintItem> reaching(const PixelRect& region) const;
 
  private:
   // Where o, drawn w x h under m, can reach: antialiased rims, mask margins and glyphs reach a

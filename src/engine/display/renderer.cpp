@@ -132,7 +132,7 @@ bool Renderer::drawStage(const Stage& stage, const Letterbox& box, Redraw redraw
   if (assets_.generation() != assetsGeneration_) {
     assetsGeneration_ = assets_.generation();
     texts_->clear();
-    damage_.invalidate();
+    invalidate();
   }
   const SDL_Color bg = toSdl(stage.background, 1);
   const Affine view{box.scale, 0, 0, box.scale, box.offsetX, box.offsetY};
@@ -154,8 +154,15 @@ bool Renderer::drawStage(const Stage& stage, const Letterbox& box, Redraw redraw
     drawObject(stage, view, 1);
     return true;
   }
-  // Each region alone: cleared, then whatever reaches into it drawn in order, clipped to it.
+  // Each region alone: copied when it looks as it did in a recent frame (what SDL queued is drawn
+  // before the copy), else cleared, then whatever reaches into it drawn in order, clipped to it.
+  SDL_Surface* canvas = keepsPixels_ && canvas_ ? canvas_() : nullptr;
   for (const PixelRect& r : regions) {
+    const std::vector<PaintItem> items = canvas ? damage_.reaching(r) : std::vector<PaintItem>{};
+    if (canvas) {
+      SDL_RenderFlush(sdl_);
+      if (regions_.restore(r, items, setting, canvas)) continue;
+    }
     const SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
     SDL_RenderSetClipRect(sdl_, &rect);
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
@@ -164,6 +171,10 @@ bool Renderer::drawStage(const Stage& stage, const Letterbox& box, Redraw redraw
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
     damage_.paintRegion(r);
     drawObject(stage, view, 1);
+    if (canvas) {
+      SDL_RenderFlush(sdl_);
+      regions_.keep(r, items, setting, canvas);
+    }
   }
   damage_.donePainting();
   SDL_RenderSetClipRect(sdl_, nullptr);

@@ -10,6 +10,7 @@
 #include "engine/core/content_area.h"
 #include "engine/display/assets.h"
 #include "engine/display/damage_tracker.h"
+#include "engine/display/region_cache.h"
 #include "engine/display/display_object.h"
 #include "engine/display/shape_mesh.h"
 
@@ -66,9 +67,14 @@ class Renderer {
   /// is the last frame drawn.
   bool keepsPixels() const { return keepsPixels_; }
   /// Forgets the last frame drawn: the next Changed draw paints everything (a window's pixels lost).
-  void invalidate() { damage_.invalidate(); }
+  void invalidate() {
+    damage_.invalidate();
+    regions_.clear();
+  }
   /// The regions the last drawStage painted (the whole output when it drew all of it).
   const std::vector<PixelRect>& paintedRegions() const { return damage_.painted(); }
+  /// Regions copied from a recent frame that drew them alike rather than painted, since the start.
+  std::size_t regionsCopied() const { return regions_.restored(); }
   /// Draws object (and its children) with content->pixel transform view: the object draws itself.
   void drawObject(const DisplayObject& object, const Affine& view, double parentAlpha);
   /// A group's children, inside its clip box when it has one.
@@ -145,6 +151,8 @@ class Renderer {
   // Tinted copies of the parts a software canvas draws tinted.
   std::unique_ptr<TintCache> tints_;
   DamageTracker damage_;
+  // On a software canvas, regions as painted, for a region that comes back looking as it did.
+  RegionCache regions_;
   std::unordered_map<const void*, Resolved> resolved_;
   std::uint64_t stageDraws_ = 0;  // drawStage calls, to forget objects no longer drawn
   std::uint64_t assetsGeneration_ = 0;  // Assets::generation() the texts were written under

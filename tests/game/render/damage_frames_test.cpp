@@ -182,8 +182,11 @@ TEST_F(DamageDrawingAtAnOddScale, TheRestingBoardRedrawsOnlyAroundTheFusesAndEqu
   app_->step(3000);
   compareFrames(1, "the board come to rest");
   largestRegion_ = 0;
-  compareFrames(12, "the resting board, its fuses turning");
+  // Over a second and more: each fuse's region comes back every third frame and is copied, until
+  // a countdown under it shows the next number.
+  compareFrames(45, "the resting board, its fuses turning");
   EXPECT_GT(partial_, 0);
+  EXPECT_GT(app_->renderer()->regionsCopied(), 0u);
   // A fuse's region holds the fuse and what lies under it (two fuses a row apart may share one),
   // not the column of pieces whose scaled pictures overlap one another (6.6 % of the frame, when
   // each one drawn whole pulled in the next).
