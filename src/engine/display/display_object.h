@@ -76,6 +76,9 @@ class DisplayObject : public Owner, public std::enable_shared_from_this<DisplayO
   /// Draws the object with renderer, m mapping its local units to pixels, at opacity alpha (a group
   /// draws its children). Called only for a visible object with alpha above 0.
   virtual void draw(Renderer& renderer, const Affine& m, double alpha) const = 0;
+  /// True for the engine's own kinds, whose drawing notes how they look while the renderer records
+  /// a frame; a new kind is seen by its place, size, colours and description instead (the default).
+  virtual bool notesOwnLook() const { return false; }
   /// Fills in what `tree` shows of this kind; nothing by default.
   virtual void describe(Description&) const {}
   /// Children, back to front; none but a group's.

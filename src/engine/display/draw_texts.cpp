@@ -53,10 +53,7 @@ void Renderer::draw(const Text& o, const Affine& m, double alpha) {
 void Renderer::draw(const TextField& o, const Affine& m, double alpha) {
   if (damage_.skip(o, m, alpha,
            Fingerprint()
-               .add(o.text())
-               .add(o.composition())
-               .add(o.placeholder())
-               .add(o.font())
+               .add(o.contentKey())
                .add(o.size())
                .add(o.hasFocus())
                .add(o.hasBackground())

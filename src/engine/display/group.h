@@ -15,6 +15,7 @@ class Group : public DisplayObject {
   static std::shared_ptr<Group> create(Group* parent);
 
   const char* kindName() const override { return "group"; }
+  bool notesOwnLook() const override { return true; }
   void draw(Renderer& renderer, const Affine& m, double alpha) const override;
   /// False when childrenTouchable is off or (x, y) lies outside the clip box.
   bool childrenHit(double x, double y) const override;

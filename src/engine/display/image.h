@@ -19,6 +19,7 @@ class Image : public DisplayObject {
   Image(std::shared_ptr<const ImageSheet> sheet, int frame, double w = 0, double h = 0);
 
   const char* kindName() const override { return "image"; }
+  bool notesOwnLook() const override { return true; }
   void draw(Renderer& renderer, const Affine& m, double alpha) const override;
   void describe(Description& out) const override;
   double width() const override;

@@ -55,13 +55,6 @@ class ClipScope {
   SDL_Rect previous_{0, 0, 0, 0};
 };
 
-// The kinds whose drawing calls note their own looks while recording.
-bool builtIn(const DisplayObject& o) {
-  return dynamic_cast<const Group*>(&o) || dynamic_cast<const Image*>(&o) || dynamic_cast<const Sprite*>(&o) ||
-         dynamic_cast<const Text*>(&o) || dynamic_cast<const Rect*>(&o) || dynamic_cast<const Circle*>(&o) ||
-         dynamic_cast<const Line*>(&o) || dynamic_cast<const TextField*>(&o);
-}
-
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* sdl, Assets& assets, std::function<SDL_Surface*()> canvas)
@@ -96,7 +89,7 @@ void Renderer::drawObject(const DisplayObject& o, const Affine& view, double par
   const Affine m = view * Affine::of(o.x, o.y, o.rotation, o.xScale, o.yScale);
   // A kind of the game's own is not asked to draw while recording: it is seen by its place,
   // size, colours and what `tree` shows of it, and drawn whole whenever that changes.
-  if (damage_.recording() && !builtIn(o)) {
+  if (damage_.recording() && !o.notesOwnLook()) {
     Description d;
     o.describe(d);
     damage_.skip(o, m, alpha,

@@ -9,6 +9,7 @@ class Rect : public DisplayObject {
  public:
   Rect(double x, double y, double w, double h);
   const char* kindName() const override { return "rect"; }
+  bool notesOwnLook() const override { return true; }
   void draw(Renderer& renderer, const Affine& m, double alpha) const override;
   double width() const override { return w_; }
   double height() const override { return h_; }
@@ -35,6 +36,7 @@ class Circle : public DisplayObject {
  public:
   Circle(double x, double y, double radius);
   const char* kindName() const override { return "circle"; }
+  bool notesOwnLook() const override { return true; }
   void draw(Renderer& renderer, const Affine& m, double alpha) const override;
   double width() const override { return 2 * radius_; }
   double height() const override { return 2 * radius_; }
@@ -51,6 +53,7 @@ class Line : public DisplayObject {
  public:
   Line(double x1, double y1, double x2, double y2);
   const char* kindName() const override { return "line"; }
+  bool notesOwnLook() const override { return true; }
   void draw(Renderer& renderer, const Affine& m, double alpha) const override;
   double width() const override;
   double height() const override;

@@ -25,6 +25,7 @@ class Sprite : public DisplayObject {
   Sprite(std::shared_ptr<const ImageSheet> sheet, Sequence sequence);
 
   const char* kindName() const override { return "sprite"; }
+  bool notesOwnLook() const override { return true; }
   void draw(Renderer& renderer, const Affine& m, double alpha) const override;
   void describe(Description& out) const override;
   double width() const override;

@@ -19,6 +19,7 @@ class Text : public DisplayObject {
        Align align = Align::Center);
 
   const char* kindName() const override { return "text"; }
+  bool notesOwnLook() const override { return true; }
   void draw(Renderer& renderer, const Affine& m, double alpha) const override;
   void describe(Description& out) const override;
   /// Measured width (the wrap width when wrapping) and height, in content units.

@@ -1,5 +1,6 @@
 #include "engine/display/text_field.h"
 
+#include "engine/display/damage.h"
 #include "engine/display/renderer.h"
 
 namespace engine {
@@ -11,6 +12,11 @@ TextField::TextField(double x0, double y0, double w, double h, std::string font,
   fill_ = {0, 0, 0, 1};
   // The keyboard reaches a field like any control: Enter on the ringed field begins editing.
   focusable = true;
+  keyContent();
+}
+
+void TextField::keyContent() {
+  contentKey_ = Fingerprint().add(text_).add(composition_).add(placeholder_).add(font_).value();
 }
 
 void TextField::notify(EditPhase phase) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -28,6 +29,7 @@ class TextField : public DisplayObject {
   TextField(double x, double y, double w, double h, std::string font = "DejaVu Sans", double size = 16);
 
   const char* kindName() const override { return "textField"; }
+  bool notesOwnLook() const override { return true; }
   void draw(Renderer& renderer, const Affine& m, double alpha) const override;
   void describe(Description& out) const override;
   /// A field takes touches (to get the keyboard) even without a handler.
@@ -37,14 +39,23 @@ class TextField : public DisplayObject {
 
   const std::string& text() const { return text_; }
   /// Replaces the text without an editing event.
-  void setText(std::string text) { text_ = std::move(text); }
+  void setText(std::string text) {
+    text_ = std::move(text);
+    keyContent();
+  }
   /// Grey text shown while empty.
-  void setPlaceholder(std::string text) { placeholder_ = std::move(text); }
+  void setPlaceholder(std::string text) {
+    placeholder_ = std::move(text);
+    keyContent();
+  }
   const std::string& placeholder() const { return placeholder_; }
   const std::string& font() const { return font_; }
   double size() const { return size_; }
   /// The input method's text being composed: shown after text(), not yet part of it.
   const std::string& composition() const { return composition_; }
+  /// A hash of text(), composition(), placeholder() and font(), made when they change, for a frame
+  /// to compare without reading them.
+  std::uint64_t contentKey() const { return contentKey_; }
   /// Longest text() in bytes (0: no limit); typed text beyond it is cut between characters.
   void setMaxBytes(std::size_t bytes) { maxBytes_ = bytes; }
   std::size_t maxBytes() const { return maxBytes_; }
@@ -62,8 +73,11 @@ class TextField : public DisplayObject {
  private:
   friend class KeyboardFocus;
   void notify(EditPhase phase);
+  // Called after every change of the texts (the keyboard's focus edits them in place too).
+  void keyContent();
   double w_, h_;
   std::string text_, placeholder_, font_, composition_;
+  std::uint64_t contentKey_ = 0;
   double size_;
   std::size_t maxBytes_ = 0;
   bool focused_ = false;

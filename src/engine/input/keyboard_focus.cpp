@@ -18,6 +18,7 @@ void KeyboardFocus::set(const std::shared_ptr<TextField>& field) {
   if (old) {
     old->focused_ = false;
     old->composition_.clear();
+    old->keyContent();
     old->notify(EditPhase::Ended);
   }
   if (field && !field->isRemoved()) {
@@ -37,6 +38,7 @@ bool KeyboardFocus::type(const std::string& utf8) {
   const std::size_t before = t.size();
   t += utf8;
   if (f->maxBytes_ > 0) t.resize(utf8Prefix(t, f->maxBytes_));
+  f->keyContent();
   // A field already full takes nothing: no event for an unchanged text.
   if (t.size() != before) f->notify(EditPhase::Edited);
   return true;
@@ -46,6 +48,7 @@ bool KeyboardFocus::compose(const std::string& utf8) {
   TextField* f = focused();
   if (!f || !validUtf8(utf8)) return false;
   f->composition_ = utf8;
+  f->keyContent();
   return true;
 }
 
@@ -63,6 +66,7 @@ bool KeyboardFocus::backspace() {
   std::size_t i = t.size() - 1;
   while (i > 0 && (static_cast<unsigned char>(t[i]) & 0xC0) == 0x80) --i;
   t.erase(i);
+  f->keyContent();
   f->notify(EditPhase::Edited);
   return true;
 }
