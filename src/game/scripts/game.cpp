@@ -255,8 +255,7 @@ void Game::onPause() {
   animate(pause_->resumeIn());
   animate(hud_->slideOut());
   animate(powerBarTo(false));
-  auto board = layers_.board;
-  animate(sequence({tween(board, {.time = 200, .x = -2 * kBoardWidth}), call([board] { board->isVisible = false; })}));
+  animate(sequence({tween(layers_.board, {.time = 200, .x = -2 * kBoardWidth}), call([this] { board_->setShown(false); })}));
   // The menu in; then its entries and the resume button take touches, unless the game ended
   // during the slide.
   animate(sequence({pause_->menuIn(), call([this] { phases_.settle(GamePhase::paused); })}));
@@ -273,8 +272,7 @@ void Game::openStore() {
   // The bars out, the board out to the right and hidden.
   animate(hud_->slideOut());
   animate(powerBarTo(false));
-  auto board = layers_.board;
-  animate(sequence({tween(board, {.time = 200, .x = 2 * kBoardWidth}), call([board] { board->isVisible = false; })}));
+  animate(sequence({tween(layers_.board, {.time = 200, .x = 2 * kBoardWidth}), call([this] { board_->setShown(false); })}));
   // The buy buttons in from the left, and the resume button, which then takes touches.
   animate(powerUps_->buyButtonsIn());
   animate(sequence({pause_->resumeIn(), call([this] { phases_.settle(GamePhase::inStore); })}));
@@ -291,7 +289,7 @@ void Game::onResume() {
     animate(tween(layers_.quobs, {.time = 200, .y = -kOutOfViewBelow}));
     animate(powerUps_->buyButtonsOut());
   }
-  layers_.board->isVisible = true;
+  board_->setShown(true);
   // The resume button and the menu out, the bars back.
   animate(pause_->resumeOut());
   animate(hud_->slideIn());

@@ -28,6 +28,8 @@ Armed GameBoard::armed() const { return hooks_.armed ? hooks_.armed() : Armed::n
 std::shared_ptr<MrHat> GameBoard::addPiece(const Piece& piece, double startY) {
   auto hat = std::make_shared<MrHat>(app_, group_, art_, piece, restX(piece.i), startY, restY(piece.j));
   installTouch(*hat);
+  // A bomb that arrives while the board is hidden (a landing refilled its column) waits too.
+  if (hidden_) hat->holdFuse(true);
   pieces_[piece.id] = hat;
   return hat;
 }
@@ -291,6 +293,12 @@ void GameBoard::pauseTimerBomb() {
 void GameBoard::resumeTimerBomb() {
   paused_ = false;
   for (auto& [id, hat] : pieces_) hat->resumeCountdown();
+}
+
+void GameBoard::setShown(bool shown) {
+  hidden_ = !shown;
+  group_.isVisible = shown;
+  for (auto& [id, hat] : pieces_) hat->holdFuse(hidden_);
 }
 
 void GameBoard::endGameHat() {

@@ -51,6 +51,9 @@ class GameBoard {
   /// Pauses / resumes every bomb countdown.
   void pauseTimerBomb();
   void resumeTimerBomb();
+  /// Hides (false) or shows the board. A hidden board's fuses do not turn, so the loop has no
+  /// frame to run for them (the pause menu and the power-up store lie over a hidden board).
+  void setShown(bool shown);
   /// The end of the game on every piece: no touches, no countdown, no fuse.
   void endGameHat();
   /// `clearMarks` in the rules and on screen: marks gone, highlights off, no piece armed.
@@ -99,6 +102,7 @@ class GameBoard {
   GameBoardHooks hooks_;
   std::map<int, std::shared_ptr<MrHat>> pieces_;
   bool paused_ = false;
+  bool hidden_ = false;
 };
 
 }  // namespace quobs

@@ -204,6 +204,12 @@ void MrHat::resumeCountdown() {
   if (timerBomb_) app_.timers().resume(timerBomb_);
 }
 
+void MrHat::holdFuse(bool held) {
+  if (!timerMecha_) return;
+  if (held) app_.timers().pause(timerMecha_);
+  else app_.timers().resume(timerMecha_);
+}
+
 void MrHat::stopBombTimers() {
   if (timerMecha_) app_.timers().cancel(timerMecha_);
   if (timerBomb_) app_.timers().cancel(timerBomb_);

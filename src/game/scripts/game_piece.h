@@ -95,6 +95,8 @@ class MrHat {
   /// Pauses / resumes the countdown timer.
   void pauseCountdown();
   void resumeCountdown();
+  /// Holds (true) or lets go on turning (false) a bomb's fuse.
+  void holdFuse(bool held);
 
   /// The death of the piece (the board stops taking its touches): dot hidden, the hat flies off
   /// as a physics body with a force (forceX, −50) and a torque, the smoke puffs, the piece goes

@@ -18,6 +18,7 @@
 
 #include "engine/app/app.h"
 #include "engine/app/body_links.h"
+#include "engine/core/clock.h"
 #include "engine/display/renderer.h"
 #include "engine/display/stage.h"
 #include "engine/input/touch.h"
@@ -215,6 +216,44 @@ TEST_F(DamageDrawing, EveryFrameOfARealGameEqualsAWholeRedraw) {
   // The comparison saw the cases it is about.
   EXPECT_GT(partial_, 0);
   EXPECT_GT(unchanged_, 0);
+}
+
+// The rotations of every object in the tree, in tree order.
+void rotationsUnder(const engine::DisplayObject& from, std::vector<double>& out) {
+  for (const auto& c : from.children()) {
+    out.push_back(c->rotation);
+    rotationsUnder(*c, out);
+  }
+}
+
+TEST_F(DamageDrawing, ThePauseMenuAtRestHasNothingToRunOrDrawAndTheFusesTurnAgainAfter) {
+  Game* game = startGame();
+  ASSERT_NE(game, nullptr);
+  app_->step(3000);
+  auto rotations = [this] {
+    std::vector<double> r;
+    rotationsUnder(app_->stage(), r);
+    return r;
+  };
+  auto fusesTurn = [&] {
+    const std::vector<double> before = rotations();
+    app_->frame();
+    return rotations() != before;
+  };
+  // The board holds bombs whose fuses turn every frame.
+  ASSERT_TRUE(fusesTurn());
+  tap("pause");
+  app_->step(2000);
+  app_->draw();
+  for (int f = 0; f < 10; ++f) {
+    // No timer falls due by the next frame, so the window's loop may sleep.
+    EXPECT_GT(app_->timers().nextDueMs(), app_->timers().nowMs() + engine::GameClock::kFrameMs) << "frame " << f;
+    app_->frame();
+    EXPECT_FALSE(app_->draw()) << "frame " << f;
+  }
+  tap("resume");
+  app_->step(1500);
+  EXPECT_TRUE(fusesTurn());
 }
 
 TEST_F(DamageDrawing, AFlashFrameIsWithinOneStepOfSdlsOwnDrawing) {
