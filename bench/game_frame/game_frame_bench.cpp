@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -246,7 +247,7 @@ std::string happened(const FrameRecord& r) {
   count(r.made.tints, "tinted copies");
   count(r.made.masks, "masks");
   count(r.made.stretched, "stretched copies");
-  if (r.left) add("left the game");
+  if (r.left) add("left the scene");
   return s.empty() ? "-" : s;
 }
 
@@ -293,24 +294,62 @@ std::uint64_t foldFrame(std::uint64_t digest, const std::vector<std::uint32_t>& 
 constexpr int kWholeGames = 5;
 constexpr int kTouchEveryFrames = 30;
 constexpr int kMostFramesAGame = 30 * 120;
+// The screens after a game, timed for their first two seconds: what the leaving frame does not
+// pay (a panel sliding in writes its texts as it shows) is paid there.
+constexpr int kFramesAfterLeaving = 60;
+
+// One frame as the main loop runs it, timed, with what happened in it; touch, when given, runs
+// first as the frame's input (untimed, as before).
+FrameRecord timedFrame(Rig& rig, int game, int frame, const std::function<bool()>& touch = {}) {
+  engine::App& app = rig.app();
+  FrameRecord record;
+  record.game = game;
+  record.frame = frame;
+  const std::size_t playsBefore = app.audio().plays().size();
+  const engine::Renderer::Made madeBefore = app.renderer()->made();
+  const std::string scene = app.scenes().currentName();
+  if (touch) record.touched = touch();
+  const ThreadUse use0 = ThreadUse::now();
+  const auto t0 = std::chrono::steady_clock::now();
+  app.frame();
+  const auto updated = std::chrono::steady_clock::now();
+  app.draw();
+  const auto t1 = std::chrono::steady_clock::now();
+  const ThreadUse use1 = ThreadUse::now();
+  record.wallMs = seconds(t1 - t0) * 1000;
+  record.drawMs = seconds(t1 - updated) * 1000;
+  record.cpuMs = use1.cpuMs - use0.cpuMs;
+  record.waited = use1.waited - use0.waited;
+  record.preempted = use1.preempted - use0.preempted;
+  record.sounds = playedSince(app.audio(), playsBefore);
+  record.made = madeSince(madeBefore, app.renderer()->made());
+  record.left = app.scenes().currentName() != scene;
+  return record;
+}
+
+double worstOf(const std::vector<FrameRecord>& frames, double FrameRecord::*field) {
+  double worst = 0;
+  for (const FrameRecord& r : frames) worst = std::max(worst, r.*field);
+  return worst;
+}
 
 // Every frame of five whole games, each from its own seed: a group picked by the seed's own
 // generator is touched every second until the game leaves for its end. The frame that leaves is
 // counted apart (leaving_ms, the slowest of the five): it stores the result, syncing the database
-// to disk, and builds the next screen, which is no frame of play. The same in the thread's CPU
-// time (the _cpu_ms counters), and the slowest frames listed on stderr.
+// to disk, and builds the next screen, which is no frame of play; so are the next screens' first
+// two seconds (after_leaving_ms). The same in the thread's CPU time (the _cpu_ms counters), and
+// the slowest frames listed on stderr.
 void BM_WholeGames(benchmark::State& state) {
   const bool digesting = std::getenv("QUOBS_FRAME_DIGEST") != nullptr;
   std::vector<double> ms, cpu;
-  std::vector<FrameRecord> played, leavingFrames;
-  double leaving = 0;
+  std::vector<FrameRecord> played, leavingFrames, afterLeaving;
   std::uint64_t digest = 1469598103934665603ull;
   for (auto _ : state) {
     ms.clear();
     cpu.clear();
     played.clear();
     leavingFrames.clear();
-    leaving = 0;
+    afterLeaving.clear();
     double total = 0;
     std::size_t all = 0;
     for (int g = 1; g <= kWholeGames; ++g) {
@@ -321,44 +360,23 @@ void BM_WholeGames(benchmark::State& state) {
       rig->app().draw(engine::Redraw::Full);
       state.ResumeTiming();
       for (int f = 0; f < kMostFramesAGame && rig->app().scenes().currentName() == "game"; ++f) {
-        FrameRecord record;
-        record.game = g;
-        record.frame = f;
-        const std::size_t playsBefore = rig->app().audio().plays().size();
-        const engine::Renderer::Made madeBefore = rig->app().renderer()->made();
-        if (f % kTouchEveryFrames == 0) {
+        auto touch = [&] {
+          if (f % kTouchEveryFrames != 0) return false;
           const auto cells = groupsToTouch(game);
-          if (!cells.empty()) {
-            const engine::DisplayObject& piece = game.board().at(cells[pick() % cells.size()])->group();
-            rig->app().touches().dispatch(engine::TouchPhase::Began, piece.contentX(), piece.contentY());
-            rig->app().touches().dispatch(engine::TouchPhase::Ended, piece.contentX(), piece.contentY());
-            record.touched = true;
-          }
-        }
-        const ThreadUse use0 = ThreadUse::now();
-        const auto t0 = std::chrono::steady_clock::now();
-        rig->app().frame();
-        const auto updated = std::chrono::steady_clock::now();
-        rig->app().draw();
-        const auto t1 = std::chrono::steady_clock::now();
-        const double frameMs = seconds(t1 - t0) * 1000;
-        record.drawMs = seconds(t1 - updated) * 1000;
-        const ThreadUse use1 = ThreadUse::now();
-        total += frameMs;
+          if (cells.empty()) return false;
+          const engine::DisplayObject& piece = game.board().at(cells[pick() % cells.size()])->group();
+          rig->app().touches().dispatch(engine::TouchPhase::Began, piece.contentX(), piece.contentY());
+          rig->app().touches().dispatch(engine::TouchPhase::Ended, piece.contentX(), piece.contentY());
+          return true;
+        };
+        FrameRecord record = timedFrame(*rig, g, f, touch);
+        total += record.wallMs;
         ++all;
-        record.wallMs = frameMs;
-        record.cpuMs = use1.cpuMs - use0.cpuMs;
-        record.waited = use1.waited - use0.waited;
-        record.preempted = use1.preempted - use0.preempted;
-        record.sounds = playedSince(rig->app().audio(), playsBefore);
-        record.made = madeSince(madeBefore, rig->app().renderer()->made());
-        record.left = rig->app().scenes().currentName() != "game";
         if (!record.left) {
-          ms.push_back(frameMs);
+          ms.push_back(record.wallMs);
           cpu.push_back(record.cpuMs);
           played.push_back(std::move(record));
         } else {
-          leaving = std::max(leaving, frameMs);
           leavingFrames.push_back(std::move(record));
         }
         if (digesting) {
@@ -367,6 +385,8 @@ void BM_WholeGames(benchmark::State& state) {
           if (rig->app().readFrame(pixels, w, h)) digest = foldFrame(digest, pixels);
         }
       }
+      const int left = leavingFrames.empty() ? 0 : leavingFrames.back().frame;
+      for (int f = 1; f <= kFramesAfterLeaving; ++f) afterLeaving.push_back(timedFrame(*rig, g, left + f));
       state.PauseTiming();
       rig.reset();
       state.ResumeTiming();
@@ -382,18 +402,20 @@ void BM_WholeGames(benchmark::State& state) {
   state.counters["p50_ms"] = at(ms, 0.5);
   state.counters["p99_ms"] = at(ms, 0.99);
   state.counters["worst_ms"] = ms.empty() ? 0 : ms.back();
-  state.counters["leaving_ms"] = leaving;
+  state.counters["leaving_ms"] = worstOf(leavingFrames, &FrameRecord::wallMs);
   state.counters["p50_cpu_ms"] = at(cpu, 0.5);
   state.counters["p99_cpu_ms"] = at(cpu, 0.99);
   state.counters["worst_cpu_ms"] = cpu.empty() ? 0 : cpu.back();
-  double leavingCpu = 0;
-  for (const FrameRecord& r : leavingFrames) leavingCpu = std::max(leavingCpu, r.cpuMs);
-  state.counters["leaving_cpu_ms"] = leavingCpu;
+  state.counters["leaving_cpu_ms"] = worstOf(leavingFrames, &FrameRecord::cpuMs);
+  state.counters["after_leaving_ms"] = worstOf(afterLeaving, &FrameRecord::wallMs);
+  state.counters["after_leaving_cpu_ms"] = worstOf(afterLeaving, &FrameRecord::cpuMs);
   printFrames("The slowest frames of play, in wall time:",
               slowest(played, kListedFrames, [](const FrameRecord& r) { return r.wallMs; }));
   printFrames("The slowest frames of play, in the thread's CPU time:",
               slowest(played, kListedFrames, [](const FrameRecord& r) { return r.cpuMs; }));
   printFrames("The frames that left each game:", leavingFrames);
+  printFrames("The slowest frames of the screens after, in wall time:",
+              slowest(afterLeaving, kListedFrames, [](const FrameRecord& r) { return r.wallMs; }));
   if (digesting) std::fprintf(stderr, "frame digest %016llx\n", static_cast<unsigned long long>(digest));
 }
 BENCHMARK(BM_WholeGames)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);

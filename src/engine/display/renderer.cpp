@@ -144,7 +144,11 @@ bool Renderer::drawStage(const Stage& stage, const Letterbox& box, Redraw redraw
   if (regions.size() == 1 && regions[0] == screen) {
     SDL_SetRenderDrawColor(sdl_, bg.r, bg.g, bg.b, 255);
     SDL_RenderClear(sdl_);
+    // Culled to the screen as a region is: what waits off it (a panel yet to slide in) has its
+    // text written and its image decoded when it first shows, not in the frame that builds it.
+    damage_.paintRegion(screen);
     drawObject(stage, view, 1);
+    damage_.donePainting();
     return true;
   }
   // Each region alone: copied when it looks as it did in a recent frame (what SDL queued is drawn

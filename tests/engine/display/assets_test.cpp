@@ -237,5 +237,27 @@ TEST_F(AssetsTest, TextsAreMeasuredAndWrapped) {
   EXPECT_DOUBLE_EQ(alone.width(), 0);
 }
 
+// A whole frame writes no text that waits wholly off the screen (a panel yet to slide in): it is
+// written in the frame it first shows.
+TEST_F(AssetsTest, AWholeFrameWritesNoTextThatLiesOffTheScreen) {
+  Assets assets(dir.string(), 1);
+  ASSERT_FALSE(assets.fontFile("DejaVu Sans").empty());
+  Stage stage({100, 100}, &assets);
+  auto text = make<Text>(stage, "Share", 250, 50, "DejaVu Sans", 16);
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 100, 100, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+  ASSERT_NE(sdl, nullptr);
+  {
+    Renderer renderer(sdl, assets);
+    renderer.drawStage(stage, letterboxFor({100, 100}, 100, 100), Redraw::Full);
+    EXPECT_EQ(renderer.made().texts, 0u);
+    text->x = 50;
+    renderer.drawStage(stage, letterboxFor({100, 100}, 100, 100), Redraw::Full);
+    EXPECT_EQ(renderer.made().texts, 1u);
+  }
+  SDL_DestroyRenderer(sdl);
+  SDL_FreeSurface(target);
+}
+
 }  // namespace
 }  // namespace engine
