@@ -11,8 +11,10 @@ DPR 3, mobile) on loopback, the page served by tools/web/serve.py (precompressed
   game's update, its draw and the copy to the canvas) over a whole game with a group touched every
   second, its largest and 99th percentile;
 - the tab's memory after --games whole games (`set modo 0`, `goto game`, `step 90000`: the clock
-  runs out, the after-game screens run): the resident memory of the page's renderer process, with
-  the WebAssembly memory and the JavaScript heap, and the same resident memory of a blank page.
+  runs out, the after-game screens run): the private memory footprint of the page's renderer
+  process (what Chromium's task manager calls a tab's memory), its resident memory beside it (which
+  counts pages shared with other processes), with the WebAssembly memory and the JavaScript heap,
+  at the start and after the games, and the same two of a blank page's tab.
 
 A benchmark to run by hand, never by ctest:
 
@@ -122,30 +124,67 @@ def percentile(values, p):
     return ordered[min(len(ordered) - 1, int(p / 100 * len(ordered)))]
 
 
-def renderer_rss_kb(browser):
-    """The largest resident memory among the browser's renderer processes (the page's tab); they
-    are the zygote's children rather than the browser's, so the whole tree is walked."""
-    rows = [line.split(None, 3) for line in
-            subprocess.run(["ps", "-e", "-o", "pid=,ppid=,rss=,args="], capture_output=True, text=True).stdout.splitlines()]
+def process_memory_kb(pid):
+    """A process's private memory footprint as Chromium's task manager computes it on Linux (its
+    anonymous resident memory and its swap: RssAnon + VmSwap), and its resident memory (VmRSS),
+    which also counts the libraries and fonts it shares with the browser and other processes."""
+    fields = {}
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            name, _, value = line.partition(":")
+            if value.strip().endswith(" kB"):
+                fields[name] = int(value.split()[0])
+    return fields.get("RssAnon", 0) + fields.get("VmSwap", 0), fields.get("VmRSS", 0)
+
+
+def renderers(browser):
+    """The browser's renderer processes: they are the zygote's children rather than the browser's,
+    so the whole tree is walked."""
+    rows = [line.split(None, 2) for line in
+            subprocess.run(["ps", "-e", "-o", "pid=,ppid=,args="], capture_output=True, text=True).stdout.splitlines()]
     family, grew = {browser.process.pid}, True
     while grew:
         grew = False
-        for pid, ppid, _, _ in rows:
+        for pid, ppid, _ in rows:
             if int(ppid) in family and int(pid) not in family:
                 family.add(int(pid))
                 grew = True
-    return max((int(rss) for pid, _, rss, args in rows if int(pid) in family and "--type=renderer" in args),
-               default=0)
+    return [int(pid) for pid, _, args in rows if int(pid) in family and "--type=renderer" in args]
+
+
+PROBE_MB = 64
+
+
+def tab_renderer(browser):
+    """The renderer process of the page's tab, found by what it does rather than by its size: the
+    one whose private memory grows by PROBE_MB when the page fills an array of that size (a GPU or
+    browser process, or another renderer, does not). The array is dropped and collected after."""
+    before = {pid: process_memory_kb(pid)[0] for pid in renderers(browser)}
+    browser.evaluate(f"window.quobsMemoryProbe = new Uint8Array({PROBE_MB} << 20).fill(1), 0")
+    grown = {pid: process_memory_kb(pid)[0] - kb for pid, kb in before.items()}
+    browser.evaluate("delete window.quobsMemoryProbe")
+    browser.call("HeapProfiler.collectGarbage")
+    pid = max(grown, key=grown.get, default=None)
+    if pid is None or grown[pid] < PROBE_MB * 1024 * 3 // 4:
+        raise SystemExit(f"no renderer took the page's {PROBE_MB} MB array (grown KiB by pid: {grown})")
+    return pid
+
+
+def tab_memory(browser, pid, label):
+    """The tab's private footprint (the budget's figure) and its resident memory beside it, in MB."""
+    private, resident = process_memory_kb(pid)
+    return {f"{label}: private memory footprint (MB)": round(private / 1024, 1),
+            f"{label}: resident memory (MB)": round(resident / 1024, 1)}
 
 
 def blank_page():
-    """The same measure of a blank page's tab in the same browser: what Chromium's renderer holds
+    """The same measures of a blank page's tab in the same browser: what Chromium's renderer holds
     before any page of ours."""
     browser = Browser(**PHONE)
     try:
         browser.open("about:blank")
         time.sleep(1)
-        return {"blank page's tab resident memory (MB)": round(renderer_rss_kb(browser) / 1024, 1)}
+        return tab_memory(browser, tab_renderer(browser), "blank page's tab")
     finally:
         browser.close()
 
@@ -155,8 +194,9 @@ def games(site, count):
     try:
         game.step(1500)
         game.ok("set tutorial 1")
-        out = {"tab resident memory at start (MB)": round(renderer_rss_kb(game.browser) / 1024, 1),
-               "WebAssembly memory at start (MB)": round(game.browser.evaluate("Module.HEAP8.length") / 2**20, 1)}
+        tab = tab_renderer(game.browser)
+        out = tab_memory(game.browser, tab, "tab at start")
+        out["WebAssembly memory at start (MB)"] = round(game.browser.evaluate("Module.HEAP8.length") / 2**20, 1)
         frames = game.browser.evaluate(TIMED_GAME % 2700)
         out.update({"game frames timed": len(frames), "heaviest game frame (ms)": round(max(frames), 2),
                     "99th percentile frame (ms)": round(percentile(frames, 99), 2),
@@ -168,7 +208,7 @@ def games(site, count):
         out[f"{count} games (s)"] = round(time.monotonic() - started, 1)
         game.browser.call("Performance.enable")
         metrics = {m["name"]: m["value"] for m in game.browser.call("Performance.getMetrics")["metrics"]}
-        out[f"tab resident memory after {count} games (MB)"] = round(renderer_rss_kb(game.browser) / 1024, 1)
+        out.update(tab_memory(game.browser, tab, f"tab after {count} games"))
         out["WebAssembly memory (MB)"] = round(game.browser.evaluate("Module.HEAP8.length") / 2**20, 1)
         out["JavaScript heap used (MB)"] = round(metrics.get("JSHeapUsedSize", 0) / 2**20, 1)
         return out
