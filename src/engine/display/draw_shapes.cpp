@@ -70,8 +70,9 @@ bool Renderer::fillDisc(const Affine& m, double r, Color c, double alpha) {
   if (!axis && std::abs(rx - ry) > 0.01 * std::max(rx, ry)) return false;
   if (rx <= 0 || ry <= 0) return true;
   const int diameter = std::max(1, static_cast<int>(std::lround(2 * std::max(rx, ry))));
-  SDL_Texture* tex = masks_->get({diameter * 4, diameter * 4, diameter * 2, diameter * 2, 0, 0, 0, 1}).texture;
-  if (!tex) return false;
+  const Mask& mask = masks_->get({diameter * 4, diameter * 4, diameter * 2, diameter * 2, 0, 0, 0, 1}, MaskKeep::Whole);
+  if (mask.parts.empty()) return false;
+  SDL_Texture* tex = mask.parts.front().texture;
   int tw = 0, th = 0;
   SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
   const SDL_Color col = toSdl(c, alpha);
@@ -115,10 +116,10 @@ bool Renderer::drawMask(const Affine& m, double w, double h, double r, double st
     key.phaseX = quarters(left - li);
     key.phaseY = quarters(top - ti);
   }
-  const Mask& mask = masks_->get(key);
-  SDL_Texture* tex = mask.texture;
-  if (!tex) return false;
+  const Mask& mask = masks_->get(key, straight ? MaskKeep::Rim : MaskKeep::Whole);
+  if (mask.parts.empty()) return false;
   if (!straight) {
+    SDL_Texture* tex = mask.parts.front().texture;
     // Turned: one textured quad, its colour in the vertices.
     const double hw = tw / 2.0 / sx, hh = th / 2.0 / sy;
     const double xs[4] = {-hw, hw, hw, -hw}, ys[4] = {-hh, -hh, hh, hh};
@@ -135,25 +136,15 @@ bool Renderer::drawMask(const Affine& m, double w, double h, double r, double st
   }
   // Blending a modulated texture costs several times a plain fill, so the uniform inside is
   // filled (or, inside an outline, skipped) and only the rim around it comes from the mask.
-  SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
-  SDL_SetTextureAlphaMod(tex, col.a);
-  auto copy = [&](int x, int y, int w, int h) {
-    if (w <= 0 || h <= 0) return;
-    const SDL_Rect src{x, y, w, h}, dst{li + x, ti + y, w, h};
-    SDL_RenderCopy(sdl_, tex, &src, &dst);
-  };
-  const int ix = mask.innerX, iy = mask.innerY, iw = mask.innerW, ih = mask.innerH;
-  if (iw <= 0 || ih <= 0) {
-    copy(0, 0, tw, th);
-    return true;
+  for (const MaskPart& part : mask.parts) {
+    SDL_SetTextureColorMod(part.texture, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(part.texture, col.a);
+    const SDL_Rect dst{li + part.area.x, ti + part.area.y, part.area.w, part.area.h};
+    SDL_RenderCopy(sdl_, part.texture, nullptr, &dst);
   }
-  copy(0, 0, tw, iy);
-  copy(0, iy + ih, tw, th - iy - ih);
-  copy(0, iy, ix, ih);
-  copy(ix + iw, iy, tw - ix - iw, ih);
-  if (mask.innerFull) {
+  if (mask.innerFull && mask.innerW > 0 && mask.innerH > 0) {
     SDL_SetRenderDrawColor(sdl_, col.r, col.g, col.b, col.a);
-    const SDL_Rect inner{li + ix, ti + iy, iw, ih};
+    const SDL_Rect inner{li + mask.innerX, ti + mask.innerY, mask.innerW, mask.innerH};
     SDL_RenderFillRect(sdl_, &inner);
   }
   return true;

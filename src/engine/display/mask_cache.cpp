@@ -11,13 +11,13 @@ namespace {
 constexpr std::size_t kMaxMasks = 96;
 constexpr long kMaxMaskPixels = 8L << 20;
 
-// The larger of two crosses through the centre of pixels (w x h, row pitch in words) whose alpha is
-// the centre's: the centre row's run grown up and down, or the centre column's grown sideways.
-void innerRect(const Uint32* px, int pitch, int w, int h, int& ox, int& oy, int& ow, int& oh) {
+// The larger of two crosses through the centre of the coverage a (w x h) whose coverage is the
+// centre's: the centre row's run grown up and down, or the centre column's grown sideways.
+void innerRect(const std::vector<Uint8>& a, int w, int h, int& ox, int& oy, int& ow, int& oh) {
   ox = oy = ow = oh = 0;
   const int cx = w / 2, cy = h / 2;
-  const Uint32 v = px[cy * pitch + cx] >> 24;
-  auto same = [&](int x, int y) { return (px[y * pitch + x] >> 24) == v; };
+  const Uint8 v = a[cy * w + cx];
+  auto same = [&](int x, int y) { return a[y * w + x] == v; };
   auto rowSame = [&](int y, int x0, int x1) {
     for (int x = x0; x < x1; ++x)
       if (!same(x, y)) return false;
@@ -48,6 +48,23 @@ void innerRect(const Uint32* px, int pitch, int w, int h, int& ox, int& oy, int&
   if (v != 0 && v != 255) ow = oh = 0;
 }
 
+// A white texture of the coverage a (w wide) inside area, as alpha; null when SDL cannot make it.
+SDL_Texture* coverageTexture(SDL_Renderer* sdl, const std::vector<Uint8>& a, int w, const SDL_Rect& area) {
+  SDL_Texture* t = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, area.w, area.h);
+  if (!t) return nullptr;
+  std::vector<Uint32> px(static_cast<std::size_t>(area.w) * area.h);
+  for (int y = 0; y < area.h; ++y)
+    for (int x = 0; x < area.w; ++x)
+      px[static_cast<std::size_t>(y) * area.w + x] = (Uint32{a[(area.y + y) * w + area.x + x]} << 24) | 0x00FFFFFF;
+  if (SDL_UpdateTexture(t, nullptr, px.data(), area.w * 4) != 0) {
+    SDL_DestroyTexture(t);
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  return t;
+}
+
 }  // namespace
 
 int maskSide(int quarters, int strokeQuarters) {
@@ -56,53 +73,61 @@ int maskSide(int quarters, int strokeQuarters) {
 
 MaskCache::~MaskCache() {
   for (auto& [k, m] : masks_)
-    if (m.texture) SDL_DestroyTexture(m.texture);
+    for (const MaskPart& p : m.parts) SDL_DestroyTexture(p.texture);
 }
 
-const Mask& MaskCache::get(const MaskKey& key) {
-  auto it = masks_.find(key);
+const Mask& MaskCache::get(const MaskKey& key, MaskKeep keep) {
+  const Entry entry{key, keep};
+  auto it = masks_.find(entry);
   if (it != masks_.end()) return it->second;
   const int w = maskSide(key.w, key.stroke) * key.density, h = maskSide(key.h, key.stroke) * key.density;
   // Shapes that grow or shrink make a mask per frame; the oldest masks go first.
   while (!order_.empty() && (masks_.size() >= kMaxMasks || pixels_ + long{w} * h > kMaxMaskPixels)) {
-    const MaskKey oldest = order_.front();
-    order_.erase(order_.begin());
-    if (auto o = masks_.find(oldest); o != masks_.end()) {
-      if (o->second.texture) {
-        int ow = 0, oh = 0;
-        SDL_QueryTexture(o->second.texture, nullptr, nullptr, &ow, &oh);
-        pixels_ -= long{ow} * oh;
-        SDL_DestroyTexture(o->second.texture);
+    if (auto o = masks_.find(order_.front()); o != masks_.end()) {
+      for (const MaskPart& p : o->second.parts) {
+        pixels_ -= long{p.area.w} * p.area.h;
+        SDL_DestroyTexture(p.texture);
       }
       masks_.erase(o);
     }
+    order_.erase(order_.begin());
   }
   Mask mask;
-  if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)) {
-    const PixelBox box{key.w / 8.0, key.h / 8.0, key.rx / 4.0, key.ry / 4.0, key.stroke / 4.0};
-    // Measured in screen pixels, so a denser mask keeps a one-pixel ramp on screen.
-    const double k = 1.0 / key.density;
-    const double cx = w * k / 2 + key.phaseX / 4.0, cy = h * k / 2 + key.phaseY / 4.0;
-    auto* px = static_cast<Uint32*>(s->pixels);
-    const int pitch = s->pitch / 4;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const double cov = boxCoverage(box, (x + 0.5) * k - cx, (y + 0.5) * k - cy);
-        px[y * pitch + x] = (static_cast<Uint32>(std::lround(cov * 255)) << 24) | 0x00FFFFFF;
-      }
-    if (key.density == 1) innerRect(px, pitch, w, h, mask.innerX, mask.innerY, mask.innerW, mask.innerH);
-    mask.innerFull = mask.innerW > 0 && (px[mask.innerY * pitch + mask.innerX] >> 24) == 255;
-    mask.texture = SDL_CreateTextureFromSurface(sdl_, s);
-    SDL_FreeSurface(s);
-    if (mask.texture) {
-      SDL_SetTextureBlendMode(mask.texture, SDL_BLENDMODE_BLEND);
-      SDL_SetTextureScaleMode(mask.texture, SDL_ScaleModeLinear);
-      pixels_ += long{w} * h;
-    }
+  mask.w = w;
+  mask.h = h;
+  const PixelBox box{key.w / 8.0, key.h / 8.0, key.rx / 4.0, key.ry / 4.0, key.stroke / 4.0};
+  // Measured in screen pixels, so a denser mask keeps a one-pixel ramp on screen.
+  const double k = 1.0 / key.density;
+  const double cx = w * k / 2 + key.phaseX / 4.0, cy = h * k / 2 + key.phaseY / 4.0;
+  std::vector<Uint8> coverage(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      coverage[static_cast<std::size_t>(y) * w + x] =
+          static_cast<Uint8>(std::lround(boxCoverage(box, (x + 0.5) * k - cx, (y + 0.5) * k - cy) * 255));
+  if (key.density == 1) innerRect(coverage, w, h, mask.innerX, mask.innerY, mask.innerW, mask.innerH);
+  mask.innerFull = mask.innerW > 0 && coverage[static_cast<std::size_t>(mask.innerY) * w + mask.innerX] == 255;
+  const int ix = mask.innerX, iy = mask.innerY, iw = mask.innerW, ih = mask.innerH;
+  std::vector<SDL_Rect> areas;
+  if (keep == MaskKeep::Rim && iw > 0 && ih > 0) {
+    for (const SDL_Rect& r : {SDL_Rect{0, 0, w, iy}, SDL_Rect{0, iy + ih, w, h - iy - ih}, SDL_Rect{0, iy, ix, ih},
+                              SDL_Rect{ix + iw, iy, w - ix - iw, ih}})
+      if (r.w > 0 && r.h > 0) areas.push_back(r);
+  } else {
+    areas.push_back({0, 0, w, h});
   }
-  order_.push_back(key);
+  for (const SDL_Rect& area : areas) {
+    SDL_Texture* t = coverageTexture(sdl_, coverage, w, area);
+    if (!t) {
+      for (const MaskPart& p : mask.parts) SDL_DestroyTexture(p.texture);
+      mask.parts.clear();
+      break;
+    }
+    mask.parts.push_back({t, area});
+  }
+  for (const MaskPart& p : mask.parts) pixels_ += long{p.area.w} * p.area.h;
+  order_.push_back(entry);
   ++made_;
-  return masks_[key] = mask;
+  return masks_[entry] = std::move(mask);
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <compare>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -19,10 +20,26 @@ struct MaskKey {
   auto operator<=>(const MaskKey&) const = default;
 };
 
-/// A mask and its largest inner rectangle of one coverage (full for a fill, none inside an outline),
-/// which a draw fills or skips rather than blending texture pixels one by one.
-struct Mask {
+/// What of a mask is kept. A copy that lands on whole pixels fills (or, inside an outline, skips)
+/// the uniform inner rectangle and blends only the rim around it, so only the rim's pixels need
+/// keeping: a large panel's mask is then a few rows and columns, not its whole area.
+enum class MaskKeep {
+  Whole,  ///< the whole mask, for a copy that is scaled or turned
+  Rim,    ///< the bands around the inner rectangle (the whole mask when it has none)
+};
+
+/// One kept part of a mask: its texture and where it lies in the mask.
+struct MaskPart {
   SDL_Texture* texture = nullptr;
+  SDL_Rect area{0, 0, 0, 0};
+};
+
+/// A mask: its size, its kept parts (none when it could not be made), and its largest inner
+/// rectangle of one coverage (full for a fill, none inside an outline), which a draw fills or skips
+/// rather than blending texture pixels one by one.
+struct Mask {
+  int w = 0, h = 0;
+  std::vector<MaskPart> parts;
   int innerX = 0, innerY = 0, innerW = 0, innerH = 0;
   bool innerFull = false;
 };
@@ -39,15 +56,18 @@ class MaskCache {
   MaskCache(const MaskCache&) = delete;
   MaskCache& operator=(const MaskCache&) = delete;
 
-  /// The mask of key, made when first asked for; valid until the next call.
-  const Mask& get(const MaskKey& key);
+  /// The mask of key, made when first asked for with that keep; valid until the next call.
+  const Mask& get(const MaskKey& key, MaskKeep keep);
+  /// The texture pixels the kept masks hold.
+  long pixels() const { return pixels_; }
   /// Masks made so far.
   std::uint64_t made() const { return made_; }
 
  private:
+  using Entry = std::pair<MaskKey, MaskKeep>;
   SDL_Renderer* sdl_;
-  std::map<MaskKey, Mask> masks_;
-  std::vector<MaskKey> order_;  // oldest first
+  std::map<Entry, Mask> masks_;
+  std::vector<Entry> order_;  // oldest first
   long pixels_ = 0;
   std::uint64_t made_ = 0;
 };
