@@ -227,6 +227,7 @@ struct ThreadUse {
 struct FrameRecord {
   int game = 0, frame = 0;
   double wallMs = 0, cpuMs = 0, drawMs = 0;  // drawMs: the wall time of the draw alone
+  double afterPresentMs = 0;  // the work the frame left for after its present (a disk sync), apart
   long waited = 0, preempted = 0;
   bool touched = false, left = false;
   std::string sounds;  // the sounds played by the touch before it and by the frame
@@ -252,10 +253,12 @@ std::string happened(const FrameRecord& r) {
 }
 
 void printFrames(const char* title, const std::vector<FrameRecord>& frames) {
-  std::fprintf(stderr, "%s\n  game frame    wall ms (draw)    cpu ms  waits  preempted  what happened\n", title);
+  std::fprintf(stderr,
+               "%s\n  game frame    wall ms (draw)    cpu ms  waits  preempted  after present ms  what happened\n",
+               title);
   for (const FrameRecord& r : frames)
-    std::fprintf(stderr, "  %4d %5d %10.3f (%6.3f) %8.3f %6ld %10ld  %s\n", r.game, r.frame, r.wallMs, r.drawMs,
-                 r.cpuMs, r.waited, r.preempted, happened(r).c_str());
+    std::fprintf(stderr, "  %4d %5d %10.3f (%6.3f) %8.3f %6ld %10ld %17.3f  %s\n", r.game, r.frame, r.wallMs, r.drawMs,
+                 r.cpuMs, r.waited, r.preempted, r.afterPresentMs, happened(r).c_str());
 }
 
 // The n records with the most of key, most first.
@@ -299,7 +302,8 @@ constexpr int kMostFramesAGame = 30 * 120;
 constexpr int kFramesAfterLeaving = 60;
 
 // One frame as the main loop runs it, timed, with what happened in it; touch, when given, runs
-// first as the frame's input (untimed, as before).
+// first as the frame's input (untimed, as before). What the frame leaves for after its present
+// runs then, as the window's loop runs it, timed apart: the player sees the frame before it.
 FrameRecord timedFrame(Rig& rig, int game, int frame, const std::function<bool()>& touch = {}) {
   engine::App& app = rig.app();
   FrameRecord record;
@@ -316,6 +320,8 @@ FrameRecord timedFrame(Rig& rig, int game, int frame, const std::function<bool()
   app.draw();
   const auto t1 = std::chrono::steady_clock::now();
   const ThreadUse use1 = ThreadUse::now();
+  app.runAfterPresent();
+  record.afterPresentMs = seconds(std::chrono::steady_clock::now() - t1) * 1000;
   record.wallMs = seconds(t1 - t0) * 1000;
   record.drawMs = seconds(t1 - updated) * 1000;
   record.cpuMs = use1.cpuMs - use0.cpuMs;
@@ -337,8 +343,9 @@ double worstOf(const std::vector<FrameRecord>& frames, double FrameRecord::*fiel
 // generator is touched every second until the game leaves for its end. The frame that leaves is
 // counted apart (leaving_ms, the slowest of the five): it stores the result, syncing the database
 // to disk, and builds the next screen, which is no frame of play; so are the next screens' first
-// two seconds (after_leaving_ms). The same in the thread's CPU time (the _cpu_ms counters), and
-// the slowest frames listed on stderr.
+// two seconds (after_leaving_ms). The same in the thread's CPU time (the _cpu_ms counters), the
+// slowest work done after a present (after_present_ms: the stores' disk syncs), and the slowest
+// frames listed on stderr.
 void BM_WholeGames(benchmark::State& state) {
   const bool digesting = std::getenv("QUOBS_FRAME_DIGEST") != nullptr;
   std::vector<double> ms, cpu;
@@ -409,6 +416,10 @@ void BM_WholeGames(benchmark::State& state) {
   state.counters["leaving_cpu_ms"] = worstOf(leavingFrames, &FrameRecord::cpuMs);
   state.counters["after_leaving_ms"] = worstOf(afterLeaving, &FrameRecord::wallMs);
   state.counters["after_leaving_cpu_ms"] = worstOf(afterLeaving, &FrameRecord::cpuMs);
+  double afterPresent = 0;
+  for (const auto* frames : {&played, &leavingFrames, &afterLeaving})
+    afterPresent = std::max(afterPresent, worstOf(*frames, &FrameRecord::afterPresentMs));
+  state.counters["after_present_ms"] = afterPresent;
   printFrames("The slowest frames of play, in wall time:",
               slowest(played, kListedFrames, [](const FrameRecord& r) { return r.wallMs; }));
   printFrames("The slowest frames of play, in the thread's CPU time:",

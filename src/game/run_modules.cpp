@@ -27,8 +27,15 @@ RunModules::RunModules(engine::App& app, Settings runSettings, RunWiring wiring)
   } else {
     wiring.log("ranking: service " + serviceUrl + ", listings " + listingUrl);
   }
-  ranking = std::make_unique<RankingClient>(app.http(), serviceUrl, listingUrl, wiring.device,
-                                            rankingRecordsOf(*database), wiring.log);
+  // The service's confirmation of a record comes in some frame of play or of the screens after;
+  // its disk sync waits until that frame shows (a lost confirmation only sends the record again).
+  RankingRecords records = rankingRecordsOf(*database);
+  records.setValidarRecord = [&app, store = records.setValidarRecord](std::int64_t value) {
+    app.afterPresent([store, value] { store(value); });
+    return true;
+  };
+  ranking = std::make_unique<RankingClient>(app.http(), serviceUrl, listingUrl, wiring.device, std::move(records),
+                                            wiring.log);
   services = std::make_unique<ScreenServices>(
       ScreenServices{app, context, *lenguage, *sounds, catalogue, *database, *ranking, settings});
 }

@@ -210,9 +210,20 @@ void App::addExitListener(std::function<void()> fn) { exitListeners_.push_back(s
 
 void App::addService(std::function<void(double)> update) { services_.push_back(std::move(update)); }
 
+void App::afterPresent(std::function<void()> fn) { afterPresent_.push_back(std::move(fn)); }
+
+void App::runAfterPresent() {
+  while (!afterPresent_.empty()) {
+    std::vector<std::function<void()>> due;
+    due.swap(afterPresent_);
+    for (auto& fn : due) fn();
+  }
+}
+
 void App::fireExit() {
   if (exitFired_) return;
   exitFired_ = true;
+  runAfterPresent();
   for (auto& fn : exitListeners_) fn();
 }
 
@@ -260,6 +271,8 @@ void App::start(std::function<void(App&)> startup) {
 
 void App::frame() {
   auto& p = *parts_;
+  // Work of a frame that no loop presented (a test driving frames by hand) goes first.
+  runAfterPresent();
   clock_.runFrame();
   const double now = clock_.nowMs();
   p.stageShared->setNowMs(now);
@@ -309,6 +322,7 @@ void App::step(double ms) {
   for (std::int64_t i = 0; i < due && !quitting_ && !terminate_signal::requested(); ++i) {
     if (window && !pollInput()) requestQuit();
     if (!quitting_) frame();
+    runAfterPresent();
   }
 }
 
@@ -399,6 +413,8 @@ int App::run(std::function<void(App&)> startup) {
           const nlohmann::json answer = p.automation->handle(line);
           // The window shows where the commands left the game.
           if (p.backend->window() && !quitting_) drawAndPresent();
+          // A command is its own frame here (a tap may end a game): its work is done before the answer.
+          runAfterPresent();
           return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         },
         [this] { return quitting_; });
@@ -420,6 +436,7 @@ int App::run(std::function<void(App&)> startup) {
     const std::int64_t due = clock_.advance(elapsed);
     for (std::int64_t i = 0; i < due && !quitting_; ++i) frame();
     if (due > 0) drawAndPresent();
+    runAfterPresent();
     // With nothing moving, the loop sleeps until input, a sound's end or the next frame with work.
     waitedMs_ = waitMs();
     return waitedMs_;

@@ -118,6 +118,13 @@ class App {
   void addExitListener(std::function<void()> fn);
   /// Something to run once per logical frame before timers, e.g. a service's update(nowMs).
   void addService(std::function<void(double nowMs)> update);
+  /// Runs fn once the frame being made has been shown: work that must not hold a frame's pixels
+  /// back, such as a disk sync. The window's and the page's loops run it right after the present,
+  /// step() after each frame, the automation after each command; whatever is still waiting runs
+  /// before the next frame starts and before the exit listeners, so it is never lost or reordered.
+  void afterPresent(std::function<void()> fn);
+  /// Runs the work afterPresent queued, oldest first (also what that work queues meanwhile).
+  void runAfterPresent();
   /// Renders object, all of it, into a JPEG file at the display scale (share images). False and a
   /// log line on failure.
   bool saveJpeg(const DisplayObject& object, const std::string& path);
@@ -180,6 +187,7 @@ class App {
   std::unique_ptr<Parts> parts_;
   std::vector<std::function<void()>> exitListeners_;
   std::vector<std::function<void(double)>> services_;
+  std::vector<std::function<void()>> afterPresent_;
   bool quitting_ = false;
   bool exitFired_ = false;
   // When the window's loop last took the time. A member, not a local of run(): in a browser run()

@@ -30,7 +30,8 @@ struct RankingDevice {
 };
 
 /// What the client uses of the game database: the cached global row, read afresh at every call
-/// (`nick`, `record_time`, `record_move`), and the setter of `validar_record`.
+/// (`nick`, `record_time`, `record_move`), and the setter of `validar_record` (true once stored, or
+/// once queued to be stored after the frame shows).
 struct RankingRecords {
   const GlobalRow* global = nullptr;
   std::function<bool(std::int64_t)> setValidarRecord;

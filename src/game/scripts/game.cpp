@@ -210,10 +210,13 @@ void Game::endGame() {
   // Neither pause nor resume acts from here on, not even a press begun before the end.
   if (!phases_.moveTo(GamePhase::ending)) return;
   partida_->endGame();
-  // The tally is handed over, and stored at once with the record check, so closing the game from
-  // here on loses nothing of it.
+  // The tally is handed over, and stored with the record check as soon as this frame shows (its
+  // disk sync holds back no frame), so closing the game from here on loses nothing of it: the
+  // exit runs that work first. The record check's screen stores it itself if it is still held.
   context().TablaPartida = partida_->tablaPartida();
-  checkFinishedGame(context(), database(), ranking());
+  app().afterPresent([&context = context(), &db = database(), &ranking = ranking()] {
+    checkFinishedGame(context, db, ranking);
+  });
   // No piece takes touches, no bomb goes off, no selection is left.
   board_->endGameHat();
   board_->clearMarks();
