@@ -49,9 +49,11 @@ namespace {
 
 constexpr int kTimedFrames = 8;
 
-engine::AppOptions headless(std::uint64_t seed) {
+// A frame of the default 640 x 1136, or of w x h when given.
+engine::AppOptions headless(std::uint64_t seed, int w = 0, int h = 0) {
   engine::AppOptions options;
   options.headless = true;
+  if (w > 0) options.pixelWidth = w, options.pixelHeight = h;
   char pattern[] = "/tmp/quobs-bench-XXXXXX";
   const char* dir = mkdtemp(pattern);
   options.documentsDir = dir ? dir : "/tmp";
@@ -72,7 +74,7 @@ quobs::Settings benchSettings() {
 // The program as it runs, past its splash, ready to enter a game.
 class Rig {
  public:
-  explicit Rig(std::uint64_t seed = 7) : app_(headless(seed)), startup_(benchSettings()) {
+  explicit Rig(std::uint64_t seed = 7, int w = 0, int h = 0) : app_(headless(seed, w, h)), startup_(benchSettings()) {
     app_.http().serve(kBenchRanking, [](const engine::HttpRequest&) {
       engine::HttpResponse answer;
       answer.status = 200;
@@ -443,6 +445,18 @@ void BM_RestingBoard(benchmark::State& state) {
   for (auto _ : state) runFrame(rig.app());
 }
 BENCHMARK(BM_RestingBoard)->Iterations(kRestingFrames)->Repetitions(3)->Unit(benchmark::kMicrosecond);
+
+// The same board in a 788 x 1400 window's frame (no picture at its own size), over its first 8 s
+// at rest, before any bomb goes off: what a window left alone costs between two bombs.
+void BM_RestingBoardAtAnOddScale(benchmark::State& state) {
+  Rig rig(7, 788, 1400);
+  rig.freshGame();
+  rig.app().step(1000);
+  // The first draw of the scene lays out its texts and draws everything: not the steady cost.
+  rig.app().draw(engine::Redraw::Full);
+  for (auto _ : state) runFrame(rig.app());
+}
+BENCHMARK(BM_RestingBoardAtAnOddScale)->Iterations(240)->Repetitions(3)->Unit(benchmark::kMicrosecond);
 
 // The pause menu once it has come to rest over the board.
 void BM_PauseMenuAtRest(benchmark::State& state) {
