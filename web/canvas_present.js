@@ -1,8 +1,8 @@
 // Shows the regions a frame painted: the window surface's rows of each region, from the wasm heap
 // into an ImageData the canvas's size, then that region alone put on the canvas. SDL's own present
 // converts and puts the whole canvas every frame (2.4 million pixels on a phone at DPR 3) however
-// little changed. The surface's pixels are R, G, B and an unused byte, the canvas's R, G, B, A: the
-// copy makes each opaque.
+// little changed. The surface's pixels are ARGB8888 (the order the game's blends draw in), the
+// canvas's bytes R, G, B, A: the copy swaps red and blue and makes each opaque.
 mergeInto(LibraryManager.library, {
   quobs_web_present: function (pixels, pitch, w, h, rects, count) {
     var canvas = Module['canvas'];
@@ -25,7 +25,10 @@ mergeInto(LibraryManager.library, {
       if (x1 <= x0 || y1 <= y0) continue;
       for (var y = y0; y < y1; y++) {
         var src = base + y * stride, dst = y * w;
-        for (var x = x0; x < x1; x++) out[dst + x] = HEAPU32[src + x] | 0xff000000;
+        for (var x = x0; x < x1; x++) {
+          var p = HEAPU32[src + x];
+          out[dst + x] = (p & 0x0000ff00) | ((p >> 16) & 0xff) | ((p & 0xff) << 16) | 0xff000000;
+        }
       }
       state.ctx.putImageData(state.image, 0, 0, x0, y0, x1 - x0, y1 - y0);
     }

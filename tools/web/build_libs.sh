@@ -29,9 +29,14 @@ for p in "${packages[@]}"; do
 done > versions.txt
 
 dpkg-query -W -f='nlohmann-json3-dev_${Version}\n' nlohmann-json3-dev >> versions.txt
+# What every library is compiled with, and what is changed of Debian's sources, are part of the
+# key with the versions: a library built otherwise is another prefix, never mixed into this one.
+lib_flags=""
+sdl2_surface_format=SDL_PIXELFORMAT_ARGB8888
+recipe="flags $lib_flags; SDL2 window surface $sdl2_surface_format"
 # awk reads the whole answer: a reader that stops at the first line breaks emcc's pipe, and it fails.
 emscripten=$(emcc --version | awk 'NR == 1 { print $NF == "()" ? $(NF-1) : $NF }')
-key=emscripten-$emscripten-$(sha256sum < versions.txt | cut -c1-12)
+key=emscripten-$emscripten-$( { cat versions.txt; echo "$recipe"; } | sha256sum | cut -c1-12)
 prefix="$QUOBS_WEB_CACHE/$key"
 work="$prefix/build"
 mkdir -p "$prefix/lib/pkgconfig" "$prefix/include" "$work"
@@ -41,6 +46,7 @@ cp versions.txt "$prefix/versions.txt"
 # points at the sysroot and EM_PKG_CONFIG_PATH).
 export EM_PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
 cmake_common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
+              -DCMAKE_C_FLAGS="$lib_flags" -DCMAKE_CXX_FLAGS="$lib_flags"
               -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix"
               -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=OFF)
 
@@ -77,10 +83,22 @@ cmake_lib() {  # source dir, then cache entries
 # One source file with its flags, archived as one static library.
 amalgam_lib() {  # library name, source file, compiler flags
   local lib=$1 file=$2; shift 2
-  emcc -O2 "$@" -c "$file" -o "$lib.o" && emar rcs "$prefix/lib/lib$lib.a" "$lib.o"
+  emcc -O2 $lib_flags "$@" -c "$file" -o "$lib.o" && emar rcs "$prefix/lib/lib$lib.a" "$lib.o"
 }
 
-build sdl2 cmake_lib "$src_libsdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+# The browser window's surface, which SDL's software renderer draws into, in the order the game's
+# own blends draw (src/engine/display/software_blend.h): Debian's SDL makes it R, G, B, X, the
+# canvas's bytes, for its own copy to the canvas, which the game does not use
+# (web/canvas_present.js copies what a frame painted, swapping red and blue on the way). Built
+# from a copy, so the extracted sources stay Debian's.
+sdl2_lib() {
+  local file=src/video/emscripten/SDL_emscriptenframebuffer.c
+  cp -r "$src_libsdl2" source &&
+    sed -i "s/surface_format = SDL_PIXELFORMAT_BGR888;/surface_format = $sdl2_surface_format;/" "source/$file" &&
+    grep -q "surface_format = $sdl2_surface_format;" "source/$file" &&
+    cmake_lib source "$@"
+}
+build sdl2 sdl2_lib -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 
 build sdl2_image cmake_lib "$src_libsdl2_image" -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF \
   -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=ON \

@@ -1,6 +1,7 @@
 // The browser's canvas: SDL's Emscripten video on the page's canvas, drawn by SDL's software
-// renderer into the window's surface (the pixels of the desktop's headless shots), and only the
-// regions a frame painted copied to the canvas (web/canvas_present.js). Keys and text come through SDL as on the
+// renderer and the game's own blends into the window's surface (ARGB8888, as the desktop's
+// headless canvas: tools/web/build_libs.sh), and only the regions a frame painted copied to the
+// canvas (web/canvas_present.js). Keys and text come through SDL as on the
 // desktop; the touch, the back button and the page's visibility come from the page's own
 // listeners (web/web_input.js) through a queue read once per frame. The canvas is laid out in whole
 // device pixels (web/canvas_fit.js) each frame; the browser drives the frames.
