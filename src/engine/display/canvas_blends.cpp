@@ -45,12 +45,14 @@ bool Renderer::blendMappedIntoCanvas(SDL_Texture* tex, const Affine& m, double w
                                      double sw, double sh, SDL_Color c) {
   const SDL_Surface* pixels = images_->readable(tex);
   if (!pixels || w <= 0 || h <= 0 || sw < 2 || sh < 2) return false;
-  // SDL copies an upright, untinted image fast itself, and an upright one at another size (or
-  // mirrored) smoothly, which this nearest-pixel path would not match; a turned or tinted one it
-  // sets up pixel by pixel through its triangles.
+  // SDL copies an upright, unmodulated image fast itself, and an upright one at another size (or
+  // mirrored) smoothly, which this nearest-pixel path would not match; a turned one it sets up
+  // pixel by pixel through its triangles, and a tinted or translucent one through its general
+  // modulating blit, pixel by pixel too (the same arithmetic as blendMapped's).
   const bool turned = std::abs(m.b) > 1e-9 || std::abs(m.c) > 1e-9;
   const bool tinted = c.r != 255 || c.g != 255 || c.b != 255;
-  if (!turned && (!tinted || m.a <= 0 || m.d <= 0 || scaledCopy(m, w, h, sw, sh))) return false;
+  const bool modulated = tinted || c.a != 255;
+  if (!turned && (!modulated || m.a <= 0 || m.d <= 0 || scaledCopy(m, w, h, sw, sh))) return false;
   const auto target = blendTarget(sdl_, canvas_);
   if (!target) return false;
   // SDL places a copy at its corners cut to whole pixels (toward zero), as here.
@@ -65,6 +67,20 @@ bool Renderer::blendMappedIntoCanvas(SDL_Texture* tex, const Affine& m, double w
   if (!map) return true;
   const Texels texels = tinted ? tints_->tinted(tex, pixels, from, c.r, c.g, c.b) : texelsOf(pixels);
   blendMapped(target->surface, target->clip, texels, from, *map, c.a);
+  return true;
+}
+
+bool Renderer::blendCopyIntoCanvas(const SDL_Surface* pixels, const SDL_Rect& to, SDL_Color c) {
+  // Unmodulated, SDL's plain blit is fast; a tinted one would need a tinted copy of a copy that
+  // may go at the next frame's call.
+  if (c.a == 255 || c.r != 255 || c.g != 255 || c.b != 255) return false;
+  const Texels texels = texelsOf(pixels);
+  if (!texels.pixels) return false;
+  const auto target = blendTarget(sdl_, canvas_);
+  if (!target) return false;
+  const SDL_Point corners[4] = {{to.x, to.y}, {to.x + to.w, to.y}, {to.x + to.w, to.y + to.h}, {to.x, to.y + to.h}};
+  if (const std::optional<TexelMap> map = copyMap(corners, texels.area, false))
+    blendMapped(target->surface, target->clip, texels, texels.area, *map, c.a);
   return true;
 }
 

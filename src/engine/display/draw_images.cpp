@@ -113,11 +113,14 @@ void Renderer::drawImage(SDL_Texture* tex, const Affine& m, double w, double h, 
   SDL_Rect from, to;
   if (const SDL_Surface* pixels = keepsPixels_ ? images_->readable(tex) : nullptr;
       pixels && quadAsCopy(v, tw, th, from, to) && (from.w != to.w || from.h != to.h) && to.w > 0 && to.h > 0)
-    if (SDL_Texture* copy = scaled_->get(tex, pixels, from, to.w, to.h)) {
-      SDL_SetTextureColorMod(copy, c.r, c.g, c.b);
-      SDL_SetTextureAlphaMod(copy, c.a);
-      SDL_RenderCopy(sdl_, copy, nullptr, &to);
-      return;
+    if (ScaledCopies::Copy* copy = scaled_->get(tex, pixels, from, to.w, to.h)) {
+      if (blendCopyIntoCanvas(copy->pixels, to, c)) return;
+      if (SDL_Texture* t = scaled_->textureOf(*copy)) {
+        SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(t, c.a);
+        SDL_RenderCopy(sdl_, t, nullptr, &to);
+        return;
+      }
     }
   const int idx[6] = {0, 1, 2, 0, 2, 3};
   SDL_RenderGeometry(sdl_, tex, v, 4, idx, 6);

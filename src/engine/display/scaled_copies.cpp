@@ -11,40 +11,55 @@ constexpr long kMaxPixels = 4L << 20;
 
 }  // namespace
 
-ScaledCopies::~ScaledCopies() {
-  for (auto& [key, texture] : copies_) SDL_DestroyTexture(texture);
+namespace {
+
+void release(ScaledCopies::Copy& copy) {
+  if (copy.texture) SDL_DestroyTexture(copy.texture);
+  SDL_FreeSurface(copy.pixels);
 }
 
-SDL_Texture* ScaledCopies::get(SDL_Texture* texture, const SDL_Surface* readable, const SDL_Rect& from, int w, int h) {
+}  // namespace
+
+ScaledCopies::~ScaledCopies() {
+  for (auto& [key, copy] : copies_) release(copy);
+}
+
+ScaledCopies::Copy* ScaledCopies::get(SDL_Texture* texture, const SDL_Surface* readable, const SDL_Rect& from, int w,
+                                      int h) {
   const Key key{texture, from.x, from.y, from.w, from.h, w, h};
-  if (auto it = copies_.find(key); it != copies_.end()) return it->second;
+  if (auto it = copies_.find(key); it != copies_.end()) return &it->second;
   Uint32 format = 0;
   if (SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) != 0) return nullptr;
   // Stretched in the texture's own format, as SDL stretches the texture's pixels.
   SDL_Surface* source = SDL_ConvertSurfaceFormat(const_cast<SDL_Surface*>(readable), format, 0);
   SDL_Surface* stretched = source ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format) : nullptr;
-  SDL_Texture* copy = nullptr;
   SDL_Rect part = from;
-  if (stretched && SDL_SoftStretchLinear(source, &part, stretched, nullptr) == 0) {
-    copy = SDL_CreateTextureFromSurface(sdl_, stretched);
-    if (copy) SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
-  }
-  if (stretched) SDL_FreeSurface(stretched);
+  const bool made = stretched && SDL_SoftStretchLinear(source, &part, stretched, nullptr) == 0;
   if (source) SDL_FreeSurface(source);
-  if (!copy) return nullptr;
+  if (!made) {
+    SDL_FreeSurface(stretched);
+    return nullptr;
+  }
   const long size = long{w} * h;
   while (!order_.empty() && (copies_.size() >= kMaxCopies || pixels_ + size > kMaxPixels)) {
     auto old = copies_.find(order_.front());
     order_.pop_front();
     pixels_ -= long{old->first.toW} * old->first.toH;
-    SDL_DestroyTexture(old->second);
+    release(old->second);
     copies_.erase(old);
   }
-  copies_.emplace(key, copy);
   ++made_;
   order_.push_back(key);
   pixels_ += size;
-  return copy;
+  return &copies_.emplace(key, Copy{stretched, nullptr}).first->second;
+}
+
+SDL_Texture* ScaledCopies::textureOf(Copy& copy) {
+  if (!copy.texture) {
+    copy.texture = SDL_CreateTextureFromSurface(sdl_, copy.pixels);
+    if (copy.texture) SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_BLEND);
+  }
+  return copy.texture;
 }
 
 bool quadAsCopy(const SDL_Vertex (&v)[4], int tw, int th, SDL_Rect& from, SDL_Rect& to) {

@@ -21,9 +21,18 @@ class ScaledCopies {
   ScaledCopies(const ScaledCopies&) = delete;
   ScaledCopies& operator=(const ScaledCopies&) = delete;
 
-  /// The part from of texture (whose pixels readable holds) stretched to w x h, as a texture of
-  /// texture's format; null when it cannot be made. Valid until the next call.
-  SDL_Texture* get(SDL_Texture* texture, const SDL_Surface* readable, const SDL_Rect& from, int w, int h);
+  /// A part stretched: its pixels, and a texture of them once one was asked for (a software
+  /// canvas blends the pixels itself where it can, so the texture is often never made).
+  struct Copy {
+    SDL_Surface* pixels = nullptr;
+    SDL_Texture* texture = nullptr;
+  };
+
+  /// The part from of texture (whose pixels readable holds) stretched to w x h, in texture's
+  /// format; null when it cannot be made. Valid until the next call.
+  Copy* get(SDL_Texture* texture, const SDL_Surface* readable, const SDL_Rect& from, int w, int h);
+  /// copy's texture, blending, made on the first call; null when it cannot be made.
+  SDL_Texture* textureOf(Copy& copy);
   /// Copies stretched so far.
   std::uint64_t made() const { return made_; }
 
@@ -34,7 +43,7 @@ class ScaledCopies {
     auto operator<=>(const Key&) const = default;
   };
   SDL_Renderer* sdl_;
-  std::map<Key, SDL_Texture*> copies_;
+  std::map<Key, Copy> copies_;
   std::deque<Key> order_;  // oldest first
   long pixels_ = 0;
   std::uint64_t made_ = 0;

@@ -1,6 +1,7 @@
-// The game's own blends into a software canvas (a translucent fill, a tinted copy, a turned copy)
-// against SDL's own drawing on a surface of the same kind: on an off-screen ARGB8888 canvas, on the
-// XRGB8888 surface of an X11 window, and on surfaces the blends do not take, which SDL then draws.
+// The game's own blends into a software canvas (a translucent fill, a tinted copy, a turned copy,
+// translucent copies at their size and scaled) against SDL's own drawing on a surface of the same
+// kind: on an off-screen ARGB8888 canvas, on the XRGB8888 surface of an X11 window, and on surfaces
+// the blends do not take, which SDL then draws.
 // Nothing the game draws may be lost on the way to the window.
 
 #include <SDL.h>
@@ -24,7 +25,7 @@
 namespace engine {
 namespace {
 
-constexpr int kW = 96, kH = 48;
+constexpr int kW = 160, kH = 48;
 
 struct Format {
   const char* name;
@@ -73,6 +74,13 @@ class CanvasFormat : public ::testing::TestWithParam<Format> {
       turned->x = 76, turned->y = 24, turned->rotation = 30;
       root.insert(turned);
       for (const auto& child : root.children()) renderer.drawObject(*child, Affine{}, 1);
+      // Untinted but translucent, as a fading picture, at its own size and scaled.
+      auto faded = std::make_shared<Image>("pattern.png", 16, 16);
+      faded->x = 104, faded->y = 24;
+      renderer.drawObject(*faded, Affine{}, 0.6);
+      auto fadedScaled = std::make_shared<Image>("pattern.png", 24, 24);
+      fadedScaled->x = 136, fadedScaled->y = 24;
+      renderer.drawObject(*fadedScaled, Affine{}, 0.6);
       SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), kW * 4);
     }
     SDL_DestroyRenderer(sdl);
@@ -96,7 +104,7 @@ TEST_P(CanvasFormat, OurBlendsDrawWhatSdlDrawsOnTheSameSurface) {
   const std::vector<Uint32> ours = draw(f.format, true), sdls = draw(f.format, false);
   // Each case left a mark on the ground, in both drawings.
   const Uint32 ground = sdls[0];
-  for (int x : {16, 48, 76}) {
+  for (int x : {16, 48, 76, 104, 136}) {
     EXPECT_GT(difference(ours[24 * kW + x], ground), 20) << f.name << ": nothing drawn at x " << x;
     EXPECT_GT(difference(sdls[24 * kW + x], ground), 20) << f.name << ": SDL drew nothing at x " << x;
   }

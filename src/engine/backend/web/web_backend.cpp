@@ -1,7 +1,7 @@
 // The browser's canvas: SDL's Emscripten video on the page's canvas, drawn by SDL's software
 // renderer and the game's own blends into the window's surface (ARGB8888, as the desktop's
-// headless canvas: tools/web/build_libs.sh), and only the regions a frame painted copied to the
-// canvas (web/canvas_present.js). Keys and text come through SDL as on the
+// headless canvas: tools/web/build_libs.sh), and only the regions a frame painted turned into the
+// canvas's byte order and put on the canvas (web/canvas_present.js). Keys and text come through SDL as on the
 // desktop; the touch, the back button and the page's visibility come from the page's own
 // listeners (web/web_input.js) through a queue read once per frame. The canvas is laid out in whole
 // device pixels (web/canvas_fit.js) each frame; the browser drives the frames.
@@ -26,7 +26,7 @@ extern "C" {
 void quobs_web_listen();
 void quobs_web_fit_canvas();
 void quobs_web_leave();
-void quobs_web_present(const void* pixels, int pitch, int w, int h, const engine::PixelRect* rects, int count);
+void quobs_web_present(const void* rgba, int w, int h, const engine::PixelRect* rects, int count);
 }
 
 namespace engine {
@@ -126,8 +126,10 @@ class CanvasBackend : public Backend {
     presentHeld_ = false;
     SDL_RenderFlush(renderer_);
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (surface && !held_.empty())
-      quobs_web_present(surface->pixels, surface->pitch, surface->w, surface->h, held_.data(), static_cast<int>(held_.size()));
+    if (surface && !held_.empty()) {
+      toCanvasOrder(*surface);
+      quobs_web_present(rgba_.data(), surface->w, surface->h, held_.data(), static_cast<int>(held_.size()));
+    }
     held_.clear();
   }
 
@@ -177,6 +179,26 @@ class CanvasBackend : public Backend {
     if (w != now_w || h != now_h) SDL_SetWindowSize(window_, w, h);
   }
 
+  // The held regions' pixels into rgba_, the canvas's bytes (R, G, B, A, opaque) at the surface's
+  // size, which the page's ImageData views in place: the surface's ARGB8888 with red and blue
+  // swapped, four pixels at a time as the compiler vectorises the row.
+  void toCanvasOrder(const SDL_Surface& surface) {
+    const std::size_t size = static_cast<std::size_t>(surface.w) * static_cast<std::size_t>(surface.h);
+    if (rgba_.size() != size) rgba_.assign(size, 0);
+    for (const PixelRect& r : held_) {
+      const int x0 = std::max(0, r.x0), x1 = std::min(surface.w, r.x1);
+      const int y0 = std::max(0, r.y0), y1 = std::min(surface.h, r.y1);
+      for (int y = y0; y < y1; ++y) {
+        const auto* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface.pixels) + y * surface.pitch);
+        Uint32* out = rgba_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(surface.w);
+        for (int x = x0; x < x1; ++x) {
+          const Uint32 p = in[x];
+          out[x] = 0xff000000u | (p & 0x0000ff00u) | ((p >> 16) & 0xffu) | ((p & 0xffu) << 16);
+        }
+      }
+    }
+  }
+
   void pageInput(InputSink& input, const PageEvent& e) {
     const int x = static_cast<int>(std::lround(e.x)), y = static_cast<int>(std::lround(e.y));
     switch (e.kind) {
@@ -205,6 +227,8 @@ class CanvasBackend : public Backend {
   bool presentHeld_ = false;
   // What the frames drawn since the canvas was last sent painted.
   std::vector<PixelRect> held_;
+  // The canvas's pixels as the page puts them (toCanvasOrder).
+  std::vector<Uint32> rgba_;
 };
 
 }  // namespace
