@@ -6,6 +6,7 @@
 #include "engine/display/draw_support.h"
 #include "engine/display/image_textures.h"
 #include "engine/display/renderer.h"
+#include "engine/display/scaled_copies.h"
 #include "engine/display/software_blend.h"
 #include "engine/display/tint_cache.h"
 
@@ -71,10 +72,11 @@ bool Renderer::blendMappedIntoCanvas(SDL_Texture* tex, const Affine& m, double w
 }
 
 bool Renderer::blendCopyIntoCanvas(const SDL_Surface* pixels, const SDL_Rect& to, SDL_Color c) {
-  // Unmodulated, SDL's plain blit is fast; a tinted one would need a tinted copy of a copy that
-  // may go at the next frame's call.
-  if (c.a == 255 || c.r != 255 || c.g != 255 || c.b != 255) return false;
-  const Texels texels = texelsOf(pixels);
+  // Unmodulated, SDL's plain blit is fast; a tinted copy is tinted once per colour, and the tints
+  // go with the copy.
+  const bool tinted = c.r != 255 || c.g != 255 || c.b != 255;
+  if (c.a == 255 && !tinted) return false;
+  const Texels texels = tinted ? scaled_->tinted(pixels, c.r, c.g, c.b) : texelsOf(pixels);
   if (!texels.pixels) return false;
   const auto target = blendTarget(sdl_, canvas_);
   if (!target) return false;

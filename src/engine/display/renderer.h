@@ -111,8 +111,9 @@ class Renderer {
   // no canvas for it or SDL's own copy is as fast or smoother.
   bool blendMappedIntoCanvas(SDL_Texture* tex, const Affine& m, double w, double h, double sx, double sy,
                              double sw, double sh, SDL_Color c);
-  // A translucent, untinted copy of pixels (ARGB8888) onto the whole pixels to, as SDL's
-  // modulating blit draws it; false when there is no canvas for it or SDL's own blit is as fast.
+  // A translucent or tinted copy of pixels (a stretched copy, ARGB8888) onto the whole pixels to,
+  // as SDL's modulating blit draws it; false when there is no canvas for it or SDL's own blit is as
+  // fast.
   bool blendCopyIntoCanvas(const SDL_Surface* pixels, const SDL_Rect& to, SDL_Color c);
   // True when SDL scales this copy itself (an upright copy at another size that no stretched copy
   // stands in for), so that a clip cutting it changes its pixels.

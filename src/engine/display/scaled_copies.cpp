@@ -45,6 +45,7 @@ ScaledCopies::Copy* ScaledCopies::get(SDL_Texture* texture, const SDL_Surface* r
     auto old = copies_.find(order_.front());
     order_.pop_front();
     pixels_ -= long{old->first.toW} * old->first.toH;
+    tints_.forget(old->second.pixels);
     release(old->second);
     copies_.erase(old);
   }
@@ -60,6 +61,11 @@ SDL_Texture* ScaledCopies::textureOf(Copy& copy) {
     if (copy.texture) SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_BLEND);
   }
   return copy.texture;
+}
+
+Texels ScaledCopies::tinted(const SDL_Surface* pixels, Uint8 r, Uint8 g, Uint8 b) {
+  if (!pixels) return {};
+  return tints_.tinted(pixels, pixels, {0, 0, pixels->w, pixels->h}, r, g, b);
 }
 
 bool quadAsCopy(const SDL_Vertex (&v)[4], int tw, int th, SDL_Rect& from, SDL_Rect& to) {

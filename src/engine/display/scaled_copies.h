@@ -11,6 +11,8 @@
 #include <deque>
 #include <map>
 
+#include "engine/display/tint_cache.h"
+
 namespace engine {
 
 class ScaledCopies {
@@ -33,6 +35,9 @@ class ScaledCopies {
   Copy* get(SDL_Texture* texture, const SDL_Surface* readable, const SDL_Rect& from, int w, int h);
   /// copy's texture, blending, made on the first call; null when it cannot be made.
   SDL_Texture* textureOf(Copy& copy);
+  /// The pixels of a copy (a Copy's pixels) tinted by (r, g, b), made once per colour while the
+  /// copy is kept. Valid until the next call.
+  Texels tinted(const SDL_Surface* pixels, Uint8 r, Uint8 g, Uint8 b);
   /// Copies stretched so far.
   std::uint64_t made() const { return made_; }
 
@@ -44,6 +49,8 @@ class ScaledCopies {
   };
   SDL_Renderer* sdl_;
   std::map<Key, Copy> copies_;
+  // Tinted versions of the copies, forgotten with the copy they were made of.
+  TintCache tints_;
   std::deque<Key> order_;  // oldest first
   long pixels_ = 0;
   std::uint64_t made_ = 0;

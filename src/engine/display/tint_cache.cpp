@@ -38,4 +38,17 @@ Texels TintCache::tinted(const void* image, const SDL_Surface* src, const SDL_Re
   return {static_cast<const Uint32*>(it->second.surface->pixels), it->second.surface->pitch, it->second.area};
 }
 
+void TintCache::forget(const void* image) {
+  std::erase_if(order_, [image](const Key& k) { return k.image == image; });
+  for (auto it = copies_.begin(); it != copies_.end();) {
+    if (it->first.image != image) {
+      ++it;
+      continue;
+    }
+    pixels_ -= long{it->second.area.w} * it->second.area.h;
+    SDL_FreeSurface(it->second.surface);
+    it = copies_.erase(it);
+  }
+}
+
 }  // namespace engine

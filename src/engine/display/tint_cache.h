@@ -23,6 +23,8 @@ class TintCache {
   /// The texels of from inside src (the readable pixels of image, which names them), tinted by
   /// (r, g, b); none when from misses src. Valid until the next call.
   Texels tinted(const void* image, const SDL_Surface* src, const SDL_Rect& from, Uint8 r, Uint8 g, Uint8 b);
+  /// Frees every copy made of image (it is gone; another may come at its address).
+  void forget(const void* image);
   /// Copies tinted so far (a count of misses, so first uses can be told in a frame).
   std::uint64_t made() const { return made_; }
 

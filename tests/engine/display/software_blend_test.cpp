@@ -215,5 +215,19 @@ TEST(BlendMappedRows, EverySourceOverEveryDestinationIsExactlyTheBlendFormula) {
   SDL_FreeSurface(target);
 }
 
+TEST(TintCache, AForgottenPictureIsTintedAfreshWhenAnotherComesAtItsAddress) {
+  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 2, 2, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_NE(picture, nullptr);
+  const SDL_Rect whole{0, 0, 2, 2};
+  TintCache tints;
+  SDL_FillRect(picture, nullptr, 0xffffffff);
+  EXPECT_EQ(tints.tinted(picture, picture, whole, 255, 0, 0).pixels[0], 0xffff0000u);
+  // The picture goes and another, black, is made at the same address.
+  tints.forget(picture);
+  SDL_FillRect(picture, nullptr, 0xff000000);
+  EXPECT_EQ(tints.tinted(picture, picture, whole, 255, 0, 0).pixels[0], 0xff000000u);
+  SDL_FreeSurface(picture);
+}
+
 }  // namespace
 }  // namespace engine
