@@ -418,10 +418,10 @@ void BM_WholeGames(benchmark::State& state) {
   state.counters["leaving_cpu_ms"] = worstOf(leavingFrames, &FrameRecord::cpuMs);
   state.counters["after_leaving_ms"] = worstOf(afterLeaving, &FrameRecord::wallMs);
   state.counters["after_leaving_cpu_ms"] = worstOf(afterLeaving, &FrameRecord::cpuMs);
-  double afterPresent = 0;
-  for (const auto* frames : {&played, &leavingFrames, &afterLeaving})
-    afterPresent = std::max(afterPresent, worstOf(*frames, &FrameRecord::afterPresentMs));
-  state.counters["after_present_ms"] = afterPresent;
+  std::vector<FrameRecord> every = played;
+  every.insert(every.end(), leavingFrames.begin(), leavingFrames.end());
+  every.insert(every.end(), afterLeaving.begin(), afterLeaving.end());
+  state.counters["after_present_ms"] = worstOf(every, &FrameRecord::afterPresentMs);
   printFrames("The slowest frames of play, in wall time:",
               slowest(played, kListedFrames, [](const FrameRecord& r) { return r.wallMs; }));
   printFrames("The slowest frames of play, in the thread's CPU time:",
@@ -429,6 +429,8 @@ void BM_WholeGames(benchmark::State& state) {
   printFrames("The frames that left each game:", leavingFrames);
   printFrames("The slowest frames of the screens after, in wall time:",
               slowest(afterLeaving, kListedFrames, [](const FrameRecord& r) { return r.wallMs; }));
+  printFrames("The slowest work after a present (the stores' disk syncs):",
+              slowest(every, kWholeGames * 2, [](const FrameRecord& r) { return r.afterPresentMs; }));
   if (digesting) std::fprintf(stderr, "frame digest %016llx\n", static_cast<unsigned long long>(digest));
 }
 BENCHMARK(BM_WholeGames)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
