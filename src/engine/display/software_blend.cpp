@@ -1,7 +1,9 @@
 #include "engine/display/software_blend.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -235,20 +237,41 @@ void blendMapped(SDL_Surface* surface, const SDL_Rect& clip, const Texels& src, 
         gathered[k] = texels[columns[k]];
       }
     } else {
-      double side = at(map.side, cx, cy);
-      double u[2] = {at(map.u[0], cx, cy), at(map.u[1], cx, cy)};
-      double v[2] = {at(map.v[0], cx, cy), at(map.v[1], cx, cy)};
-      for (int k = 0; k < area.w; ++k, side += map.side.ax, u[0] += map.u[0].ax, u[1] += map.u[1].ax,
-               v[0] += map.v[0].ax, v[1] += map.v[1].ax) {
-        const int half = side >= 0 ? 0 : 1;
-        const double su = u[half], sv = v[half];
-        if (su < map.uMin || su >= map.uMax || sv < map.vMin || sv >= map.vMax) {
-          gathered[k] = 0;
-          continue;
+      // Each of a pixel's conditions (its half, and its centre inside the texels) is linear along
+      // the row, so each half covers one run of the row's pixels, worked out once: only those are
+      // sampled, and the rest of the bounds costs nothing.
+      for (int half = 0; half < 2; ++half) {
+        const Linear &fu = map.u[half], &fv = map.v[half];
+        double lo = 0, hi = area.w;
+        // Keeps the columns k where min <= f0 + k * step < max (min alone when max is infinite).
+        auto keep = [&](double f0, double step, double min, double max) {
+          if (step == 0) {
+            if (f0 < min || f0 >= max) hi = lo;
+            return;
+          }
+          const double k1 = (min - f0) / step, k2 = (max - f0) / step;
+          lo = std::max(lo, step > 0 ? k1 : k2);
+          hi = std::min(hi, step > 0 ? k2 : k1);
+        };
+        const double inf = std::numeric_limits<double>::infinity();
+        // The first half where side >= 0, the second where it is below.
+        const double side0 = at(map.side, cx, cy);
+        if (half == 0) keep(side0, map.side.ax, 0, inf);
+        else keep(-side0, -map.side.ax, std::nextafter(0.0, 1.0), inf);
+        const double u0 = at(fu, cx, cy), v0 = at(fv, cx, cy);
+        keep(u0, fu.ax, map.uMin, map.uMax);
+        keep(v0, fv.ax, map.vMin, map.vMax);
+        if (!(hi > lo)) continue;
+        const int k0 = std::max(0, static_cast<int>(std::ceil(lo))), k1 = std::min(area.w, static_cast<int>(std::ceil(hi)));
+        if (k1 <= k0) continue;
+        // Zeros where the two runs leave a gap between them.
+        for (int k = last + 1; k < k0 && last >= first; ++k) gathered[k] = 0;
+        for (int k = k1; k < first && last >= first; ++k) gathered[k] = 0;
+        for (int k = k0; k < k1; ++k) {
+          const double su = u0 + fu.ax * k, sv = v0 + fv.ax * k;
+          gathered[k] = texelRow(std::clamp(static_cast<int>(sv), inside.y, vLast))[std::clamp(static_cast<int>(su), inside.x, uLast)];
         }
-        if (first > k) first = k;
-        last = k;
-        gathered[k] = texelRow(std::clamp(static_cast<int>(sv), inside.y, vLast))[std::clamp(static_cast<int>(su), inside.x, uLast)];
+        first = std::min(first, k0), last = std::max(last, k1 - 1);
       }
     }
     if (last >= first) blendRow(row + first, gathered.data() + first, last - first + 1, a);
