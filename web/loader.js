@@ -15,6 +15,15 @@
     say('This browser cannot run Quobs: it has no WebAssembly. A recent Chrome, Firefox or Safari has it.');
     return;
   }
+  // The program is compiled for WebAssembly's SIMD: a browser without it would fail to compile it.
+  // The smallest module that uses it (a function returning i8x16.splat of 0) tells beforehand.
+  var simd = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0,
+                             10, 8, 1, 6, 0, 65, 0, 253, 15, 11]);
+  if (!WebAssembly.validate(simd)) {
+    say('This browser cannot run Quobs: its WebAssembly has no SIMD. Chrome or Edge 91, Firefox 89, ' +
+        'Safari 16.4 and later have it.');
+    return;
+  }
   if (!window.indexedDB) {
     say('This browser cannot keep a game of Quobs: it gives the page no storage (IndexedDB). ' +
         'Outside a private window, or in another browser, it can.');

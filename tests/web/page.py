@@ -3,7 +3,7 @@ filling with the bytes that arrive; the later package (music, badges, the Chines
 the game runs, after which a Chinese text the first screen drew without its face is drawn as on the
 desktop; an offline reload from the service worker (the first screen draws, the ranking is never
 answered from its cache) and a new build's worker replacing the old one's cache; and the plain
-message of a browser without WebAssembly or IndexedDB.
+message of a browser without WebAssembly, its SIMD, or IndexedDB.
 
 Usage: page.py SITE_DIR QUOBS_BINARY OUT_DIR (tools/web/test.sh runs it)."""
 import base64
@@ -217,7 +217,10 @@ Object.defineProperty(navigator, 'language', {get: () => 'zh-CN'});"""
 
 
 def missing_features(address):
-    cases = [("delete window.WebAssembly", "WebAssembly"),
+    # A WebAssembly of before SIMD: its validator knows no SIMD instruction (prefix 0xfd).
+    no_simd = ("(() => { const validate = WebAssembly.validate;"
+               " WebAssembly.validate = bytes => !new Uint8Array(bytes).includes(0xfd) && validate(bytes); })()")
+    cases = [("delete window.WebAssembly", "WebAssembly"), (no_simd, "SIMD"),
              ("Object.defineProperty(window, 'indexedDB', {value: undefined})", "IndexedDB")]
     for script, word in cases:
         browser = Browser(**PHONE)
