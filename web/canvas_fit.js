@@ -4,6 +4,8 @@
 // pixels, is resampled by the browser and its art blurs. Where the ratio is a whole number the box
 // is in whole CSS pixels too, as a browser may snap its layout to either. Asked every frame, it
 // follows resizes, a turned phone and a new ratio (zoom, another screen) with no listener to miss.
+// The box's CSS width and height go to cssSize (two doubles): the layout gives the canvas that
+// size, and asking the layout for its rectangle every frame left an object a frame to collect.
 mergeInto(LibraryManager.library, {
   // The fewest device pixels that are also a whole number of CSS pixels at this ratio (3 at 3,
   // 21 at 2.625, 5 at 1.25): a box laid out on that grid is whole in both, so no browser resamples
@@ -16,7 +18,7 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
   quobs_web_fit_canvas__deps: ['$wholeStep'],
-  quobs_web_fit_canvas: function () {
+  quobs_web_fit_canvas: function (cssSize) {
     var style = Module['canvas'].style, ratio = window.devicePixelRatio || 1;
     var grid = wholeStep(ratio);
     var snap = function (pixels) { return Math.floor(pixels / grid) * grid; };
@@ -27,5 +29,7 @@ mergeInto(LibraryManager.library, {
       var css = place[edge] / ratio + 'px';
       if (style[edge] !== css) style[edge] = css;
     }
+    HEAPF64[cssSize >> 3] = w / ratio;
+    HEAPF64[(cssSize >> 3) + 1] = h / ratio;
   },
 });

@@ -24,7 +24,7 @@
 
 extern "C" {
 void quobs_web_listen();
-void quobs_web_fit_canvas();
+void quobs_web_fit_canvas(double* cssSize);
 void quobs_web_leave();
 void quobs_web_present(const void* rgba, int w, int h, const engine::PixelRect* rects, int count);
 }
@@ -52,10 +52,10 @@ constexpr const char* kCanvas = "#canvas";
 // The canvas's size in device pixels, laid out for the viewport as it is now; false before it has a
 // size.
 bool canvasPixels(int& w, int& h) {
-  quobs_web_fit_canvas();
-  double cssW = 0, cssH = 0;
-  if (emscripten_get_element_css_size(kCanvas, &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS || cssW < 1 || cssH < 1)
-    return false;
+  double css[2] = {0, 0};
+  quobs_web_fit_canvas(css);
+  const double cssW = css[0], cssH = css[1];
+  if (cssW < 1 || cssH < 1) return false;
   const double ratio = std::max(1.0, emscripten_get_device_pixel_ratio());
   w = static_cast<int>(std::lround(cssW * ratio));
   h = static_cast<int>(std::lround(cssH * ratio));
