@@ -5,7 +5,9 @@ namespace engine {
 namespace {
 
 // Pieces and buttons at one window size are a few hundred parts; a size that keeps changing (a
-// tween of a scale) must not fill memory, so past these the oldest copies go.
+// tween of a scale) must not fill memory, so past these the copies least recently drawn go: a
+// background drawn all the while stays, rather than being stretched again (a screen's worth of
+// pixels, and a hole of that size left in the heap) each time newer copies push it out.
 constexpr std::size_t kMaxCopies = 384;
 constexpr long kMaxPixels = 4L << 20;
 
@@ -21,15 +23,28 @@ void release(ScaledCopies::Copy& copy) {
 }  // namespace
 
 ScaledCopies::~ScaledCopies() {
-  for (auto& [key, copy] : copies_) release(copy);
+  for (auto& [key, kept] : copies_) release(kept.copy);
 }
 
 ScaledCopies::Copy* ScaledCopies::get(SDL_Texture* texture, const SDL_Surface* readable, const SDL_Rect& from, int w,
                                       int h) {
   const Key key{texture, from.x, from.y, from.w, from.h, w, h};
-  if (auto it = copies_.find(key); it != copies_.end()) return &it->second;
+  if (auto it = copies_.find(key); it != copies_.end()) {
+    used_.splice(used_.end(), used_, it->second.used);
+    return &it->second.copy;
+  }
   Uint32 format = 0;
   if (SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) != 0) return nullptr;
+  // Room first, so the copies that go are not held while the new one is made.
+  const long size = long{w} * h;
+  while (!used_.empty() && (copies_.size() >= kMaxCopies || pixels_ + size > kMaxPixels)) {
+    auto old = copies_.find(used_.front());
+    used_.pop_front();
+    pixels_ -= long{old->first.toW} * old->first.toH;
+    tints_.forget(old->second.copy.pixels);
+    release(old->second.copy);
+    copies_.erase(old);
+  }
   // Stretched in the texture's own format, as SDL stretches the texture's pixels.
   SDL_Surface* source = SDL_ConvertSurfaceFormat(const_cast<SDL_Surface*>(readable), format, 0);
   SDL_Surface* stretched = source ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format) : nullptr;
@@ -40,19 +55,9 @@ ScaledCopies::Copy* ScaledCopies::get(SDL_Texture* texture, const SDL_Surface* r
     SDL_FreeSurface(stretched);
     return nullptr;
   }
-  const long size = long{w} * h;
-  while (!order_.empty() && (copies_.size() >= kMaxCopies || pixels_ + size > kMaxPixels)) {
-    auto old = copies_.find(order_.front());
-    order_.pop_front();
-    pixels_ -= long{old->first.toW} * old->first.toH;
-    tints_.forget(old->second.pixels);
-    release(old->second);
-    copies_.erase(old);
-  }
   ++made_;
-  order_.push_back(key);
   pixels_ += size;
-  return &copies_.emplace(key, Copy{stretched, nullptr}).first->second;
+  return &copies_.emplace(key, Kept{Copy{stretched, nullptr}, used_.insert(used_.end(), key)}).first->second.copy;
 }
 
 SDL_Texture* ScaledCopies::textureOf(Copy& copy) {

@@ -8,7 +8,7 @@
 
 #include <compare>
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <map>
 
 #include "engine/display/tint_cache.h"
@@ -47,11 +47,15 @@ class ScaledCopies {
     int x, y, w, h, toW, toH;
     auto operator<=>(const Key&) const = default;
   };
+  struct Kept {
+    Copy copy;
+    std::list<Key>::iterator used;  // its place in used_
+  };
   SDL_Renderer* sdl_;
-  std::map<Key, Copy> copies_;
+  std::map<Key, Kept> copies_;
   // Tinted versions of the copies, forgotten with the copy they were made of.
   TintCache tints_;
-  std::deque<Key> order_;  // oldest first
+  std::list<Key> used_;  // least recently used first
   long pixels_ = 0;
   std::uint64_t made_ = 0;
 };
