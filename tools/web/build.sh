@@ -33,6 +33,12 @@ mv "$first"/images/logros/logro_*.png "$package/later/resources/images/logros/"
 mv "$first/fonts/wqy-microhei.ttc" "$package/later/resources/fonts/"
 
 export EM_PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+# The libraries found are kept in the build's cache: a build configured against another prefix (the
+# libraries' recipe changed) would go on linking the old ones, so it is configured afresh.
+if [ "$(cat "$out/libraries-prefix" 2>/dev/null)" != "$prefix" ]; then
+  rm -f "$out/CMakeCache.txt"
+  echo "$prefix" > "$out/libraries-prefix"
+fi
 emcmake cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
   -DQUOBS_WEB_RESOURCES="$first" >/dev/null
