@@ -46,10 +46,10 @@ bool Renderer::blendMappedIntoCanvas(SDL_Texture* tex, const Affine& m, double w
                                      double sw, double sh, SDL_Color c) {
   const SDL_Surface* pixels = images_->readable(tex);
   if (!pixels || w <= 0 || h <= 0 || sw < 2 || sh < 2) return false;
-  // SDL copies an upright, unmodulated image fast itself, and an upright one at another size (or
-  // mirrored) smoothly, which this nearest-pixel path would not match; a turned one it sets up
-  // pixel by pixel through its triangles, and a tinted or translucent one through its general
-  // modulating blit, pixel by pixel too (the same arithmetic as blendMapped's).
+  // SDL copies an upright one at another size (or mirrored) smoothly, which this nearest-pixel path
+  // would not match, and an upright plain one as a blit of its own placing (drawImage); a turned
+  // one it sets up pixel by pixel through its triangles, and a tinted or translucent one through
+  // its general modulating blit, pixel by pixel too (the same arithmetic as blendMapped's).
   const bool turned = std::abs(m.b) > 1e-9 || std::abs(m.c) > 1e-9;
   const bool tinted = c.r != 255 || c.g != 255 || c.b != 255;
   const bool modulated = tinted || c.a != 255;
@@ -72,17 +72,18 @@ bool Renderer::blendMappedIntoCanvas(SDL_Texture* tex, const Affine& m, double w
 }
 
 bool Renderer::blendCopyIntoCanvas(const SDL_Surface* pixels, const SDL_Rect& to, SDL_Color c) {
-  // Unmodulated, SDL's plain blit is fast; a tinted copy is tinted once per colour, and the tints
-  // go with the copy.
+  // A tinted copy is tinted once per colour, and the tints go with the copy.
   const bool tinted = c.r != 255 || c.g != 255 || c.b != 255;
-  if (c.a == 255 && !tinted) return false;
   const Texels texels = tinted ? scaled_->tinted(pixels, c.r, c.g, c.b) : texelsOf(pixels);
-  if (!texels.pixels) return false;
+  return texels.pixels && blitIntoCanvas(texels, texels.area, to, c.a, tinted || c.a != 255);
+}
+
+bool Renderer::blitIntoCanvas(const Texels& texels, const SDL_Rect& from, const SDL_Rect& to, Uint8 a, bool modulated) {
   const auto target = blendTarget(sdl_, canvas_);
   if (!target) return false;
   const SDL_Point corners[4] = {{to.x, to.y}, {to.x + to.w, to.y}, {to.x + to.w, to.y + to.h}, {to.x, to.y + to.h}};
-  if (const std::optional<TexelMap> map = copyMap(corners, texels.area, false))
-    blendMapped(target->surface, target->clip, texels, texels.area, *map, c.a);
+  if (const std::optional<TexelMap> map = copyMap(corners, from, false))
+    blendMapped(target->surface, target->clip, texels, from, *map, a, modulated ? RowBlend::exact : RowBlend::plainBlit);
   return true;
 }
 

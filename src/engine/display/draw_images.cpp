@@ -9,6 +9,7 @@
 #include "engine/display/image.h"
 #include "engine/display/image_textures.h"
 #include "engine/display/scaled_copies.h"
+#include "engine/display/software_blend.h"
 #include "engine/display/sprite.h"
 
 namespace engine {
@@ -109,11 +110,15 @@ void Renderer::drawImage(SDL_Texture* tex, const Affine& m, double w, double h, 
   for (int i = 0; i < 4; ++i)
     v[i] = {{static_cast<float>(m.mapX(xs[i], ys[i])), static_cast<float>(m.mapY(xs[i], ys[i]))}, c, {us[i], vs[i]}};
   // An upright copy at another size comes from its stretched copy on a software renderer (a GPU
-  // stretches as it draws).
+  // stretches as it draws); an upright plain one at its size is SDL's plain blit, placed as SDL
+  // places it.
   SDL_Rect from, to;
   if (const SDL_Surface* pixels = keepsPixels_ ? images_->readable(tex) : nullptr;
-      pixels && quadAsCopy(v, tw, th, from, to) && (from.w != to.w || from.h != to.h) && to.w > 0 && to.h > 0)
-    if (ScaledCopies::Copy* copy = scaled_->get(tex, pixels, from, to.w, to.h)) {
+      pixels && quadAsCopy(v, tw, th, from, to) && to.w > 0 && to.h > 0) {
+    if (from.w == to.w && from.h == to.h) {
+      const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+      if (plain && blitIntoCanvas(texelsOf(pixels), from, to, 255, false)) return;
+    } else if (ScaledCopies::Copy* copy = scaled_->get(tex, pixels, from, to.w, to.h)) {
       if (blendCopyIntoCanvas(copy->pixels, to, c)) return;
       if (SDL_Texture* t = scaled_->textureOf(*copy)) {
         SDL_SetTextureColorMod(t, c.r, c.g, c.b);
@@ -122,6 +127,7 @@ void Renderer::drawImage(SDL_Texture* tex, const Affine& m, double w, double h, 
         return;
       }
     }
+  }
   const int idx[6] = {0, 1, 2, 0, 2, 3};
   SDL_RenderGeometry(sdl_, tex, v, 4, idx, 6);
 }

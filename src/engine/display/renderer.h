@@ -27,6 +27,7 @@ class Circle;
 class Group;
 class Image;
 class ImageTextures;
+struct Texels;
 class MaskCache;
 class Line;
 class Rect;
@@ -115,6 +116,11 @@ class Renderer {
   // as SDL's modulating blit draws it; false when there is no canvas for it or SDL's own blit is as
   // fast.
   bool blendCopyIntoCanvas(const SDL_Surface* pixels, const SDL_Rect& to, SDL_Color c);
+  // The part from of texels onto the whole pixels to (of from's size or not) as SDL's blit draws
+  // it: its modulating blit at opacity a, or its plain blit where nothing modulates it (one pixel
+  // at a time where it has no blitter of its own for the processor, as in a browser, and there in
+  // other arithmetic than its x86 one, which this takes); false when there is no canvas for it.
+  bool blitIntoCanvas(const Texels& texels, const SDL_Rect& from, const SDL_Rect& to, std::uint8_t a, bool modulated);
   // True when SDL scales this copy itself (an upright copy at another size that no stretched copy
   // stands in for), so that a clip cutting it changes its pixels.
   bool scaledBySdl(SDL_Texture* tex, const Affine& m, double w, double h, double srcW, double srcH) const;

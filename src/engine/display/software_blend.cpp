@@ -175,12 +175,63 @@ void blendRow(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t
   }
 }
 
+// Blends n source pixels (ARGB8888, not premultiplied) over n destination pixels as SDL's x86
+// plain blit does: a clear source pixel leaves its destination, an opaque one replaces it, and
+// otherwise each channel is (s * sa >> 8) + (d * (255 - sa) >> 8), alpha (255 * sa >> 8) +
+// (da * (255 - sa) >> 8).
+void plainBlitRow(std::uint32_t* dst, const std::uint32_t* src, int n) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+  const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  const __m128i opaque = _mm_set1_epi32(255);
+  auto blend = [&](__m128i s, __m128i d) {
+    const __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    // The source's alpha lane counts as 255.
+    const __m128i factor = _mm_or_si128(_mm_andnot_si128(alphaLanes, sa), _mm_and_si128(alphaLanes, full));
+    return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, factor), 8),
+                         _mm_srli_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(full, sa)), 8));
+  };
+  for (; x + 4 <= n; x += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+    const __m128i alphas = _mm_srli_epi32(s, 24);
+    const __m128i clear = _mm_cmpeq_epi32(alphas, zero), solid = _mm_cmpeq_epi32(alphas, opaque);
+    if (_mm_movemask_epi8(clear) == 0xffff) continue;
+    if (_mm_movemask_epi8(solid) == 0xffff) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), s);
+      continue;
+    }
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+    const __m128i lo = blend(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+    const __m128i hi = blend(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+    const __m128i mixed = _mm_packus_epi16(lo, hi);
+    // Clear pixels keep the destination, opaque ones take the source, as the blit's two cases.
+    const __m128i kept = _mm_or_si128(_mm_and_si128(clear, d), _mm_and_si128(solid, s));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x),
+                     _mm_or_si128(kept, _mm_andnot_si128(_mm_or_si128(clear, solid), mixed)));
+  }
+#endif
+  for (; x < n; ++x) {
+    const std::uint32_t t = src[x], sa = t >> 24;
+    if (sa == 0) continue;
+    if (sa == 255) {
+      dst[x] = t;
+      continue;
+    }
+    const std::uint32_t p = dst[x], inva = 255u - sa;
+    std::uint32_t out = (((255u * sa) >> 8) + (((p >> 24) * inva) >> 8)) << 24;
+    for (int shift : {16, 8, 0})
+      out |= ((((t >> shift) & 0xff) * sa >> 8) + (((p >> shift) & 0xff) * inva >> 8)) << shift;
+    dst[x] = out;
+  }
+}
+
 bool same(const Linear& f, const Linear& g) { return f.at == g.at && f.ax == g.ax && f.ay == g.ay; }
 
 }  // namespace
 
 void blendMapped(SDL_Surface* surface, const SDL_Rect& clip, const Texels& src, const SDL_Rect& from,
-                 const TexelMap& map, Uint8 a) {
+                 const TexelMap& map, Uint8 a, RowBlend blend) {
   if (!blendsInto(surface) || !src.pixels || a == 0) return;
   SDL_Rect area{0, 0, surface->w, surface->h};
   if (!SDL_IntersectRect(&area, &clip, &area) || !SDL_IntersectRect(&area, &map.bounds, &area)) return;
@@ -192,6 +243,10 @@ void blendMapped(SDL_Surface* surface, const SDL_Rect& clip, const Texels& src, 
                                                   (tv - src.area.y) * src.pitch) - src.area.x;
   };
   auto at = [](const Linear& f, double x, double y) { return f.at + f.ax * x + f.ay * y; };
+  auto blendUpright = [&](std::uint32_t* to, const std::uint32_t* texels, int n) {
+    if (blend == RowBlend::plainBlit && a == 255) plainBlitRow(to, texels, n);
+    else blendRow(to, texels, n, a);
+  };
   // Each pixel's centre, from the row's first one step by step (truncation is the floor here: a
   // centre left of uMin, possibly negative, was skipped).
   const double cx = area.x + 0.5;
@@ -225,7 +280,7 @@ void blendMapped(SDL_Surface* surface, const SDL_Rect& clip, const Texels& src, 
       const std::uint32_t* texels = texelRow(std::clamp(static_cast<int>(v), inside.y, vLast));
       if (consecutive) {
         if (lastColumn >= firstColumn)
-          blendRow(row + firstColumn, texels + columns[firstColumn], lastColumn - firstColumn + 1, a);
+          blendUpright(row + firstColumn, texels + columns[firstColumn], lastColumn - firstColumn + 1);
         continue;
       }
       for (int k = 0; k < area.w; ++k) {
@@ -274,7 +329,9 @@ void blendMapped(SDL_Surface* surface, const SDL_Rect& clip, const Texels& src, 
         first = std::min(first, k0), last = std::max(last, k1 - 1);
       }
     }
-    if (last >= first) blendRow(row + first, gathered.data() + first, last - first + 1, a);
+    if (last < first) continue;
+    if (upright) blendUpright(row + first, gathered.data() + first, last - first + 1);
+    else blendRow(row + first, gathered.data() + first, last - first + 1, a);
   }
 }
 

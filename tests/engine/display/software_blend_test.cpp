@@ -229,5 +229,41 @@ TEST(TintCache, AForgottenPictureIsTintedAfreshWhenAnotherComesAtItsAddress) {
   SDL_FreeSurface(picture);
 }
 
+// An upright copy at full opacity blended as a plain blit: every source alpha and colour over
+// every destination value, exactly what SDL's own blit of the same pixels gives.
+TEST(BlendMappedRows, APlainCopyIsSdlsPlainBlitExactly) {
+  constexpr int kW = 255, kH = 256;
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* sdls = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+  auto at = [](SDL_Surface* s, int x, int y) -> std::uint32_t& {
+    return reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x];
+  };
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      // Every third row wholly clear and every third wholly opaque, as most of a picture is.
+      const std::uint32_t a = y % 3 == 0 ? 0 : y % 3 == 1 ? 255 : static_cast<std::uint32_t>(x + 1);
+      const std::uint32_t c = static_cast<std::uint32_t>(y), d = static_cast<std::uint32_t>((x * 7 + y * 3) & 0xff);
+      at(source, x, y) = (a << 24) | (c << 16) | ((255 - c) << 8) | (c / 2);
+      at(ours, x, y) = at(sdls, x, y) = (d << 24) | ((255 - d) << 16) | (d << 8) | ((d * 5) & 0xff);
+    }
+  SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_BLEND);
+  ASSERT_EQ(SDL_BlitSurface(source, nullptr, sdls, nullptr), 0);
+  const SDL_Rect from{0, 0, kW, kH};
+  const SDL_Point corners[4] = {{0, 0}, {kW, 0}, {kW, kH}, {0, kH}};
+  const auto map = copyMap(corners, from, false);
+  ASSERT_TRUE(map);
+  blendMapped(ours, {0, 0, kW, kH}, texelsOf(source), from, *map, 255, RowBlend::plainBlit);
+  int wrong = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      if (at(ours, x, y) != at(sdls, x, y) && wrong++ < 3)
+        ADD_FAILURE() << "at " << x << ", " << y << ": " << std::hex << at(ours, x, y) << " instead of " << at(sdls, x, y);
+  EXPECT_EQ(wrong, 0);
+  SDL_FreeSurface(source);
+  SDL_FreeSurface(ours);
+  SDL_FreeSurface(sdls);
+}
+
 }  // namespace
 }  // namespace engine
