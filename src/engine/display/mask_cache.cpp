@@ -99,11 +99,22 @@ const Mask& MaskCache::get(const MaskKey& key, MaskKeep keep) {
   // Measured in screen pixels, so a denser mask keeps a one-pixel ramp on screen.
   const double k = 1.0 / key.density;
   const double cx = w * k / 2 + key.phaseX / 4.0, cy = h * k / 2 + key.phaseY / 4.0;
+  // A large box's inside is most of its pixels, and sure of its coverage: only the band along its
+  // edges is measured, which keeps a panel's or a bar's first frame at a new position cheap.
+  const double ramp = box.stroke > 0 ? box.stroke / 2 + 0.5 : 0.5;
+  const Uint8 inside = box.stroke > 0 ? 0 : 255;
+  std::vector<double> depthX(static_cast<std::size_t>(w));
+  for (int x = 0; x < w; ++x) depthX[static_cast<std::size_t>(x)] = boxDepthX(box, (x + 0.5) * k - cx);
   std::vector<Uint8> coverage(static_cast<std::size_t>(w) * h);
-  for (int y = 0; y < h; ++y)
+  for (int y = 0; y < h; ++y) {
+    const double py = (y + 0.5) * k - cy;
+    const bool rowInside = boxDepthY(box, py) >= ramp;
     for (int x = 0; x < w; ++x)
       coverage[static_cast<std::size_t>(y) * w + x] =
-          static_cast<Uint8>(std::lround(boxCoverage(box, (x + 0.5) * k - cx, (y + 0.5) * k - cy) * 255));
+          rowInside && depthX[static_cast<std::size_t>(x)] >= ramp
+              ? inside
+              : static_cast<Uint8>(std::lround(boxCoverage(box, (x + 0.5) * k - cx, py) * 255));
+  }
   if (key.density == 1) innerRect(coverage, w, h, mask.innerX, mask.innerY, mask.innerW, mask.innerH);
   mask.innerFull = mask.innerW > 0 && coverage[static_cast<std::size_t>(mask.innerY) * w + mask.innerX] == 255;
   const int ix = mask.innerX, iy = mask.innerY, iw = mask.innerW, ih = mask.innerH;

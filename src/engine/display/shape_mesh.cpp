@@ -135,6 +135,19 @@ double boxDistance(const PixelBox& b, double x, double y) {
 
 }  // namespace
 
+// Where the column is clear of the corners (qx <= 0 as boxDistance measures it), the distance is
+// the row's, or the larger of the column's and the row's: never more than that larger one.
+double boxDepthX(const PixelBox& b, double x) {
+  const double rx = std::clamp(b.radiusX, 0.0, b.halfW), ry = std::clamp(b.radiusY, 0.0, b.halfH);
+  if (rx > 0 && ry > 0) {
+    const double k = ry / rx;
+    if (std::abs(x) * k - (b.halfW - rx) * k > 0) return 0;
+  }
+  return std::max(0.0, b.halfW - std::abs(x));
+}
+
+double boxDepthY(const PixelBox& b, double y) { return std::max(0.0, b.halfH - std::abs(y)); }
+
 double boxCoverage(const PixelBox& box, double x, double y) {
   const double d = boxDistance(box, x, y);
   if (box.stroke > 0) return std::clamp(box.stroke / 2 + 0.5 - std::abs(d), 0.0, 1.0);

@@ -37,6 +37,12 @@ struct PixelBox {
 /// Share 0..1 of the pixel centred at (x, y), relative to the box's centre, that the box (or its
 /// outline band) covers: a one-pixel ramp across each edge, the same feather the meshes have.
 double boxCoverage(const PixelBox& box, double x, double y);
+/// How far inside the box's straight sides the column at x lies (boxDepthY: the row at y), 0 where
+/// it reaches a corner's curve or lies outside. A pixel whose column and row are both at least the
+/// ramp's half width inside (0.5, or stroke / 2 + 0.5 for an outline) is sure of its coverage
+/// (fully covered, or inside the outline's hole) without measuring its distance.
+double boxDepthX(const PixelBox& box, double x);
+double boxDepthY(const PixelBox& box, double y);
 
 /// Appends triangles filling a convex polygon (pixels) in colour, with a one-pixel feathered rim so
 /// its edges are antialiased.

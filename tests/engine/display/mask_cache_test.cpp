@@ -3,8 +3,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "engine/display/shape_mesh.h"
 #include "software_canvas.h"
 
 namespace engine {
@@ -85,6 +87,37 @@ TEST(MaskCache, TheRimAloneDrawsAsTheWholeMaskWithAFractionOfItsPixels) {
     const SDL_Rect inner{ix, iy, iw, ih};
     EXPECT_EQ(drawn(canvas, parts, kept.innerFull ? &inner : nullptr),
               drawn(canvas, bands, all.innerFull ? &inner : nullptr));
+  }
+}
+
+// Pixels whose column and row both lie a ramp's half width inside the straight sides are filled
+// (or, inside an outline, left clear) without measuring their distance: the measured coverage there
+// must be exactly that, the corners' curves included, and such pixels must exist to be skipped.
+TEST(MaskCache, PixelsSureOfTheirCoverageAreExactlyWhatTheDistanceGives) {
+  struct Case {
+    const char* name;
+    PixelBox box;
+  };
+  const Case cases[] = {
+      {"square", {20, 10, 0, 0, 0}},
+      {"round corners", {20, 10, 6, 6, 0}},
+      {"stretched corners", {30, 8, 12, 4, 0}},
+      {"a pill, corners past half the height", {25, 5, 9, 9, 0}},
+      {"outline", {20, 12, 5, 5, 3}},
+      {"square outline", {15, 15, 0, 0, 1.5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double ramp = c.box.stroke > 0 ? c.box.stroke / 2 + 0.5 : 0.5;
+    const double expected = c.box.stroke > 0 ? 0.0 : 1.0;
+    int sure = 0;
+    for (double y = -c.box.halfH - 2; y <= c.box.halfH + 2; y += 0.25)
+      for (double x = -c.box.halfW - 2; x <= c.box.halfW + 2; x += 0.25) {
+        if (std::min(boxDepthX(c.box, x), boxDepthY(c.box, y)) < ramp) continue;
+        ++sure;
+        ASSERT_EQ(boxCoverage(c.box, x, y), expected) << "at " << x << ", " << y;
+      }
+    EXPECT_GT(sure, 0);
   }
 }
 
