@@ -33,8 +33,7 @@ ScaledCopies::Copy* ScaledCopies::get(SDL_Texture* texture, const SDL_Surface* r
     used_.splice(used_.end(), used_, it->second.used);
     return &it->second.copy;
   }
-  Uint32 format = 0;
-  if (SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) != 0) return nullptr;
+  if (readable->format->format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
   // Room first, so the copies that go are not held while the new one is made.
   const long size = long{w} * h;
   while (!used_.empty() && (copies_.size() >= kMaxCopies || pixels_ + size > kMaxPixels)) {
@@ -45,13 +44,14 @@ ScaledCopies::Copy* ScaledCopies::get(SDL_Texture* texture, const SDL_Surface* r
     release(old->second.copy);
     copies_.erase(old);
   }
-  // Stretched in the texture's own format, as SDL stretches the texture's pixels.
-  SDL_Surface* source = SDL_ConvertSurfaceFormat(const_cast<SDL_Surface*>(readable), format, 0);
-  SDL_Surface* stretched = source ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format) : nullptr;
+  // Stretched from the readable copy, in its format whatever the texture's: SDL's stretch treats
+  // red and blue alike, so for a PNG's texture (R, G, B, A bytes) these are its pixels as SDL
+  // stretches them, and the canvas's
+  // own blends take them (a copy in a PNG's byte order was drawn through an SDL texture of it, a
+  // second copy of its pixels). Nothing of the whole texture is converted beside the new copy.
+  SDL_Surface* stretched = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Rect part = from;
-  const bool made = stretched && SDL_SoftStretchLinear(source, &part, stretched, nullptr) == 0;
-  if (source) SDL_FreeSurface(source);
-  if (!made) {
+  if (!stretched || SDL_SoftStretchLinear(const_cast<SDL_Surface*>(readable), &part, stretched, nullptr) != 0) {
     SDL_FreeSurface(stretched);
     return nullptr;
   }

@@ -30,8 +30,8 @@ class ScaledCopies {
     SDL_Texture* texture = nullptr;
   };
 
-  /// The part from of texture (whose pixels readable holds) stretched to w x h, in texture's
-  /// format; null when it cannot be made. Valid until the next call.
+  /// The part from of texture (whose pixels readable, ARGB8888, holds) stretched to w x h, in
+  /// ARGB8888; null when it cannot be made. Valid until the next call.
   Copy* get(SDL_Texture* texture, const SDL_Surface* readable, const SDL_Rect& from, int w, int h);
   /// copy's texture, blending, made on the first call; null when it cannot be made.
   SDL_Texture* textureOf(Copy& copy);
