@@ -44,11 +44,12 @@ def default_site():
 
 
 class Game(Commands):
-    def __init__(self, site=None, seed=1, args=(), closed_port=True, page=None):
+    def __init__(self, site=None, seed=1, args=(), closed_port=True, page=None, scripts=()):
         """site: the built page's directory, served on a free loopback port. page: instead, the
         address of the page as another server serves it (`quobs-rankd --web-root`, say); its origin
         counts as a service the test started. seed=None starts as a player's page does, without
-        --seed. closed_port: as quobs_driver.Game (False leaves the choice to the page)."""
+        --seed. closed_port: as quobs_driver.Game (False leaves the choice to the page). scripts:
+        run in the page before its own (Browser.add_script)."""
         args = list(args)
         if closed_port and "--service-url" not in args and "--listing-url" not in args:
             args += service_args(closed_port_url())
@@ -73,6 +74,8 @@ class Game(Commands):
             STARTED.add(self.origin)
             self.browser = Browser.phone()
             self.browser.socket.settimeout(ANSWER_TIMEOUT_S)
+            for source in scripts:
+                self.browser.add_script(source)
             self._load()
         except BaseException:
             self._stop()
