@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/headless_options.h"
 #include "support/unique_test_dir.h"
 
 #include <filesystem>
@@ -24,11 +25,7 @@ class AfterPresentTest : public ::testing::Test {
 
   void SetUp() override {
     std::filesystem::remove_all(dir);
-    AppOptions o;
-    o.headless = true;
-    o.documentsDir = (dir / "docs").string();
-    o.resourceDir = (dir / "res").string();
-    std::filesystem::create_directories(o.resourceDir);
+    const auto o = test_support::headlessOptions(dir);
     app = std::make_unique<App>(o);
     app->start([](App&) {});
   }

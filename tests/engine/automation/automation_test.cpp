@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/headless_options.h"
 #include "support/unique_test_dir.h"
 
 #include <filesystem>
@@ -59,11 +60,7 @@ class AutomationTest : public ::testing::Test {
 
   void SetUp() override {
     std::filesystem::remove_all(dir);
-    AppOptions o;
-    o.headless = true;
-    o.documentsDir = (dir / "docs").string();
-    o.resourceDir = (dir / "res").string();
-    std::filesystem::create_directories(o.resourceDir);
+    const auto o = test_support::headlessOptions(dir);
     app = std::make_unique<App>(o);
     app->registerScene("mainmenu", [this] { return std::make_unique<MenuScene>(taps); });
     app->registerScene("loading", [] { return std::make_unique<Scene>(); });

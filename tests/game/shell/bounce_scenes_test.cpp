@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/app/app.h"
+#include "support/headless_options.h"
 #include "support/unique_test_dir.h"
 
 namespace quobs {
@@ -36,11 +37,7 @@ class BounceScenes : public ::testing::TestWithParam<BounceRoute> {
 
   void SetUp() override {
     std::filesystem::remove_all(dir);
-    engine::AppOptions o;
-    o.headless = true;
-    o.documentsDir = (dir / "docs").string();
-    o.resourceDir = (dir / "res").string();
-    std::filesystem::create_directories(o.resourceDir);
+    const auto o = test_support::headlessOptions(dir);
     app = std::make_unique<engine::App>(o);
     const BounceRoute route = GetParam();
     app->registerScene(route.target, [this] { return std::make_unique<CountingScene>(target); });
