@@ -1,8 +1,8 @@
 // Lays the canvas out for the canvas backend, which calls it before it reads the canvas's size:
 // the largest box of the game's portrait shape (640 x 1136) the viewport holds, centred, in whole
 // device pixels. A canvas placed between device pixels, or shown at another size than its own
-// pixels, is resampled by the browser and its art blurs. Where the ratio is a whole number the box
-// is in whole CSS pixels too, as a browser may snap its layout to either. Asked every frame, it
+// pixels, is resampled by the browser and its art blurs. The box is in whole CSS pixels too (on the
+// grid of wholeStep), as a browser may snap its layout to either. Asked every frame, it
 // follows resizes, a turned phone and a new ratio (zoom, another screen) with no listener to miss.
 // The box's CSS width and height go to cssSize (two doubles): the layout gives the canvas that
 // size, and asking the layout for its rectangle every frame left an object a frame to collect.

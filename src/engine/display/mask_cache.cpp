@@ -93,8 +93,6 @@ const Mask& MaskCache::get(const MaskKey& key, MaskKeep keep) {
     order_.erase(order_.begin());
   }
   Mask mask;
-  mask.w = w;
-  mask.h = h;
   const PixelBox box{key.w / 8.0, key.h / 8.0, key.rx / 4.0, key.ry / 4.0, key.stroke / 4.0};
   // Measured in screen pixels, so a denser mask keeps a one-pixel ramp on screen.
   const double k = 1.0 / key.density;

@@ -34,11 +34,10 @@ struct MaskPart {
   SDL_Rect area{0, 0, 0, 0};
 };
 
-/// A mask: its size, its kept parts (none when it could not be made), and its largest inner
+/// A mask: its kept parts (none when it could not be made), and its largest inner
 /// rectangle of one coverage (full for a fill, none inside an outline), which a draw fills or skips
 /// rather than blending texture pixels one by one.
 struct Mask {
-  int w = 0, h = 0;
   std::vector<MaskPart> parts;
   int innerX = 0, innerY = 0, innerW = 0, innerH = 0;
   bool innerFull = false;

@@ -11,10 +11,6 @@ namespace {
 constexpr std::size_t kMaxCopies = 384;
 constexpr long kMaxPixels = 4L << 20;
 
-}  // namespace
-
-namespace {
-
 void release(ScaledCopies::Copy& copy) {
   if (copy.texture) SDL_DestroyTexture(copy.texture);
   SDL_FreeSurface(copy.pixels);
@@ -46,9 +42,9 @@ ScaledCopies::Copy* ScaledCopies::get(SDL_Texture* texture, const SDL_Surface* r
   }
   // Stretched from the readable copy, in its format whatever the texture's: SDL's stretch treats
   // red and blue alike, so for a PNG's texture (R, G, B, A bytes) these are its pixels as SDL
-  // stretches them, and the canvas's
-  // own blends take them (a copy in a PNG's byte order was drawn through an SDL texture of it, a
-  // second copy of its pixels). Nothing of the whole texture is converted beside the new copy.
+  // stretches them, and the canvas's own blends take them (a copy in a PNG's byte order was drawn
+  // through an SDL texture of it, a second copy of its pixels). Nothing of the whole texture is
+  // converted beside the new copy.
   SDL_Surface* stretched = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Rect part = from;
   if (!stretched || SDL_SoftStretchLinear(const_cast<SDL_Surface*>(readable), &part, stretched, nullptr) != 0) {

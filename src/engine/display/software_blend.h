@@ -57,17 +57,17 @@ Texels texelsOf(const SDL_Surface* s);
 /// area gets the texels it holds (from inside src); null when from misses src. The caller frees it.
 SDL_Surface* tintedCopy(const SDL_Surface* src, const SDL_Rect& from, Uint8 r, Uint8 g, Uint8 b, SDL_Rect& area);
 
+/// How a row is blended: as SDL's modulating blit and its triangles blend (each product divided by
+/// 255), or as SDL's plain blit of an unmodulated upright copy does on the desktop (its x86
+/// blitter: each product shifted down by 8, a clear pixel left and an opaque one copied).
+enum class RowBlend { exact, plainBlit };
+
 /// Blends src's texels, placed on surface by map, over surface's pixels (of a kind blendsInto
 /// takes; any other is left alone) inside map's bounds and clip: each pixel drawn takes the texel
 /// its centre lands in (kept inside from) at opacity a and blends as SDL's blend mode does. With the
 /// texels of tintedCopy this is SDL's turned, tinted copy without its general per-pixel set-up; an
 /// upright copy works out its texel columns once, and the blend takes four pixels at a time. An
 /// upright copy at opacity 255 may be blended as SDL's plain blit (blend); a turned one never is.
-/// How a row is blended: as SDL's modulating blit and its triangles blend (each product divided by
-/// 255), or as SDL's plain blit of an unmodulated upright copy does on the desktop (its x86
-/// blitter: each product shifted down by 8, a clear pixel left and an opaque one copied).
-enum class RowBlend { exact, plainBlit };
-
 void blendMapped(SDL_Surface* surface, const SDL_Rect& clip, const Texels& src, const SDL_Rect& from,
                  const TexelMap& map, Uint8 a, RowBlend blend = RowBlend::exact);
 
